@@ -1,0 +1,24 @@
+# mirel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [GUI])
+# One GoogleTest executable per subsystem. Every test case becomes its own CTest test with a
+# timeout; GUI suites run on the offscreen platform so they need no display.
+include(GoogleTest)
+
+function(mirel_add_test name)
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    mirel_warnings(${name})
+    set(env "MIREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+            "MIREL_SAMPLES=${PROJECT_SOURCE_DIR}/samples"
+            "MIREL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+    if(ARG_GUI)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Mirel in build/ (or $MIREL_BUILD_DIR), Release unless told otherwise.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${MIREL_BUILD_DIR:-$root/build}
+jobs=${MIREL_JOBS:-$(nproc)}
+extra=()
+[[ "${CI:-}" == "true" ]] && extra+=(-DMIREL_WERROR=ON)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${MIREL_BUILD_TYPE:-Release}" "${extra[@]}" "$@" >/dev/null
+cmake --build "$build" --parallel "$jobs"
