@@ -1,15 +1,19 @@
-# mirel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [GUI])
+# mirel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [GUI] [OWN_MAIN])
+# OWN_MAIN: the sources bring their own main() (a GUI suite that creates the QApplication).
 # One GoogleTest executable per subsystem. Every test case becomes its own CTest test with a
 # timeout; GUI suites run on the offscreen platform so they need no display.
 include(GoogleTest)
 
 function(mirel_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+    if(NOT ARG_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
     mirel_warnings(${name})
     set(env "MIREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             "MIREL_SAMPLES=${PROJECT_SOURCE_DIR}/samples"
