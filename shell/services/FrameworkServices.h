@@ -1,7 +1,7 @@
 #pragma once
 // What the workbench view needs from its window framework, as an interface of our own: the view
 // and everything below it are written against this header only and never see Qt. The application
-// installs the Qt implementation (QtServices.h); the view tests install a fake.
+// installs the Qt implementation; the view tests install a fake.
 
 #include <cstdint>
 #include <memory>
