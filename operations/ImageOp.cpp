@@ -1,0 +1,39 @@
+#include "operations/ImageOp.h"
+
+#include <cstdint>
+
+cv::Point MapDisplayToImage(int x, int y, int ratio, const ZoomViewport& viewport)
+{
+    // 64-bit intermediate values, saturated: a far-off point stays far off instead of wrapping
+    // round into the image.
+    const std::int64_t dx = std::int64_t{x} - viewport.offsetX;
+    const std::int64_t dy = std::int64_t{y} - viewport.offsetY;
+    std::int64_t ix = x;
+    std::int64_t iy = y;
+    if (ratio >= 1)
+    {
+        ix = viewport.originX + dx / ratio;
+        iy = viewport.originY + dy / ratio;
+    }
+    else if (ratio < 0)
+    {
+        ix = viewport.originX - std::int64_t{ratio} * dx;
+        iy = viewport.originY - std::int64_t{ratio} * dy;
+    }
+    return cv::Point(cv::saturate_cast<int>(ix), cv::saturate_cast<int>(iy));
+}
+
+int CImageOp::Apply(cv::Mat&, const void*, const cv::Mat*)
+{
+    return 1;
+}
+
+int CImageOp::Undo(cv::Mat&)
+{
+    return 1;
+}
+
+int CImageOp::Redo(cv::Mat&)
+{
+    return 1;
+}

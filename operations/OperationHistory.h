@@ -1,0 +1,60 @@
+#pragma once
+// The undo and redo lists of the colour-mask edits. The view owns one and calls it from its
+// ApplyOperation, OnUndo, OnRedo and ClearHistory, always with its colour mask as the target.
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include <opencv2/core.hpp>
+
+#include "operations/ImageOp.h"
+
+// Operations recorded by any history since the program started; never lowered or reset.
+extern int g_nCommandCount;
+
+// Where the line "Create %d Command\n" of each recorded operation goes. Process-wide; the
+// default (an empty function) drops the line.
+using DebugOutputSink = std::function<void(const char*)>;
+void SetDebugOutputSink(DebugOutputSink sink);
+
+class COperationHistory
+{
+public:
+    using OpList = std::list<std::unique_ptr<CImageOp>>;
+
+    // Most applied operations kept; a new operation beyond it destroys the oldest.
+    static constexpr std::size_t kMaxUndo = 1000;
+
+    COperationHistory() = default;
+    COperationHistory(const COperationHistory&) = delete;
+    COperationHistory& operator=(const COperationHistory&) = delete;
+    ~COperationHistory() { ClearHistory(); }
+
+    // Called after a successful Undo or Redo, and only then: the owner recomposes its canvas.
+    void SetRecompose(std::function<void()> recompose);
+
+    // Applies `op` to the target and records it at the end of the undo list. An operation whose
+    // Apply fails is destroyed and not recorded. The redo list is left as it is. Returns the
+    // result of Apply.
+    int ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& target, const void* params,
+                       const cv::Mat* source = nullptr);
+    // Undoes the newest applied operation and moves it to the redo list.
+    void OnUndo(cv::Mat& target);
+    // Redoes the most recently undone operation and moves it to the undo list (no cap here).
+    void OnRedo(cv::Mat& target);
+    // Destroys every operation of both lists.
+    void ClearHistory();
+
+    bool CanUndo() const { return !m_undoList.empty(); }
+    bool CanRedo() const { return !m_redoList.empty(); }
+    // Oldest first, newest last; the redo list has the most recently undone last.
+    const OpList& GetUndoList() const { return m_undoList; }
+    const OpList& GetRedoList() const { return m_redoList; }
+
+private:
+    OpList m_undoList;
+    OpList m_redoList;
+    std::function<void()> m_recompose;
+};
