@@ -1,0 +1,217 @@
+#include "BatchOptions.h"
+
+#include <charconv>
+#include <climits>
+#include <vector>
+
+const char* const kBatchUsage =
+    R"(Usage: mirel-colorize IMAGE MASK OUT [--scale S] [--region X,Y,W,H] [--base RESULT] [--time]
+
+Colourises the grey-scale version of IMAGE from the colour scribbles in MASK and writes the
+result to OUT. The scribbled chrominance spreads along paths of small grey-level change; every
+pixel keeps the grey image's luminance.
+
+  IMAGE   any image file; it is read as colour and converted to grey.
+  MASK    the colour mask: scribble colours on black, the same size as IMAGE. Black pixels (and
+          colours darker than luminance 1) are not scribbles.
+  OUT     the result file; its extension chooses the format (.png, .bmp, .jpg, .tif, .webp, ...).
+          OUT is replaced only once the whole result is written; a failed run leaves an
+          existing OUT as it was.
+
+Options:
+  --scale S          solve on images reduced S times (S >= 1, default 1) and bring the colour
+                     back to full size; 4 is the fast run. The last (width mod S) columns and
+                     (height mod S) rows keep the starting result.
+  --region X,Y,W,H   colourise only this rectangle (left, top, width, height in pixels); a
+                     width or height of 0 reaches to the image's edge. Everything else keeps
+                     the starting result.
+  --base RESULT      start from this earlier result (same size as IMAGE) instead of black,
+                     typically a fast run that a --region run refines.
+  --time             print the solve's duration in milliseconds on stderr.
+  -h, --help         show this help.
+
+Options may come before, between or after the three files; "--" ends the options. Values may
+also be given as --scale=S.
+
+Output: the solver's status line on stdout. Errors: one line on stderr naming the file or
+argument and why. Exit status: 0 done, 1 a file could not be read or written or does not fit,
+2 a malformed command line.
+)";
+
+bool ParseWholeNumber(const std::string& text, int& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long long parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, parsed);
+    if (ec != std::errc() || ptr != end || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseRegion(const std::string& text, SolveRegion& region)
+{
+    int fields[4];
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::size_t comma = text.find(',', start);
+        const bool last = i == 3;
+        if (last != (comma == std::string::npos))
+            return false;
+        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+        if (!ParseWholeNumber(part, fields[i]))
+            return false;
+        start = comma + 1;
+    }
+    region = {fields[0], fields[1], fields[2], fields[3]};
+    return true;
+}
+
+bool ResolveRegion(const SolveRegion& typed, int imageWidth, int imageHeight, SolveRegion& resolved)
+{
+    if (typed.x >= imageWidth || typed.y >= imageHeight)
+        return false;
+    resolved = typed;
+    if (resolved.width == 0)
+        resolved.width = imageWidth - typed.x;
+    if (resolved.height == 0)
+        resolved.height = imageHeight - typed.y;
+    // In 64 bits: x + width of two large ints must not wrap.
+    return static_cast<long long>(resolved.x) + resolved.width <= imageWidth &&
+           static_cast<long long>(resolved.y) + resolved.height <= imageHeight;
+}
+
+namespace
+{
+
+// Splits "--name=value" into its name and value; plain "--name" keeps an empty value.
+bool SplitInlineValue(const std::string& arg, std::string& name, std::string& value)
+{
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos)
+    {
+        name = arg;
+        return false;
+    }
+    name = arg.substr(0, eq);
+    value = arg.substr(eq + 1);
+    return true;
+}
+
+} // namespace
+
+ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options,
+                                 std::string& error)
+{
+    std::vector<std::string> files;
+    bool scaleGiven = false;
+    bool baseGiven = false;
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-')
+        {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help")
+            return ParseOutcome::Help;
+
+        std::string name;
+        std::string value;
+        const bool inlineValue = SplitInlineValue(arg, name, value);
+        if (name == "--time")
+        {
+            if (inlineValue)
+            {
+                error = "option '--time' takes no value";
+                return ParseOutcome::Error;
+            }
+            options.printTime = true;
+            continue;
+        }
+        if (name != "--scale" && name != "--region" && name != "--base")
+        {
+            error = "unknown option '" + name + "' (see --help)";
+            return ParseOutcome::Error;
+        }
+        if (!inlineValue)
+        {
+            if (i + 1 >= argc)
+            {
+                error = "option '" + name + "' needs a value (see --help)";
+                return ParseOutcome::Error;
+            }
+            value = argv[++i];
+        }
+        bool& given = name == "--scale"  ? scaleGiven
+                      : name == "--base" ? baseGiven
+                                         : options.hasRegion;
+        if (given)
+        {
+            error = "option '" + name + "' is given twice";
+            return ParseOutcome::Error;
+        }
+        given = true;
+        if (name == "--scale")
+        {
+            if (!ParseWholeNumber(value, options.scale) || options.scale < 1)
+            {
+                error = "--scale '" + value + "' is not a whole number of 1 or more";
+                return ParseOutcome::Error;
+            }
+        }
+        else if (name == "--region")
+        {
+            if (!ParseRegion(value, options.region))
+            {
+                error = "--region '" + value +
+                        "' is not X,Y,W,H: four whole numbers of 0 or more, separated by commas";
+                return ParseOutcome::Error;
+            }
+        }
+        else
+        {
+            if (value.empty())
+            {
+                error = "--base needs a file name";
+                return ParseOutcome::Error;
+            }
+            options.basePath = value;
+        }
+    }
+
+    static const char* const kFileNames[] = {"IMAGE", "MASK", "OUT"};
+    if (files.size() < 3)
+    {
+        error = std::string("missing ") + kFileNames[files.size()] +
+                " (usage: mirel-colorize IMAGE MASK OUT [options]; see --help)";
+        return ParseOutcome::Error;
+    }
+    if (files.size() > 3)
+    {
+        error = "unexpected argument '" + files[3] + "' after IMAGE MASK OUT (see --help)";
+        return ParseOutcome::Error;
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        if (files[i].empty())
+        {
+            error = std::string(kFileNames[i]) + " is an empty file name";
+            return ParseOutcome::Error;
+        }
+    }
+    options.imagePath = files[0];
+    options.maskPath = files[1];
+    options.outPath = files[2];
+    return ParseOutcome::Run;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/ChromaSolver.h"
+
+#include <string>
+
+// What one mirel-colorize command line asks for.
+struct BatchOptions
+{
+    std::string imagePath;
+    std::string maskPath;
+    std::string outPath;
+    std::string basePath; // empty: the result starts black
+    int scale = 1;
+    bool hasRegion = false;
+    // As typed; a width or height of 0 reaches to the image's right or lower edge.
+    SolveRegion region = {0, 0, 0, 0};
+    bool printTime = false;
+};
+
+enum class ParseOutcome
+{
+    Run,
+    Help,
+    Error
+};
+
+// Reads the arguments after the program name. On Error, error holds a one-line reason that
+// names the offending argument.
+ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options,
+                                 std::string& error);
+
+// A decimal whole number from 0 to INT_MAX, digits only.
+bool ParseWholeNumber(const std::string& text, int& value);
+
+// "X,Y,W,H" of four whole numbers.
+bool ParseRegion(const std::string& text, SolveRegion& region);
+
+// Fits a typed region to an image of the given size: a width or height of 0 reaches to the edge.
+// Returns false when the region does not lie inside the image or is empty.
+bool ResolveRegion(const SolveRegion& typed, int imageWidth, int imageHeight,
+                   SolveRegion& resolved);
+
+extern const char* const kBatchUsage;
