@@ -1,0 +1,199 @@
+// The toolbar commands: tools, solves, the colour dialog, the mask view and the image saves.
+
+#include <cstdio>
+
+#include <opencv2/imgproc.hpp>
+
+#include "view/ImageFile.h"
+#include "view/MirelView.h"
+
+namespace
+{
+constexpr const char* kCustomColourSection = "Custom Color";
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// PNG besides the classic formats: lossless, and what users expect to find.
+constexpr const char* kResultFilter =
+    "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
+constexpr const char* kScribbledFilter = "Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
+
+std::string CustomColourEntry(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%d", "Color", index);
+    return name;
+}
+} // namespace
+
+void CMirelView::SelectTool(int brush)
+{
+    m_nMouseMode = kModeDraw;
+    m_nBrush = brush;
+    Services().InvalidateView(true);
+}
+
+void CMirelView::OnLine1()
+{
+    SelectTool(1);
+}
+void CMirelView::OnLine2()
+{
+    SelectTool(2);
+}
+void CMirelView::OnLine3()
+{
+    SelectTool(3);
+}
+void CMirelView::OnLine7()
+{
+    SelectTool(7);
+}
+void CMirelView::OnEraser1()
+{
+    SelectTool(-1);
+}
+void CMirelView::OnEraser3()
+{
+    SelectTool(-3);
+}
+void CMirelView::OnEraser5()
+{
+    SelectTool(-5);
+}
+void CMirelView::OnEraser9()
+{
+    SelectTool(-9);
+}
+
+void CMirelView::OnSelectRegion()
+{
+    if (!m_bImageOpen || m_nSolveScale != 4)
+        return;
+    m_bSelectArmed = 1 - m_bSelectArmed;
+    m_nMouseMode = kModeDraw;
+    m_nBrush = 0;
+}
+
+// The kept solver's buffers fit the scale of its first run, so a full and a fast solve never
+// share one: each refuses once the other has run on this image.
+void CMirelView::OnSolveFull()
+{
+    if (!m_bImageOpen || (m_nSolveScale != 0 && m_nSolveScale != 1))
+        return;
+    m_nSolveScale = 1;
+    SolveWhole();
+}
+
+void CMirelView::OnSolveFast()
+{
+    if (!m_bImageOpen || (m_nSolveScale != 0 && m_nSolveScale != 4))
+        return;
+    m_nSolveScale = 4;
+    SolveWhole();
+}
+
+void CMirelView::SolveWhole()
+{
+    if (!m_pSolver)
+        m_pSolver = std::make_unique<CBlendSolver>();
+    CFrameworkServices& services = Services();
+    m_bTimeValid = 0;
+    m_dwTime = services.TimeGetTime();
+    m_pSolver->m_pfnProgress = &CMirelView::SolverProgressCallback;
+    m_pSolver->Run(m_pResult, m_pGrey, m_pScribble, m_nSolveScale, SolveRegion{0, 0, 0, 0});
+    m_dwTime = services.TimeGetTime() - m_dwTime;
+    m_bTimeValid = 1;
+    ShowResult();
+    services.ImageWindows().SetMouseCallback(m_szWindow[2], &CMirelView::ResultMouseCallback);
+    services.InvalidateView(true);
+}
+
+void CMirelView::OnClearScribbles()
+{
+    if (!m_bImageOpen)
+        return;
+    ResetWorkImages();
+    ClearHistory();
+    MarkMaskModified();
+    ComposeCanvas(true);
+}
+
+void CMirelView::OnToggleMask()
+{
+    if (!m_bImageOpen)
+        return;
+    m_bMaskOnly = 1 - m_bMaskOnly;
+    ComposeCanvas(true);
+}
+
+void CMirelView::OnPalette()
+{
+    CFrameworkServices& services = Services();
+    COLORREF custom[16];
+    for (int i = 0; i < 16; ++i)
+        custom[i] = static_cast<COLORREF>(services.GetProfileInt(
+            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite)));
+    COLORREF colour = m_crColor;
+    if (!services.Dialogs().ChooseColor(&colour, custom))
+        return;
+    m_crColor = colour;
+    services.InvalidateView(true);
+    for (int i = 0; i < 16; ++i)
+        services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
+                                 static_cast<int>(custom[i]));
+}
+
+void CMirelView::OnSaveResult()
+{
+    if (!m_bImageOpen || !m_bTimeValid)
+        return;
+    std::string path;
+    if (!Services().Dialogs().GetSaveFileName(kResultFilter, ".bmp", "Colorized.bmp", &path))
+        return;
+    SaveResultTo(path);
+}
+
+void CMirelView::OnSaveScribbled()
+{
+    if (!m_bImageOpen)
+        return;
+    std::string path;
+    if (!Services().Dialogs().GetSaveFileName(kScribbledFilter, ".jpg", "Scribble.jpg", &path))
+        return;
+    SaveScribbledTo(path);
+}
+
+bool CMirelView::SaveResultTo(const std::string& path)
+{
+    if (!m_bImageOpen)
+    {
+        ShowSaveError("colorized image", path, "no image is open");
+        return false;
+    }
+    std::string reason;
+    if (!WriteImageFile(path, m_pResult, &reason))
+    {
+        ShowSaveError("colorized image", path, reason);
+        return false;
+    }
+    return true;
+}
+
+bool CMirelView::SaveScribbledTo(const std::string& path)
+{
+    if (!m_bImageOpen)
+    {
+        ShowSaveError("scribbled image", path, "no image is open");
+        return false;
+    }
+    // Scribbles whose grey value is 0 stay grey, as on the canvas.
+    cv::cvtColor(m_pScribble, m_pWorkMask, cv::COLOR_BGR2GRAY);
+    m_pScribble.copyTo(m_pGrey3, m_pWorkMask);
+    std::string reason;
+    const bool written = WriteImageFile(path, m_pGrey3, &reason);
+    const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
+    cv::merge(planes, 3, m_pGrey3);
+    if (!written)
+        ShowSaveError("scribbled image", path, reason);
+    return written;
+}
