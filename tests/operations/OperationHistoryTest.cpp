@@ -1,0 +1,264 @@
+#include "operations/OperationHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "TestImages.h"
+#include "operations/EraseOp.h"
+#include "operations/StrokeOp.h"
+
+namespace
+{
+
+// An operation with chosen results that reports its destruction.
+class CProbeOp : public CImageOp
+{
+public:
+    CProbeOp(int id, std::vector<int>* destroyed, int apply = 1, int undo = 1, int redo = 1)
+        : m_id(id), m_destroyed(destroyed), m_apply(apply), m_undo(undo), m_redo(redo)
+    {
+    }
+    ~CProbeOp() override { m_destroyed->push_back(m_id); }
+    int Apply(cv::Mat&, const void*, const cv::Mat*) override { return m_apply; }
+    int Undo(cv::Mat&) override { return m_undo; }
+    int Redo(cv::Mat&) override { return m_redo; }
+
+private:
+    int m_id;
+    std::vector<int>* m_destroyed;
+    int m_apply, m_undo, m_redo;
+};
+
+class Operations_History : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_history.SetRecompose([this] { ++m_recomposed; });
+        SetDebugOutputSink([this](const char* line) { m_lines.emplace_back(line); });
+    }
+    void TearDown() override { SetDebugOutputSink({}); }
+
+    // Hands a new probe to the history; the returned pointer only identifies it in the lists.
+    const CImageOp* ApplyProbe(int id, int apply = 1, int undo = 1, int redo = 1)
+    {
+        auto op = std::make_unique<CProbeOp>(id, &m_destroyed, apply, undo, redo);
+        const CImageOp* raw = op.get();
+        m_history.ApplyOperation(std::move(op), m_mask, nullptr);
+        return raw;
+    }
+
+    const CImageOp* Stroke(cv::Point from, cv::Point to, std::uint32_t colour, int thickness)
+    {
+        auto op = std::make_unique<CStrokeOp>(&m_work, &m_aux);
+        const CImageOp* raw = op.get();
+        StrokeParams params{from, to, colour, thickness, 1, {}};
+        EXPECT_EQ(1, m_history.ApplyOperation(std::move(op), m_mask, &params));
+        return raw;
+    }
+
+    static std::vector<const CImageOp*> Contents(const COperationHistory::OpList& list)
+    {
+        std::vector<const CImageOp*> ops;
+        for (const auto& op : list)
+            ops.push_back(op.get());
+        return ops;
+    }
+
+    static std::string Line(int n) { return "Create " + std::to_string(n) + " Command\n"; }
+
+    // Declared before the history, which reports into it while it is destroyed.
+    std::vector<int> m_destroyed;
+    std::vector<std::string> m_lines;
+    int m_recomposed = 0;
+    cv::Mat m_mask = cv::Mat::zeros(40, 40, CV_8UC3);
+    cv::Mat m_work, m_aux;
+    COperationHistory m_history;
+};
+
+TEST_F(Operations_History, DragSegmentsAreUndoneOneByOneNewestFirst)
+{
+    const cv::Point path[] = {{5, 5}, {12, 9}, {20, 9}, {14, 20}, {6, 8}}; // crosses itself
+    std::vector<cv::Mat> states{m_mask.clone()};
+    const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    for (int i = 0; i + 1 < 5; ++i)
+    {
+        Stroke(path[i], path[i + 1], colours[i], 3);
+        states.push_back(m_mask.clone());
+    }
+    ASSERT_EQ(4u, m_history.GetUndoList().size());
+
+    for (int i = 4; i > 0; --i)
+    {
+        m_history.OnUndo(m_mask);
+        EXPECT_TRUE(SameImage(states[i - 1], m_mask)) << "after undoing segment " << i;
+    }
+    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_EQ(4u, m_history.GetRedoList().size());
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        m_history.OnRedo(m_mask);
+        EXPECT_TRUE(SameImage(states[i], m_mask)) << "after redoing segment " << i;
+    }
+    EXPECT_FALSE(m_history.CanRedo());
+    EXPECT_EQ(8, m_recomposed);
+}
+
+TEST_F(Operations_History, RedoListSurvivesNewOperationsAndRedoLandsOnTop)
+{
+    const CImageOp* a = Stroke({0, 20}, {39, 20}, 0x0000FF, 3); // red, across
+    m_history.OnUndo(m_mask);
+    const CImageOp* b = Stroke({20, 0}, {20, 39}, 0x00FF00, 3); // green, down
+    const cv::Mat afterB = m_mask.clone();
+    ASSERT_EQ(std::vector<const CImageOp*>{a}, Contents(m_history.GetRedoList()));
+
+    m_history.OnRedo(m_mask);
+    EXPECT_EQ((std::vector<const CImageOp*>{b, a}), Contents(m_history.GetUndoList()));
+    EXPECT_TRUE(m_history.GetRedoList().empty());
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_mask.at<cv::Vec3b>(20, 20)); // A over B where they cross
+
+    // A's records were taken again at the redo: undoing it brings back B's pixels.
+    m_history.OnUndo(m_mask);
+    EXPECT_TRUE(SameImage(afterB, m_mask));
+}
+
+TEST_F(Operations_History, UndoOfAnEraseBringsBackEveryColour)
+{
+    Stroke({2, 10}, {30, 10}, 0x0000FF, 5);
+    Stroke({10, 2}, {10, 30}, 0x00FF00, 5);
+    const cv::Mat scribbled = m_mask.clone();
+    auto erase = std::make_unique<CEraseOp>(&m_work);
+    EraseParams params{{10, 10}, 9, 1, {}};
+    ASSERT_EQ(1, m_history.ApplyOperation(std::move(erase), m_mask, &params));
+    EXPECT_EQ(cv::Vec3b(0, 0, 0), m_mask.at<cv::Vec3b>(10, 10));
+
+    m_history.OnUndo(m_mask);
+    EXPECT_TRUE(SameImage(scribbled, m_mask));
+    m_history.OnRedo(m_mask);
+    EXPECT_EQ(0, cv::countNonZero(m_mask(cv::Rect(6, 6, 9, 9)).reshape(1)));
+}
+
+TEST_F(Operations_History, TheThousandAndFirstOperationDestroysTheOldest)
+{
+    const int before = g_nCommandCount;
+    const CImageOp* second = nullptr;
+    for (int id = 1; id <= 1001; ++id)
+    {
+        const CImageOp* op = ApplyProbe(id);
+        if (id == 2)
+            second = op;
+    }
+    EXPECT_EQ(1000u, m_history.GetUndoList().size());
+    EXPECT_EQ(std::vector<int>{1}, m_destroyed);
+    EXPECT_EQ(second, m_history.GetUndoList().front().get());
+    // The destroyed operation was counted all the same.
+    EXPECT_EQ(before + 1001, g_nCommandCount);
+    EXPECT_EQ(Line(before + 1001), m_lines.back());
+}
+
+TEST_F(Operations_History, RedoIsNotCappedAndTheNextOperationRemovesOnlyOne)
+{
+    for (int id = 1; id <= 1000; ++id)
+        ApplyProbe(id);
+    m_history.OnUndo(m_mask);
+    ApplyProbe(1001);
+    m_history.OnRedo(m_mask);
+    EXPECT_EQ(1001u, m_history.GetUndoList().size());
+    EXPECT_TRUE(m_destroyed.empty());
+
+    ApplyProbe(1002);
+    EXPECT_EQ(1001u, m_history.GetUndoList().size());
+    EXPECT_EQ(std::vector<int>{1}, m_destroyed);
+}
+
+TEST_F(Operations_History, EachRecordedOperationWritesTheNextNumber)
+{
+    const int before = g_nCommandCount;
+    ApplyProbe(1);
+    ApplyProbe(2, /*apply=*/0); // not recorded: no number, no line
+    ApplyProbe(3);
+    EXPECT_EQ((std::vector<std::string>{Line(before + 1), Line(before + 2)}), m_lines);
+    if (before == 0)
+    {
+        EXPECT_EQ("Create 1 Command\n", m_lines.front());
+    }
+
+    // The count belongs to the process: clearing and a new history go on counting.
+    m_history.ClearHistory();
+    COperationHistory another;
+    cv::Mat mask = cv::Mat::zeros(4, 4, CV_8UC3);
+    another.ApplyOperation(std::make_unique<CProbeOp>(4, &m_destroyed), mask, nullptr);
+    EXPECT_EQ(Line(before + 3), m_lines.back());
+
+    // Without a sink the line is dropped, and the count goes on.
+    SetDebugOutputSink({});
+    ApplyProbe(5);
+    EXPECT_EQ(before + 4, g_nCommandCount);
+    EXPECT_EQ(3u, m_lines.size());
+}
+
+TEST_F(Operations_History, FailedOperationsAreDestroyedAndLeaveBothLists)
+{
+    ApplyProbe(1, /*apply=*/0);
+    EXPECT_EQ(std::vector<int>{1}, m_destroyed);
+    EXPECT_FALSE(m_history.CanUndo());
+
+    ApplyProbe(2, 1, /*undo=*/0);
+    m_history.OnUndo(m_mask);
+    EXPECT_EQ((std::vector<int>{1, 2}), m_destroyed);
+    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_FALSE(m_history.CanRedo());
+
+    ApplyProbe(3, 1, 1, /*redo=*/0);
+    m_history.OnUndo(m_mask);
+    EXPECT_EQ(1, m_recomposed);
+    m_history.OnRedo(m_mask);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), m_destroyed);
+    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_FALSE(m_history.CanRedo());
+    EXPECT_EQ(1, m_recomposed); // only the one successful undo asked for a recomposition
+
+    EXPECT_EQ(0, m_history.ApplyOperation(nullptr, m_mask, nullptr));
+    EXPECT_FALSE(m_history.CanUndo());
+}
+
+TEST_F(Operations_History, EmptyListsChangeNothing)
+{
+    const cv::Mat before = NoisyMask(m_mask.size());
+    before.copyTo(m_mask);
+    m_history.OnUndo(m_mask);
+    m_history.OnRedo(m_mask);
+    m_history.ClearHistory();
+    EXPECT_EQ(0, m_recomposed);
+    EXPECT_TRUE(SameImage(before, m_mask));
+    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_FALSE(m_history.CanRedo());
+}
+
+TEST_F(Operations_History, ClearAndDestructionDestroyEveryOperationUndoListFirst)
+{
+    for (int id = 1; id <= 4; ++id)
+        ApplyProbe(id);
+    m_history.OnUndo(m_mask); // 4
+    m_history.OnUndo(m_mask); // 3
+    m_history.ClearHistory();
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 3}), m_destroyed);
+    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_FALSE(m_history.CanRedo());
+
+    m_destroyed.clear();
+    {
+        COperationHistory scoped;
+        scoped.ApplyOperation(std::make_unique<CProbeOp>(7, &m_destroyed), m_mask, nullptr);
+        scoped.ApplyOperation(std::make_unique<CProbeOp>(8, &m_destroyed), m_mask, nullptr);
+        scoped.OnUndo(m_mask);
+    }
+    EXPECT_EQ((std::vector<int>{7, 8}), m_destroyed);
+}
+
+} // namespace
