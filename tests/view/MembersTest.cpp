@@ -1,0 +1,122 @@
+// The view's members, its working images and their lifetime.
+
+#include <opencv2/imgproc.hpp>
+
+#include "tests/view/ViewFixture.h"
+
+namespace
+{
+std::vector<const cv::Mat*> AllImages(const CMirelView& v)
+{
+    return {&v.m_pOriginal,     &v.m_pGrey,       &v.m_pGrey3,      &v.m_pScribble,
+            &v.m_pWorkMask,     &v.m_pResult,     &v.m_pAuxMask,    &v.m_pDispGrey,
+            &v.m_pDispScribble, &v.m_pDispCanvas, &v.m_pDispResult, &v.m_pDispOriginal,
+            &v.m_pDispMask};
+}
+} // namespace
+
+using View_Members = ViewTest;
+
+TEST_F(View_Members, NewViewHoldsNoImageAndTheStartingTools)
+{
+    const CMirelView& v = *m_view;
+    for (const cv::Mat* image : AllImages(v))
+        EXPECT_TRUE(image->empty());
+    EXPECT_EQ(v.m_pSolver, nullptr);
+    EXPECT_EQ(v.m_bImageOpen, 0);
+    EXPECT_EQ(v.m_bMaskOnly, 0);
+    EXPECT_EQ(v.m_bTimeValid, 0);
+    EXPECT_EQ(v.m_nSolveScale, 0);
+    EXPECT_EQ(v.m_nBrush, 3);
+    EXPECT_EQ(v.m_crColor, 255u);
+    EXPECT_EQ(v.m_nZoom, 1);
+    EXPECT_EQ(v.m_nMouseMode, 1);
+    EXPECT_EQ(v.m_bSelectArmed, 0);
+    EXPECT_TRUE(v.m_history.GetUndoList().empty());
+    EXPECT_TRUE(v.m_history.GetRedoList().empty());
+    EXPECT_TRUE(v.m_strStatus.empty());
+    EXPECT_FALSE(v.IsMaskModified());
+}
+
+TEST_F(View_Members, OpenCreatesTheWorkingImagesAtImageAndDisplaySize)
+{
+    Open(3000, 2000); // shown halved twice: 750 x 500
+    const CMirelView& v = *m_view;
+    const cv::Size image(3000, 2000), display(750, 500);
+    struct Expected
+    {
+        const cv::Mat* mat;
+        cv::Size size;
+        int type;
+    };
+    const Expected expected[] = {
+        {&v.m_pOriginal, image, CV_8UC3},       {&v.m_pGrey3, image, CV_8UC3},
+        {&v.m_pGrey, image, CV_8UC1},           {&v.m_pScribble, image, CV_8UC3},
+        {&v.m_pResult, image, CV_8UC3},         {&v.m_pWorkMask, image, CV_8UC1},
+        {&v.m_pAuxMask, image, CV_8UC1},        {&v.m_pDispResult, display, CV_8UC3},
+        {&v.m_pDispOriginal, display, CV_8UC3}, {&v.m_pDispGrey, display, CV_8UC3},
+        {&v.m_pDispScribble, display, CV_8UC3}, {&v.m_pDispCanvas, display, CV_8UC3},
+        {&v.m_pDispMask, display, CV_8UC1},
+    };
+    for (const Expected& e : expected)
+    {
+        EXPECT_EQ(e.mat->size(), e.size);
+        EXPECT_EQ(e.mat->type(), e.type);
+    }
+    // The result holds nothing computed yet: black, so a save or a pick before a solve is sane.
+    EXPECT_EQ(cv::countNonZero(v.m_pResult.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(v.m_pDispResult.reshape(1)), 0);
+    EXPECT_EQ(v.m_rcSelect, cv::Rect(0, 0, 3000, 2000));
+    EXPECT_EQ(v.m_ptZoomCentre, cv::Point(1500, 1000));
+    EXPECT_EQ(v.m_nMouseMode, 1);
+}
+
+TEST_F(View_Members, ResetAfterStrokesLeavesTheMaskBlackAndTheGreyImagesDerived)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {50, 60}, {90, 20}});
+    ASSERT_GT(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+
+    m_view->ResetWorkImages();
+
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    cv::Mat grey;
+    cv::cvtColor(m_view->m_pOriginal, grey, cv::COLOR_BGR2GRAY);
+    EXPECT_EQ(cv::norm(grey, m_view->m_pGrey, cv::NORM_INF), 0);
+    std::vector<cv::Mat> planes;
+    cv::split(m_view->m_pGrey3, planes);
+    for (const cv::Mat& plane : planes)
+        EXPECT_EQ(cv::norm(grey, plane, cv::NORM_INF), 0);
+}
+
+TEST_F(View_Members, CloseReleasesEveryImageTheSolverAndTheWindows)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {20, 20}});
+    m_view->OnCommand(ID_SOLVE_FAST);
+    ASSERT_NE(m_view->m_pSolver, nullptr);
+
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_CLOSE_IMAGE);
+
+    for (const cv::Mat* image : AllImages(*m_view))
+        EXPECT_TRUE(image->empty());
+    EXPECT_EQ(m_view->m_pSolver, nullptr);
+    EXPECT_EQ(m_view->m_nSolveScale, 0);
+    EXPECT_EQ(m_view->m_bImageOpen, 0);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
+        EXPECT_EQ(Window(name), nullptr) << name;
+    // The names stay.
+    EXPECT_EQ(m_view->m_szWindow[1], "Grey Scale Image");
+}
+
+TEST_F(View_Members, DestroyingTheViewClosesTheOpenImage)
+{
+    Open(120, 90);
+    m_view->OnCommand(ID_SOLVE_FULL);
+    ASSERT_NE(Window(kResultWindow), nullptr);
+    m_view.reset();
+    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
+        EXPECT_EQ(Window(name), nullptr) << name;
+}

@@ -1,0 +1,154 @@
+// Mouse events on the image windows: strokes, erasing, picking colours, clamping.
+
+#include "operations/EraseOp.h"
+#include "operations/StrokeOp.h"
+#include "tests/view/ViewFixture.h"
+
+using View_Mouse = ViewTest;
+
+namespace
+{
+const CStrokeOp* StrokeAt(const CMirelView& view, std::size_t index)
+{
+    auto it = view.m_history.GetUndoList().begin();
+    std::advance(it, index);
+    return dynamic_cast<const CStrokeOp*>(it->get());
+}
+} // namespace
+
+TEST_F(View_Mouse, ALineDragPaintsOneOperationPerMove)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_1);
+    Drag({{10, 10}, {12, 10}, {15, 11}});
+
+    const auto& undo = m_view->m_history.GetUndoList();
+    ASSERT_EQ(undo.size(), 2u);
+    const CStrokeOp* first = StrokeAt(*m_view, 0);
+    const CStrokeOp* second = StrokeAt(*m_view, 1);
+    ASSERT_TRUE(first && second) << "the press must not erase with a line tool";
+    EXPECT_EQ(first->GetParams().from, cv::Point(10, 10));
+    EXPECT_EQ(first->GetParams().to, cv::Point(12, 10));
+    EXPECT_EQ(second->GetParams().from, cv::Point(12, 10));
+    EXPECT_EQ(second->GetParams().to, cv::Point(15, 11));
+    EXPECT_EQ(first->GetParams().colour, 255u);
+
+    // Pure red in the mask and on the canvas, grey elsewhere.
+    EXPECT_EQ(m_view->m_pScribble.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(50, 50), m_view->m_pGrey3.at<cv::Vec3b>(50, 50));
+    EXPECT_TRUE(m_view->IsMaskModified());
+    SaveScreenshot(kCanvasWindow, "canvas-stroke.png");
+}
+
+TEST_F(View_Mouse, AnEraserDragErasesOnceAtThePressPoint)
+{
+    Open(300, 250);
+    ASSERT_TRUE(m_view->LoadMask(cv::Mat(250, 300, CV_8UC3, cv::Scalar(0, 0, 255))));
+    m_view->OnCommand(ID_ERASER_9);
+    Drag({{10, 10}, {100, 100}, {200, 200}});
+
+    const auto& undo = m_view->m_history.GetUndoList();
+    ASSERT_EQ(undo.size(), 1u);
+    const auto* erase = dynamic_cast<const CEraseOp*>(undo.front().get());
+    ASSERT_NE(erase, nullptr);
+    EXPECT_EQ(erase->GetParams().point, cv::Point(10, 10));
+    // A 9 x 9 black square around (10, 10), red everywhere else.
+    cv::Mat expected(250, 300, CV_8UC3, cv::Scalar(0, 0, 255));
+    expected(cv::Rect(6, 6, 9, 9)).setTo(cv::Scalar::all(0));
+    EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
+}
+
+TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_ZOOM_IN); // brush 0
+    ASSERT_EQ(m_view->m_nBrush, 0);
+    Drag({{10, 10}, {30, 30}});
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+}
+
+TEST_F(View_Mouse, AMoveWithoutTheButtonDoesNothing)
+{
+    Open(200, 150);
+    MoveTo(20, 20);
+    MoveTo(40, 40);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_fake.ViewMessages().empty());
+}
+
+struct ClampCase
+{
+    cv::Point in, out;
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << c.in << " -> " << c.out;
+}
+
+class View_MouseClamp : public ViewTest, public testing::WithParamInterface<ClampCase>
+{
+};
+
+TEST_P(View_MouseClamp, PullsStrokePointsIntoTheDisplay)
+{
+    Open(640, 480);
+    cv::Point p = GetParam().in;
+    m_view->ClampToDisplay(&p);
+    EXPECT_EQ(p, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display640x480, View_MouseClamp,
+    testing::Values(ClampCase{{640, 480}, {640, 480}}, ClampCase{{641, 481}, {639, 479}},
+                    ClampCase{{-5, -1}, {0, 0}}, ClampCase{{40000, 32768}, {0, 0}},
+                    ClampCase{{32767, 100}, {639, 100}}, ClampCase{{0, 0}, {0, 0}}));
+
+TEST_F(View_Mouse, ADragLeavingTheCanvasPaintsUpToItsEdge)
+{
+    Open(200, 150);
+    Drag({{100, 100}, {250, 100}});
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(StrokeAt(*m_view, 0)->GetParams().to, cv::Point(199, 100));
+}
+
+TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
+{
+    cv::Mat image = MakeTestImage(200, 150);
+    image.at<cv::Vec3b>(40, 30) = cv::Vec3b(10, 20, 30);
+    Open(image);
+    m_fake.ClearRecords();
+    ClickWindow(kOriginalWindow, 30, 40);
+    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    ASSERT_EQ(m_fake.Invalidations().size(), 1u);
+    EXPECT_TRUE(m_fake.Invalidations()[0]);
+}
+
+TEST_F(View_Mouse, PickingOnAReducedDisplayReadsTheImagePixelUnderTheCanvasPoint)
+{
+    cv::Mat image = MakeTestImage(3000, 2000); // ratio -4
+    image.at<cv::Vec3b>(24, 20) = cv::Vec3b(1, 2, 3);
+    Open(image);
+    ClickWindow(kOriginalWindow, 5, 6);
+    EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
+}
+
+TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
+{
+    Open(120, 90);
+    m_view->OnCommand(ID_LINE_7);
+    Drag({{20, 20}, {60, 40}});
+    m_view->OnCommand(ID_SOLVE_FULL);
+    ClickWindow(kResultWindow, 70, 50);
+    const cv::Vec3b pixel = m_view->m_pResult.at<cv::Vec3b>(50, 70);
+    EXPECT_EQ(m_view->m_crColor, pixel[2] | (pixel[1] << 8) | (pixel[0] << 16));
+}
+
+TEST_F(View_Mouse, TheResultWindowPicksOnlyAfterAWholeImageSolve)
+{
+    Open(120, 90);
+    // The window exists from the open on, but picks only once a solve installed its callback.
+    ClickWindow(kResultWindow, 10, 10);
+    EXPECT_EQ(m_view->m_crColor, 255u);
+}

@@ -1,0 +1,130 @@
+// The zoom tools on the canvas: stepping, floor and bound, refused commands, the rubber band.
+
+#include "tests/view/ViewFixture.h"
+
+using View_Zoom = ViewTest;
+
+class View_ZoomLarge : public ViewTest
+{
+protected:
+    // One zoom command and a drag around the display's centre; returns the new ratio.
+    int Step(unsigned command)
+    {
+        m_view->OnCommand(command);
+        Drag({{370, 245}, {380, 255}});
+        return m_view->m_nZoom;
+    }
+};
+
+TEST_F(View_ZoomLarge, A3000x2000ImageStepsBetweenItsFloorAnd16)
+{
+    Open(3000, 2000);
+    ASSERT_EQ(m_view->m_nDispWidth, 750);
+    ASSERT_EQ(m_view->m_nDispHeight, 500);
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), -4);
+    EXPECT_EQ(m_view->m_nZoom, -4);
+
+    for (int expected : {-2, 1, 2, 4, 8, 16})
+        EXPECT_EQ(Step(ID_ZOOM_IN), expected);
+
+    // Refused at 16: back to the draw mode, the button not pressed, the brush as it was.
+    const int brush = m_view->m_nBrush;
+    m_view->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(m_view->m_nMouseMode, 1);
+    EXPECT_EQ(Update(ID_ZOOM_IN).m_check, 0);
+    EXPECT_EQ(m_view->m_nBrush, brush);
+
+    for (int expected : {8, 4, 2, 1, -2, -4})
+        EXPECT_EQ(Step(ID_ZOOM_OUT), expected);
+    m_view->OnCommand(ID_ZOOM_OUT);
+    EXPECT_EQ(m_view->m_nMouseMode, 1);
+    SaveScreenshot(kCanvasWindow, "canvas-zoom.png");
+}
+
+TEST_F(View_ZoomLarge, AClickWithoutADragRightAfterTheOpenDoesNotZoom)
+{
+    Open(3000, 2000);
+    m_view->OnCommand(ID_ZOOM_IN);
+    // The centre of the image-size rectangle, read as a display point, lies outside the image.
+    Press(100, 100);
+    Release(100, 100);
+    EXPECT_EQ(m_view->m_nZoom, -4);
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(0, 0, 3000, 2000));
+}
+
+TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
+{
+    Open(3000, 2000);
+    for (int i = 0; i < 3; ++i) // -2, 1, 2
+        Step(ID_ZOOM_IN);
+    ASSERT_EQ(m_view->m_nZoom, 2);
+    // Every canvas pixel shows the grey image pixel that the viewport maps it to.
+    const ZoomViewport vp = m_view->m_zoomViewport;
+    for (cv::Point d : {cv::Point(0, 0), cv::Point(101, 37), cv::Point(749, 499)})
+    {
+        const cv::Point i(vp.originX + (d.x - vp.offsetX) / 2, vp.originY + (d.y - vp.offsetY) / 2);
+        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(d), m_view->m_pGrey3.at<cv::Vec3b>(i)) << d;
+    }
+}
+
+TEST_F(View_Zoom, AnImageThatFitsCannotBeShownBelowOneToOne)
+{
+    Open(400, 300);
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), 1);
+    m_view->OnCommand(ID_ZOOM_OUT);
+    EXPECT_EQ(m_view->m_nMouseMode, 1) << "zoom out refused at ratio 1";
+    EXPECT_EQ(m_view->m_nBrush, 3);
+
+    m_view->OnCommand(ID_ZOOM_IN);
+    Drag({{190, 140}, {210, 160}});
+    EXPECT_EQ(m_view->m_nZoom, 2);
+    m_view->OnCommand(ID_ZOOM_OUT);
+    EXPECT_EQ(m_view->m_nMouseMode, -2);
+    EXPECT_EQ(Update(ID_ZOOM_OUT).m_check, 1);
+    Drag({{190, 140}, {210, 160}});
+    EXPECT_EQ(m_view->m_nZoom, 1);
+}
+
+TEST_F(View_Zoom, ANarrowTallImageIsBoundByItsHeightsToo)
+{
+    // 3 x 2000 is shown 1 x 1000; by the widths alone the floor would be -3, whose window of
+    // 3 x 3000 pixels is taller than the image.
+    Open(3, 2000);
+    EXPECT_EQ(m_view->m_nDispWidth, 1);
+    EXPECT_EQ(m_view->m_nDispHeight, 1000);
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), -2);
+    EXPECT_EQ(m_view->m_nZoom, -2);
+    m_view->OnCommand(ID_ZOOM_OUT);
+    EXPECT_EQ(m_view->m_nMouseMode, 1);
+}
+
+TEST_F(View_Zoom, TheRubberBandFollowsTheDragAndKeepsItsLastValidRectangle)
+{
+    Open(400, 300);
+    m_view->OnCommand(ID_ZOOM_IN);
+    Press(10, 10);
+    MoveTo(30, 25);
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 20, 15));
+    // A thin red rectangle on the canvas picture.
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30), cv::Vec3b(0, 0, 255));
+    SaveScreenshot(kCanvasWindow, "canvas-rubber-band.png");
+
+    MoveTo(405, 20); // past the display: the rectangle stays
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 20, 15));
+    MoveTo(10, 10); // back at the start: raised to 1 x 1
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 1, 1));
+    // The previous rectangle is gone from the picture.
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30),
+              m_view->m_pDispGrey.at<cv::Vec3b>(25, 30));
+    Release(10, 10);
+    EXPECT_EQ(m_view->m_nZoom, 2);
+}
+
+TEST_F(View_Zoom, InDrawModeADragTracksNoRectangle)
+{
+    Open(400, 300);
+    Drag({{10, 10}, {60, 60}});
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(0, 0, 400, 300));
+    EXPECT_EQ(m_view->m_nZoom, 1);
+}
