@@ -161,15 +161,16 @@ void CZoomOp::RenderMagnified(int factor)
         std::uint8_t* d = dst.ptr<std::uint8_t>(y0);
         ClearPixels(d, 0, offsetX);
         std::uint8_t* p = d + kChannels * offsetX;
-        for (int j = 0; j < cols; ++j, s += kChannels)
-        {
-            for (int r = 0; r < factor; ++r, p += kChannels)
-            {
-                p[0] = s[0];
-                p[1] = s[1];
-                p[2] = s[2];
-            }
-        }
+        if (factor == 1)
+            std::memcpy(p, s, static_cast<std::size_t>(kChannels) * cols);
+        else
+            for (int j = 0; j < cols; ++j, s += kChannels)
+                for (int r = 0; r < factor; ++r, p += kChannels)
+                {
+                    p[0] = s[0];
+                    p[1] = s[1];
+                    p[2] = s[2];
+                }
         ClearPixels(d, blockEnd, dw);
         // The other rows of the block are the same as its first.
         for (int r = 1; r < factor; ++r)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <opencv2/imgproc.hpp>
 
 #include "TestImages.h"
@@ -18,6 +20,11 @@ struct SquareCase
     int size;
     cv::Rect covered; // image pixels the square covers after clipping
 };
+
+std::ostream& operator<<(std::ostream& os, const SquareCase& c)
+{
+    return os << c.name;
+}
 
 class Operations_EraseOpFootprint
     : public ::testing::TestWithParam<std::tuple<SquareCase, ScratchState>>
@@ -82,6 +89,11 @@ struct ZoomedPressCase
     int size;
     cv::Point centre;
 };
+
+std::ostream& operator<<(std::ostream& os, const ZoomedPressCase& c)
+{
+    return os << c.name;
+}
 
 class Operations_EraseOpZoomed : public ::testing::TestWithParam<ZoomedPressCase>
 {

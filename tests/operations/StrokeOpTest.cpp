@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <opencv2/imgproc.hpp>
 
 #include "TestImages.h"
@@ -114,6 +116,11 @@ struct MappingCase
     cv::Point display;
     cv::Point image;
 };
+
+std::ostream& operator<<(std::ostream& os, const MappingCase& c)
+{
+    return os << "ratio " << c.ratio << " display " << c.display;
+}
 
 class Operations_StrokeOpMapping : public ::testing::TestWithParam<MappingCase>
 {
