@@ -183,5 +183,8 @@ private:
     CFrameworkServices& Services() const;
     void SelectTool(int brush);
     void MarkMaskModified() { m_bMaskModified = 1; }
+    // The image region of a selection dragged from a to b (display points), when there is one
+    // to solve: both corners on the display and inside the image, and both sides at least 8.
+    bool SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const;
     void ShowSaveError(const std::string& what, const std::string& path, const std::string& reason);
 };

@@ -158,6 +158,20 @@ void CMirelView::OnCanvasErase(int x, int y)
     ComposeCanvas(true);
 }
 
+bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const
+{
+    if (a.x < 0 || a.y < 0 || b.x < 0 || b.y < 0 || a.x > m_nDispWidth || a.y > m_nDispHeight ||
+        b.x > m_nDispWidth || b.y > m_nDispHeight)
+        return false;
+    cv::Point p1, p2;
+    // A corner outside the image would hand the solver a region past the image's edge.
+    if (!m_zoomOp.MapToImage(a.x, a.y, &p1) || !m_zoomOp.MapToImage(b.x, b.y, &p2))
+        return false;
+    *region = SelectionRegion(p1, p2);
+    // A side of 0 would mean "the whole side" to the solver.
+    return region->width > 0 && region->height > 0;
+}
+
 void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 {
     if (!m_bSelectArmed)
@@ -168,17 +182,13 @@ void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
         return;
     const cv::Point a = *start;
     const cv::Point b = *end;
-    if (a.x < 0 || a.y < 0 || b.x < 0 || b.y < 0 || a.x > m_nDispWidth || a.y > m_nDispHeight ||
-        b.x > m_nDispWidth || b.y > m_nDispHeight)
+    cv::Rect region;
+    if (!SelectionToSolve(a, b, &region))
+    {
+        // Nothing to solve; the dashed rectangle must not stay on the canvas.
+        ComposeCanvas(true);
         return;
-    cv::Point p1, p2;
-    // A corner outside the image would hand the solver a region past the image's edge.
-    if (!m_zoomOp.MapToImage(a.x, a.y, &p1) || !m_zoomOp.MapToImage(b.x, b.y, &p2))
-        return;
-    const cv::Rect region = SelectionRegion(p1, p2);
-    // A side of 0 would mean "the whole side" to the solver.
-    if (region.width <= 0 || region.height <= 0)
-        return;
+    }
 
     CBlendSolver solver;
     m_bTimeValid = 0;

@@ -1,0 +1,273 @@
+// The commands: enabling and check rules, tools, solves, clearing, the colour dialog and the saves.
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "tests/view/ViewFixture.h"
+
+namespace
+{
+// Every command whose button the view enables or disables.
+const unsigned kEnabledByState[] = {
+    ID_OPEN_IMAGE,      ID_CLOSE_IMAGE, ID_SOLVE_FULL,  ID_SOLVE_FAST,     ID_SELECT_REGION,
+    ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,   ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION,
+    ID_REDO_OPERATION,  ID_ZOOM_IN,     ID_ZOOM_OUT,    ID_FILE_OPEN,      ID_FILE_SAVE};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+class View_Commands : public ViewTest
+{
+protected:
+    // The enabled commands among those above.
+    std::set<unsigned> EnabledCommands()
+    {
+        std::set<unsigned> enabled;
+        for (unsigned id : kEnabledByState)
+        {
+            const CRecordingCmdUI ui = Update(id);
+            EXPECT_TRUE(ui.m_enabled.has_value()) << id;
+            if (ui.m_enabled.value_or(false))
+                enabled.insert(id);
+        }
+        return enabled;
+    }
+};
+
+TEST_F(View_Commands, BeforeAnOpenOnlyOpeningTheToolsAndTheColourDialogAreAvailable)
+{
+    EXPECT_EQ(EnabledCommands(), std::set<unsigned>{ID_OPEN_IMAGE});
+    // The tools have no enabling rule (always available), only their check mark.
+    for (unsigned id : {ID_LINE_1, ID_LINE_2, ID_LINE_3, ID_LINE_7, ID_ERASER_1, ID_ERASER_3,
+                        ID_ERASER_5, ID_ERASER_9})
+    {
+        const CRecordingCmdUI ui = Update(id);
+        EXPECT_FALSE(ui.m_enabled.has_value()) << id;
+        EXPECT_EQ(ui.m_check, id == ID_LINE_3 ? 1 : 0) << id;
+    }
+    // The colour dialog has no update handler at all.
+    CRecordingCmdUI palette(ID_PALETTE);
+    EXPECT_FALSE(m_view->OnUpdateCommand(palette));
+}
+
+TEST_F(View_Commands, EnablingFollowsTheKindOfWholeImageSolve)
+{
+    Open(160, 120);
+    EXPECT_EQ(EnabledCommands(),
+              (std::set<unsigned>{ID_CLOSE_IMAGE, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SHOW_MASK,
+                                  ID_SAVE_SCRIBBLED, ID_ZOOM_IN, ID_ZOOM_OUT, ID_FILE_OPEN}));
+    Drag({{10, 10}, {30, 30}});
+    EXPECT_TRUE(Enabled(ID_UNDO_OPERATION));
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(Enabled(ID_CLEAR_SCRIBBLES));
+    EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
+
+    m_view->OnCommand(ID_SOLVE_FULL);
+    EXPECT_TRUE(Enabled(ID_SOLVE_FULL));
+    EXPECT_FALSE(Enabled(ID_SOLVE_FAST));
+    EXPECT_FALSE(Enabled(ID_SELECT_REGION));
+    EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
+    // A refused command does nothing: the kept solver stays a full-scale one.
+    m_view->OnCommand(ID_SOLVE_FAST);
+    EXPECT_EQ(m_view->m_nSolveScale, 1);
+
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_CLOSE_IMAGE);
+    Open(160, 120);
+    m_view->OnCommand(ID_SOLVE_FAST);
+    EXPECT_FALSE(Enabled(ID_SOLVE_FULL));
+    EXPECT_TRUE(Enabled(ID_SOLVE_FAST));
+    EXPECT_TRUE(Enabled(ID_SELECT_REGION));
+}
+
+TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
+{
+    struct Tool
+    {
+        unsigned id;
+        int brush;
+    };
+    for (const Tool& tool : {Tool{ID_LINE_1, 1}, Tool{ID_LINE_2, 2}, Tool{ID_LINE_3, 3},
+                             Tool{ID_LINE_7, 7}, Tool{ID_ERASER_1, -1}, Tool{ID_ERASER_3, -3},
+                             Tool{ID_ERASER_5, -5}, Tool{ID_ERASER_9, -9}})
+    {
+        m_fake.ClearRecords();
+        EXPECT_TRUE(m_view->OnCommand(tool.id));
+        EXPECT_EQ(m_view->m_nBrush, tool.brush);
+        EXPECT_EQ(m_view->m_nMouseMode, 1);
+        EXPECT_EQ(Update(tool.id).m_check, 1);
+        EXPECT_EQ(m_fake.Invalidations(), std::vector<bool>{true});
+    }
+}
+
+TEST_F(View_Commands, ClearEmptiesBothListsAndTheMask)
+{
+    Open(160, 120);
+    Drag({{10, 10}, {30, 30}, {50, 20}});
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    ASSERT_EQ(m_view->m_history.GetRedoList().size(), 1u);
+
+    m_view->OnCommand(ID_CLEAR_SCRIBBLES);
+
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_view->m_history.GetRedoList().empty());
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
+    EXPECT_FALSE(Enabled(ID_UNDO_OPERATION));
+    EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
+    EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES));
+}
+
+TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)
+{
+    Open(160, 120);
+    m_view->OnCommand(ID_LINE_1);
+    Drag({{10, 10}, {30, 10}});
+    ASSERT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20),
+              m_view->m_pDispGrey.at<cv::Vec3b>(10, 20));
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    // The history's line per recorded operation goes to the debug output.
+    ASSERT_FALSE(m_fake.DebugOutput().empty());
+    EXPECT_EQ(m_fake.DebugOutput().back().rfind("Create ", 0), 0u);
+}
+
+TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
+{
+    CScriptedDialogs::CustomColours custom;
+    for (int i = 0; i < 16; ++i)
+        custom[i] = 0x010101u * static_cast<COLORREF>(i);
+
+    m_fake.Dialogs().PushColorCancel();
+    m_view->OnCommand(ID_PALETTE);
+    ASSERT_EQ(m_fake.Dialogs().ColorCalls().size(), 1u);
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, 255u);
+    for (COLORREF c : m_fake.Dialogs().ColorCalls()[0].custom)
+        EXPECT_EQ(c, 0xFFFFFFu) << "white on the first use";
+    EXPECT_TRUE(m_fake.Settings().empty()) << "a cancelled dialog writes nothing";
+
+    m_fake.Dialogs().PushColor(0x00FF00, custom);
+    m_view->OnCommand(ID_PALETTE);
+    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+    EXPECT_EQ(m_fake.Settings().at("Custom Color/Color0"), 0);
+    EXPECT_EQ(m_fake.Settings().at("Custom Color/Color15"), 0x0F0F0F);
+
+    m_fake.Dialogs().PushColorCancel();
+    m_view->OnCommand(ID_PALETTE);
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].custom, custom);
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, 0x00FF00u);
+    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+}
+
+struct SaveFormatCase
+{
+    const char* extension;
+    std::string magic; // first bytes of the file
+};
+
+class View_CommandsSaveResult : public ViewTest, public testing::WithParamInterface<SaveFormatCase>
+{
+};
+
+TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
+{
+    Open(160, 120);
+    Drag({{10, 10}, {30, 30}});
+    m_view->OnCommand(ID_SOLVE_FULL);
+    const std::string path = (m_dir / (std::string("result") + GetParam().extension)).string();
+    m_fake.Dialogs().PushSaveFile(path);
+    m_view->OnCommand(ID_SAVE_RESULT);
+
+    const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.initialName, "Colorized.bmp");
+    EXPECT_EQ(call.defaultExt, ".bmp");
+    EXPECT_EQ(call.filter,
+              "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|");
+    EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
+    EXPECT_EQ(ReadFile(path).substr(0, GetParam().magic.size()), GetParam().magic);
+    const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
+    EXPECT_EQ(read.size(), cv::Size(160, 120));
+    if (std::string(GetParam().extension) != ".jpg")
+    {
+        EXPECT_EQ(cv::norm(read, m_view->m_pResult, cv::NORM_INF), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, View_CommandsSaveResult,
+                         testing::Values(SaveFormatCase{".bmp", "BM"},
+                                         SaveFormatCase{".jpg", "\xFF\xD8"},
+                                         SaveFormatCase{".png", "\x89PNG"}),
+                         [](const testing::TestParamInfo<SaveFormatCase>& info)
+                         { return std::string(info.param.extension + 1); });
+
+TEST_F(View_Commands, TheScribbledImageKeepsDarkScribblesGrey)
+{
+    Open(200, 150);
+    cv::Mat mask(150, 200, CV_8UC3, cv::Scalar::all(0));
+    mask(cv::Rect(10, 10, 20, 20)).setTo(cv::Scalar(2, 0, 0)); // grey value 0
+    mask(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
+    ASSERT_TRUE(m_view->LoadMask(mask));
+    const std::string path = (m_dir / "scribble.png").string();
+    m_fake.Dialogs().PushSaveFile(path);
+    m_view->OnCommand(ID_SAVE_SCRIBBLED);
+
+    const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.initialName, "Scribble.jpg");
+    EXPECT_EQ(call.defaultExt, ".jpg");
+    cv::Mat expected = m_view->m_pGrey3.clone();
+    expected(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
+    const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
+    EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0);
+    // The grey image is plain grey again afterwards.
+    cv::Mat grey3;
+    cv::cvtColor(m_view->m_pGrey, grey3, cv::COLOR_GRAY2BGR);
+    EXPECT_EQ(cv::norm(grey3, m_view->m_pGrey3, cv::NORM_INF), 0);
+}
+
+TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
+{
+    // 65536 pixels wide: more than a JPEG can hold, so the encoder refuses.
+    Open(65536, 2);
+    m_view->OnCommand(ID_SOLVE_FULL);
+    const std::string earlier = "an earlier file";
+    struct Save
+    {
+        const char* file;
+        std::function<bool(const std::string&)> save;
+    };
+    const Save saves[] = {
+        {"result.jpg", [this](const std::string& p) { return m_view->SaveResultTo(p); }},
+        {"scribble.jpg", [this](const std::string& p) { return m_view->SaveScribbledTo(p); }},
+        {"mask.jpg", [this](const std::string& p) { return m_view->SaveMask(p); }},
+        {"mask.unknown", [this](const std::string& p) { return m_view->SaveMask(p); }},
+    };
+    for (const Save& s : saves)
+    {
+        const std::string path = (m_dir / s.file).string();
+        std::ofstream(path) << earlier;
+        const std::size_t errors = m_fake.Dialogs().Errors().size();
+        EXPECT_FALSE(s.save(path)) << s.file;
+        ASSERT_EQ(m_fake.Dialogs().Errors().size(), errors + 1) << s.file;
+        const std::string& message = m_fake.Dialogs().Errors().back();
+        EXPECT_EQ(message.rfind("Cannot save the ", 0), 0u) << message;
+        EXPECT_NE(message.find(path + ": "), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(path), earlier) << s.file;
+    }
+    // Nothing is left behind next to the targets.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
+                            std::filesystem::directory_iterator()),
+              5); // the opened image and the four earlier files
+}

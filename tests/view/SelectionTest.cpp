@@ -1,0 +1,149 @@
+// The region selection: arming, the dashed rectangle, and the selective solve of the dragged
+// region.
+
+#include <opencv2/imgproc.hpp>
+
+#include "tests/view/ViewFixture.h"
+
+namespace
+{
+const cv::Vec3b kSentinel(1, 2, 3);
+
+// The rectangle of result pixels that differ from the sentinel, or an empty rectangle.
+cv::Rect ChangedRegion(const cv::Mat& result)
+{
+    cv::Mat changed;
+    cv::inRange(result, cv::Scalar(kSentinel), cv::Scalar(kSentinel), changed);
+    cv::bitwise_not(changed, changed);
+    return cv::boundingRect(changed);
+}
+} // namespace
+
+class View_Selection : public ViewTest
+{
+protected:
+    // Scribbles, a fast solve, the selection armed; the result then set to a sentinel colour so
+    // that the pixels a selective solve writes stand out.
+    void PrepareArmedSelection(int width, int height)
+    {
+        Open(width, height);
+        m_view->OnCommand(ID_LINE_7);
+        Drag({{5, 5}, {60, 40}});
+        m_view->OnCommand(ID_SOLVE_FAST);
+        m_view->OnCommand(ID_SELECT_REGION);
+        ASSERT_EQ(m_view->m_bSelectArmed, 1);
+        m_view->m_pResult.setTo(cv::Scalar(kSentinel));
+        m_view->m_bTimeValid = 0;
+    }
+};
+
+struct SelectionCase
+{
+    const char* name;
+    int width, height;  // image size (ratio 1 when it fits, -2 when halved once)
+    cv::Point from, to; // the drag, display pixels
+    cv::Rect region;    // the region solved, image pixels
+};
+
+class View_SelectionRegion : public View_Selection,
+                             public testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
+{
+    const SelectionCase& c = GetParam();
+    PrepareArmedSelection(c.width, c.height);
+    Drag({c.from, c.to});
+    EXPECT_EQ(ChangedRegion(m_view->m_pResult), c.region);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_EQ(m_view->m_bTimeValid, 1);
+    EXPECT_EQ(m_view->m_nSolveScale, 4) << "a selective solve keeps the whole-image scale";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, View_SelectionRegion,
+    testing::Values(SelectionCase{"Ratio1", 400, 300, {10, 10}, {50, 30}, {10, 10, 40, 16}},
+                    SelectionCase{"Ratio1Reversed", 400, 300, {50, 30}, {10, 10}, {10, 10, 40, 16}},
+                    SelectionCase{"RatioMinus2", 1600, 1200, {10, 10}, {50, 30}, {20, 20, 80, 40}}),
+    [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+
+struct NothingSolvedCase
+{
+    const char* name;
+    cv::Point from, to;
+};
+
+class View_SelectionNothing : public View_Selection,
+                              public testing::WithParamInterface<NothingSolvedCase>
+{
+};
+
+TEST_P(View_SelectionNothing, SolvesNothingAndDisarms)
+{
+    PrepareArmedSelection(400, 300);
+    Drag({GetParam().from, GetParam().to});
+    EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
+    EXPECT_EQ(m_view->m_bTimeValid, 0);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, View_SelectionNothing,
+    testing::Values(NothingSolvedCase{"NarrowerThan8", {10, 10}, {17, 60}},
+                    NothingSolvedCase{"LowerThan8", {10, 10}, {60, 15}},
+                    NothingSolvedCase{"EndPastTheDisplay", {10, 10}, {405, 60}},
+                    NothingSolvedCase{"EndAboveTheDisplay", {10, 10}, {60, -3}}),
+    [](const testing::TestParamInfo<NothingSolvedCase>& info) { return info.param.name; });
+
+TEST_F(View_Selection, TheDragShowsADashedBlueRectangleThatTheReleaseWipes)
+{
+    PrepareArmedSelection(400, 300);
+    Press(100, 100);
+    MoveTo(107, 130); // 7 x 30 display pixels: an 8 x 24 rectangle
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 8, 24));
+    // The first dash of the left side starts at the corner, in blue.
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100), cv::Vec3b(255, 0, 0));
+    SaveScreenshot(kCanvasWindow, "canvas-selection.png");
+    Release(107, 130); // 7 image pixels wide: nothing to solve, but the rectangle goes
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100),
+              m_view->m_pDispGrey.at<cv::Vec3b>(101, 100));
+}
+
+TEST_F(View_Selection, WithAZoomToolTheDragZoomsFirstAndSolvesWithTheNewMapping)
+{
+    PrepareArmedSelection(1024, 768); // fits: ratio 1
+    m_view->OnCommand(ID_ZOOM_IN);
+    ASSERT_EQ(m_view->m_bSelectArmed, 1);
+    Drag({{100, 100}, {164, 164}});
+    ASSERT_EQ(m_view->m_nZoom, 2);
+    // Zoomed around (132, 132): the window starts at the image's corner, so the corners map to
+    // (50, 50) and (82, 82).
+    EXPECT_EQ(ChangedRegion(m_view->m_pResult), cv::Rect(50, 50, 32, 32));
+    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+}
+
+TEST_F(View_Selection, ArmingNeedsAFastSolveAndStopsTheDrawingTool)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_SELECT_REGION);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no fast solve yet";
+    m_view->OnCommand(ID_SOLVE_FAST);
+
+    m_view->OnCommand(ID_SELECT_REGION);
+    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    EXPECT_EQ(m_view->m_nBrush, 0);
+    EXPECT_EQ(Update(ID_SELECT_REGION).m_check, 1);
+    Press(10, 10);
+    MoveTo(30, 30);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "no stroke while no tool is chosen";
+    Release(30, 30);
+
+    // A line tool keeps the selection armed: one drag then paints and selects.
+    m_view->OnCommand(ID_SELECT_REGION);
+    m_view->OnCommand(ID_LINE_2);
+    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    Drag({{10, 10}, {60, 60}});
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+}

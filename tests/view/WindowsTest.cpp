@@ -1,0 +1,133 @@
+// The image windows: their places, the frame fitting, the canvas picture, the colour mask routines.
+
+#include <fstream>
+#include <iterator>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "tests/view/ViewFixture.h"
+#include "view/DisplayLayout.h"
+
+struct LayoutCase
+{
+    const char* name;
+    int dispWidth, dispHeight;
+    cv::Point original, canvas, result;
+};
+
+class View_WindowsLayout : public ViewTest, public testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(View_WindowsLayout, PlacesTheThreeWindowsOnA1280Screen)
+{
+    const LayoutCase& c = GetParam();
+    const WindowPlaces places = PlaceImageWindows(1280, c.dispWidth, c.dispHeight);
+    EXPECT_EQ(places.original, c.original);
+    EXPECT_EQ(places.canvas, c.canvas);
+    EXPECT_EQ(places.result, c.result);
+
+    // The windows of an image of that size stand there.
+    Open(c.dispWidth, c.dispHeight);
+    EXPECT_EQ(Window(kOriginalWindow)->pos(), QPoint(c.original.x, c.original.y));
+    EXPECT_EQ(Window(kCanvasWindow)->pos(), QPoint(c.canvas.x, c.canvas.y));
+    EXPECT_EQ(Window(kResultWindow)->pos(), QPoint(c.result.x, c.result.y));
+    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
+        EXPECT_EQ(Window(name)->size(), QSize(c.dispWidth, c.dispHeight)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, View_WindowsLayout,
+    testing::Values(LayoutCase{"SideBySide400", 400, 300, {22, 0}, {434, 0}, {846, 0}},
+                    LayoutCase{"StepAtLeast120", 100, 80, {460, 0}, {580, 0}, {700, 0}},
+                    LayoutCase{"TooWide700", 700, 500, {0, 250}, {290, 0}, {580, 250}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+using View_Windows = ViewTest;
+
+TEST_F(View_Windows, AsksTheFrameToFitTheDisplay)
+{
+    m_fake.SetViewClientRect({0, 0, 500, 350});
+    Open(400, 300);
+    ASSERT_EQ(m_fake.FrameMessages().size(), 1u);
+    const CFakeServices::Message& fit = m_fake.FrameMessages()[0];
+    EXPECT_EQ(fit.message, WM_FIT_FRAME);
+    EXPECT_EQ(static_cast<std::intptr_t>(fit.wParam), -100);
+    EXPECT_EQ(fit.lParam, -50);
+}
+
+TEST_F(View_Windows, TheOriginalWindowShowsTheImageOrItsReduction)
+{
+    Open(1024, 768);
+    EXPECT_EQ(Window(kOriginalWindow)->size(), QSize(1024, 768));
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_CLOSE_IMAGE);
+    Open(2000, 1000);
+    EXPECT_EQ(Window(kOriginalWindow)->size(), QSize(1000, 500));
+    EXPECT_EQ(m_view->m_pDispOriginal.size(), cv::Size(1000, 500));
+}
+
+TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
+{
+    Open(200, 150);
+    cv::Mat mask(150, 200, CV_8UC3, cv::Scalar::all(0));
+    mask(cv::Rect(10, 10, 20, 20)).setTo(cv::Scalar(2, 0, 0)); // very dark blue: grey 0
+    mask(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
+    ASSERT_TRUE(m_view->LoadMask(mask));
+
+    const cv::Mat& canvas = m_view->m_pDispCanvas;
+    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->m_pGrey3.at<cv::Vec3b>(15, 15));
+    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 55), cv::Vec3b(0, 0, 255));
+
+    m_view->OnCommand(ID_SHOW_MASK);
+    EXPECT_EQ(Update(ID_SHOW_MASK).m_check, 1);
+    EXPECT_EQ(cv::norm(canvas, mask, cv::NORM_INF), 0) << "the canvas is the mask alone";
+    SaveScreenshot(kCanvasWindow, "canvas-mask-only.png");
+    m_view->OnCommand(ID_SHOW_MASK);
+    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->m_pGrey3.at<cv::Vec3b>(15, 15));
+}
+
+TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
+{
+    std::string reason;
+    EXPECT_FALSE(m_view->LoadMask(cv::Mat(150, 200, CV_8UC3, cv::Scalar(0, 255, 0)), &reason));
+    EXPECT_EQ(reason, "no image is open");
+
+    Open(200, 150);
+    Drag({{10, 10}, {40, 40}});
+    const cv::Mat before = m_view->m_pScribble.clone();
+    EXPECT_FALSE(m_view->LoadMask(cv::Mat(151, 200, CV_8UC3, cv::Scalar(0, 255, 0)), &reason));
+    EXPECT_EQ(reason, "the mask's size 200x151 differs from the image's 200x150");
+    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0);
+
+    const cv::Mat green(150, 200, CV_8UC3, cv::Scalar(0, 255, 0));
+    EXPECT_TRUE(m_view->LoadMask(green, &reason));
+    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
+        << "the canvas shows a loaded mask at once";
+    // The history is kept: undoing the stroke writes its saved pixels into the loaded mask.
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_FALSE(m_view->IsMaskModified());
+}
+
+TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
+{
+    EXPECT_FALSE(m_view->SaveMask((m_dir / "none.bmp").string()));
+    ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
+    EXPECT_NE(m_fake.Dialogs().Errors()[0].find("no image is open"), std::string::npos);
+
+    Open(200, 150);
+    Drag({{10, 10}, {40, 40}});
+    const std::string path = (m_dir / "mask.bmp").string();
+    ASSERT_TRUE(m_view->SaveMask(path));
+    EXPECT_FALSE(m_view->IsMaskModified());
+    const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
+    EXPECT_EQ(cv::norm(read, m_view->m_pScribble, cv::NORM_INF), 0);
+
+    const std::string missingFolder = (m_dir / "missing" / "mask.bmp").string();
+    Drag({{50, 50}, {60, 60}});
+    EXPECT_FALSE(m_view->SaveMask(missingFolder));
+    ASSERT_EQ(m_fake.Dialogs().Errors().size(), 2u);
+    EXPECT_NE(m_fake.Dialogs().Errors()[1].find(missingFolder), std::string::npos);
+    EXPECT_TRUE(m_view->IsMaskModified()) << "a failed save leaves the mask unsaved";
+}
