@@ -24,5 +24,14 @@ function(mirel_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # gtest_discover_tests passes its PROPERTIES on as separate words, which would leave only the
+    # first variable in ENVIRONMENT; a script that CTest reads after the discovered tests sets the
+    # whole list on them instead.
+    set(env_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${env_script}"
+        "if(${name}_TESTS)\n"
+        "    set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_script}")
 endfunction()
