@@ -1,0 +1,508 @@
+#include "ToolRunner.h"
+#include "engine/BlendSolver.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string kTool = MIREL_COLORIZE_EXE;
+
+// A photograph stand-in: flat patches with soft edges and some noise, so that distances
+// between pixels differ and the scribbles spread unevenly.
+cv::Mat MakePhoto(int width, int height)
+{
+    cv::Mat photo(height, width, CV_8UC3);
+    cv::RNG rng(12345);
+    rng.fill(photo, cv::RNG::UNIFORM, 0, 40);
+    cv::rectangle(photo, {width / 3, 0, width / 3, height}, cv::Scalar(90, 160, 200), cv::FILLED);
+    cv::circle(photo, {width * 3 / 4, height / 2}, height / 4, cv::Scalar(200, 80, 40), cv::FILLED);
+    cv::GaussianBlur(photo, photo, {3, 3}, 0);
+    return photo;
+}
+
+cv::Mat MakeMask(int width, int height)
+{
+    cv::Mat mask = cv::Mat::zeros(height, width, CV_8UC3);
+    cv::line(mask, {2, 2}, {8, height - 3}, cv::Scalar(30, 40, 220), 2);
+    cv::line(mask, {width / 2, 4}, {width / 2 + 4, 12}, cv::Scalar(40, 200, 60), 2);
+    cv::line(mask, {width - 10, height / 2}, {width - 4, height / 2}, cv::Scalar(230, 120, 20), 3);
+    mask.at<cv::Vec3b>(height - 2, width / 2) = cv::Vec3b(200, 200, 200);
+    return mask;
+}
+
+cv::Mat MakeBase(int width, int height)
+{
+    cv::Mat base(height, width, CV_8UC3);
+    cv::RNG rng(777);
+    rng.fill(base, cv::RNG::UNIFORM, 0, 256);
+    return base;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string g_status;
+void CaptureStatus(int flag, const char* text)
+{
+    if (flag == 0)
+        g_status = text;
+}
+
+// The engine's own answer for the inputs the tool is given.
+cv::Mat SolveDirectly(const cv::Mat& photo, const cv::Mat& mask, const cv::Mat& start, int scale,
+                      SolveRegion region, std::string& status)
+{
+    cv::Mat grey;
+    cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat result = start.clone();
+    CBlendSolver solver;
+    solver.m_pfnProgress = CaptureStatus;
+    g_status.clear();
+    solver.Run(result, grey, mask, scale, region);
+    status = g_status;
+    return result;
+}
+
+// Pixels where two images differ, as a short printable list.
+std::string Differences(const cv::Mat& actual, const cv::Mat& expected)
+{
+    if (actual.size() != expected.size() || actual.type() != expected.type())
+        return "size or type differs";
+    std::string text;
+    int count = 0;
+    for (int y = 0; y < actual.rows; ++y)
+        for (int x = 0; x < actual.cols; ++x)
+            if (actual.at<cv::Vec3b>(y, x) != expected.at<cv::Vec3b>(y, x) && count++ < 5)
+                text += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+    return count == 0 ? std::string() : std::to_string(count) + " pixels, first " + text;
+}
+
+void SaveActual(const cv::Mat& image, const std::string& name)
+{
+    if (const char* folder = std::getenv("MIREL_TEST_OUTPUT"))
+    {
+        fs::create_directories(folder);
+        cv::imwrite((fs::path(folder) / name).string(), image);
+    }
+}
+
+// Pixels of actual outside rect that differ from start.
+int ChangedOutside(const cv::Mat& actual, const cv::Mat& start, const cv::Rect& rect)
+{
+    int count = 0;
+    for (int y = 0; y < actual.rows; ++y)
+        for (int x = 0; x < actual.cols; ++x)
+            if (!rect.contains({x, y}) && actual.at<cv::Vec3b>(y, x) != start.at<cv::Vec3b>(y, x))
+                ++count;
+    return count;
+}
+
+// Test files in a scratch folder: image.png (a colour photo stand-in), mask.png, base.png, all
+// 42 x 31 (not a multiple of the fast scale).
+class CliFiles : public testing::Test
+{
+protected:
+    static constexpr int kWidth = 42;
+    static constexpr int kHeight = 31;
+
+    void SetUp() override
+    {
+        m_photo = MakePhoto(kWidth, kHeight);
+        m_mask = MakeMask(kWidth, kHeight);
+        m_base = MakeBase(kWidth, kHeight);
+        cv::imwrite(m_dir / "image.png", m_photo);
+        cv::imwrite(m_dir / "mask.png", m_mask);
+        cv::imwrite(m_dir / "base.png", m_base);
+    }
+
+    // Arguments starting with "@" name files in the scratch folder.
+    ToolRun Run(std::vector<std::string> args, off_t fileSizeLimit = 0)
+    {
+        for (std::string& arg : args)
+            arg = Expand(arg);
+        return RunTool(kTool, args, m_dir.Path(), fileSizeLimit);
+    }
+
+    std::string Expand(const std::string& text) const
+    {
+        return std::regex_replace(text, std::regex("@"), m_dir.Path().string() + "/");
+    }
+
+    CScratchFolder m_dir;
+    cv::Mat m_photo;
+    cv::Mat m_mask;
+    cv::Mat m_base;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Good runs: OUT holds the engine's own result for the same inputs, and stdout its status line.
+
+struct GoodRunCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    int scale;
+    SolveRegion region; // as the engine is asked, a width or height of 0 already reaching the edge
+    cv::Rect written;   // the pixels the run may change; the rest keep the starting result
+    bool withBase;
+    bool greyMaskFile; // mask.png saved with one channel
+    const char* outName;
+};
+
+void PrintTo(const GoodRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Cli_ColorizeRun : public CliFiles, public testing::WithParamInterface<GoodRunCase>
+{
+};
+
+TEST_P(Cli_ColorizeRun, WritesTheEngineResult)
+{
+    const GoodRunCase& c = GetParam();
+    cv::Mat mask = m_mask;
+    if (c.greyMaskFile)
+    {
+        cv::Mat grey;
+        cv::cvtColor(m_mask, grey, cv::COLOR_BGR2GRAY);
+        cv::imwrite(m_dir / "mask.png", grey);
+        cv::cvtColor(grey, mask, cv::COLOR_GRAY2BGR);
+    }
+    const std::string out = m_dir / c.outName;
+    WriteBytes(out, "an older file that the run replaces");
+    const std::set<std::string> before = FilesIn(m_dir.Path());
+
+    const ToolRun run = Run(c.args);
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const cv::Mat start = c.withBase ? m_base : cv::Mat::zeros(m_photo.size(), CV_8UC3);
+    std::string status;
+    const cv::Mat expected = SolveDirectly(m_photo, mask, start, c.scale, c.region, status);
+    EXPECT_FALSE(status.empty()) << "the engine made no status report";
+    EXPECT_EQ(run.out, status + "\n");
+
+    const cv::Mat actual = cv::imread(out, cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(actual.empty()) << out << " is not an image";
+    ASSERT_EQ(actual.type(), CV_8UC3);
+    const std::string differences = Differences(actual, expected);
+    if (!differences.empty())
+        SaveActual(actual, std::string("cli-") + c.name + "-actual.png");
+    EXPECT_EQ(differences, "") << "the tool's result differs from the engine's";
+    EXPECT_EQ(ChangedOutside(actual, start, c.written), 0)
+        << "pixels outside " << c.written << " lost the starting result";
+    EXPECT_EQ(FilesIn(m_dir.Path()), before) << "the run left other files behind";
+}
+
+const GoodRunCase kGoodRuns[] = {
+    {"Full",
+     {"@image.png", "@mask.png", "@out.png"},
+     1,
+     {0, 0, 42, 31},
+     {0, 0, 42, 31},
+     false,
+     false,
+     "out.png"},
+    // At scale 4 the last 42 % 4 columns and 31 % 4 rows keep the base.
+    {"FastOnBase",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "4", "--base", "@base.png"},
+     4,
+     {0, 0, 42, 31},
+     {0, 0, 40, 28},
+     true,
+     false,
+     "out.png"},
+    {"SelectiveOnBase",
+     {"--region", "8,4,16,12", "--base", "@base.png", "@image.png", "@mask.png", "@out.png"},
+     1,
+     {8, 4, 16, 12},
+     {8, 4, 16, 12},
+     true,
+     false,
+     "out.png"},
+    {"RegionToTheEdges",
+     {"@image.png", "--region", "10,5,0,0", "@mask.png", "@out.png"},
+     1,
+     {10, 5, 32, 26},
+     {10, 5, 32, 26},
+     false,
+     false,
+     "out.png"},
+    {"FastRegionInlineValues",
+     {"@image.png", "@mask.png", "@out.png", "--scale=4", "--region=3,5,30,20"},
+     4,
+     {3, 5, 30, 20},
+     {0, 4, 28, 20},
+     false,
+     false,
+     "out.png"},
+    {"GreyMaskFileToBmp",
+     {"@image.png", "@mask.png", "@out.bmp"},
+     1,
+     {0, 0, 42, 31},
+     {0, 0, 42, 31},
+     false,
+     true,
+     "out.bmp"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeRun, testing::ValuesIn(kGoodRuns),
+                         [](const testing::TestParamInfo<GoodRunCase>& info)
+                         { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: one line on stderr naming the file or argument and why, a non-zero exit, nothing
+// written.
+
+struct BadInputCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode; // 2 for a malformed command line, 1 for files that cannot be used
+    std::vector<std::string> message; // fragments the message must contain ("@" as in args)
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Cli_ColorizeBadInput : public CliFiles, public testing::WithParamInterface<BadInputCase>
+{
+protected:
+    void SetUp() override
+    {
+        CliFiles::SetUp();
+        cv::imwrite(m_dir / "small.png", MakeBase(20, 10));
+        WriteBytes(m_dir / "garbage.png", "this is text, not a picture");
+        WriteBytes(m_dir / "empty.png", "");
+        WriteBytes(m_dir / "plain.txt", "a file, not a folder");
+        // A valid header announcing 40000 x 40000 pixels, beyond the image library's limit.
+        WriteBytes(m_dir / "huge.pgm", "P5\n40000 40000\n255\n");
+        fs::create_directories(m_dir / "sub");
+        fs::create_directories(m_dir / "taken.png");
+    }
+};
+
+TEST_P(Cli_ColorizeBadInput, IsRefusedWithAMessage)
+{
+    const BadInputCase& c = GetParam();
+    const std::set<std::string> before = FilesIn(m_dir.Path());
+
+    const ToolRun run = Run(c.args);
+
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("mirel-colorize: [^\n]+\n")))
+        << "not one line of message: " << run.err;
+    for (const std::string& fragment : c.message)
+        EXPECT_NE(run.err.find(Expand(fragment)), std::string::npos)
+            << "the message lacks \"" << Expand(fragment) << "\": " << run.err;
+    EXPECT_EQ(FilesIn(m_dir.Path()), before) << "a refused run wrote a file";
+}
+
+const BadInputCase kBadInputs[] = {
+    // Input files
+    {"MissingImage",
+     {"@nothing.png", "@mask.png", "@out.png"},
+     1,
+     {"IMAGE '@nothing.png'", "no such file"}},
+    {"MissingMask",
+     {"@image.png", "@nothing.png", "@out.png"},
+     1,
+     {"MASK '@nothing.png'", "no such file"}},
+    {"MissingBase",
+     {"@image.png", "@mask.png", "@out.png", "--base", "@nothing.png"},
+     1,
+     {"RESULT '@nothing.png'", "no such file"}},
+    {"ImageNotAnImage",
+     {"@garbage.png", "@mask.png", "@out.png"},
+     1,
+     {"IMAGE '@garbage.png'", "not an image"}},
+    {"MaskEmptyFile",
+     {"@image.png", "@empty.png", "@out.png"},
+     1,
+     {"MASK '@empty.png'", "not an image"}},
+    {"ImageIsAFolder", {"@sub", "@mask.png", "@out.png"}, 1, {"IMAGE '@sub'", "folder"}},
+    {"ImageTooLarge",
+     {"@huge.pgm", "@mask.png", "@out.png"},
+     1,
+     {"IMAGE '@huge.pgm'", "too large"}},
+    {"MaskSizeDiffers",
+     {"@image.png", "@small.png", "@out.png"},
+     1,
+     {"MASK '@small.png' is 20x10 but IMAGE is 42x31"}},
+    {"BaseSizeDiffers",
+     {"@image.png", "@mask.png", "@out.png", "--base", "@small.png"},
+     1,
+     {"RESULT '@small.png' is 20x10 but IMAGE is 42x31"}},
+    // Region and scale
+    {"RegionTooFewFields",
+     {"@image.png", "@mask.png", "@out.png", "--region", "1,2,3"},
+     2,
+     {"--region '1,2,3'"}},
+    {"RegionNotANumber",
+     {"@image.png", "@mask.png", "@out.png", "--region", "1,2,x,4"},
+     2,
+     {"--region '1,2,x,4'"}},
+    {"RegionNegative",
+     {"@image.png", "@mask.png", "@out.png", "--region", "-1,0,4,4"},
+     2,
+     {"--region '-1,0,4,4'"}},
+    {"RegionPastTheEdge",
+     {"@image.png", "@mask.png", "@out.png", "--region", "30,0,20,10"},
+     1,
+     {"--region 30,0,20,10", "42x31"}},
+    {"RegionStartsOutside",
+     {"@image.png", "@mask.png", "@out.png", "--region", "42,0,0,0"},
+     1,
+     {"--region 42,0,0,0", "42x31"}},
+    {"RegionFieldsOverflowTogether",
+     {"@image.png", "@mask.png", "@out.png", "--region", "10,0,2147483647,5"},
+     1,
+     {"--region 10,0,2147483647,5"}},
+    {"ScaleZero", {"@image.png", "@mask.png", "@out.png", "--scale", "0"}, 2, {"--scale '0'"}},
+    {"ScaleNotWhole",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "1.5"},
+     2,
+     {"--scale '1.5'"}},
+    {"ScaleOverflows",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "99999999999"},
+     2,
+     {"--scale '99999999999'"}},
+    {"ScaleAboveImageSize",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "32"},
+     1,
+     {"--scale 32", "IMAGE is 42x31"}},
+    {"ScaleAboveRegionSize",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "4", "--region", "0,0,3,10"},
+     1,
+     {"--scale 4", "region is 3x10"}},
+    // Command line
+    {"UnknownOption",
+     {"@image.png", "@mask.png", "@out.png", "--colour"},
+     2,
+     {"unknown option '--colour'"}},
+    {"OptionWithoutValue",
+     {"@image.png", "@mask.png", "@out.png", "--scale"},
+     2,
+     {"'--scale' needs a value"}},
+    {"OptionTwice",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "1", "--scale", "4"},
+     2,
+     {"'--scale' is given twice"}},
+    {"MissingOut", {"@image.png", "@mask.png"}, 2, {"missing OUT"}},
+    {"ExtraArgument",
+     {"@image.png", "@mask.png", "@out.png", "@more.png"},
+     2,
+     {"unexpected argument '@more.png'"}},
+    // Output
+    {"OutExtensionWithoutCodec",
+     {"@image.png", "@mask.png", "@out.txt"},
+     1,
+     {"OUT '@out.txt'", "extension '.txt'"}},
+    {"OutWithoutExtension", {"@image.png", "@mask.png", "@out"}, 1, {"OUT '@out'", "no extension"}},
+    {"OutFormatWithoutColour",
+     {"@image.png", "@mask.png", "@out.pgm"},
+     1,
+     {"OUT '@out.pgm'", "'.pgm'", "colour"}},
+    {"OutFolderMissing",
+     {"@image.png", "@mask.png", "@missing/out.png"},
+     1,
+     {"OUT '@missing/out.png'", "does not exist"}},
+    {"OutFolderIsAFile",
+     {"@image.png", "@mask.png", "@plain.txt/out.png"},
+     1,
+     {"OUT '@plain.txt/out.png'", "not a folder"}},
+    // A folder that takes no files even for root.
+    {"OutFolderUnwritable",
+     {"@image.png", "@mask.png", "/proc/mirel-colorize-out.png"},
+     1,
+     {"OUT '/proc/mirel-colorize-out.png'", "cannot write in the folder '/proc'"}},
+    {"OutIsAFolder",
+     {"@image.png", "@mask.png", "@taken.png"},
+     1,
+     {"OUT '@taken.png'", "is a folder"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeBadInput, testing::ValuesIn(kBadInputs),
+                         [](const testing::TestParamInfo<BadInputCase>& info)
+                         { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+using Cli_Colorize = CliFiles;
+
+TEST_F(Cli_Colorize, FailedWriteLeavesExistingOutUntouched)
+{
+    // Noise compresses badly: the PNG is far larger than the file-size cap below.
+    cv::Mat noise(120, 160, CV_8UC3);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    cv::imwrite(m_dir / "noise.png", noise);
+    cv::imwrite(m_dir / "noise-mask.png", MakeMask(160, 120));
+    const std::string out = m_dir / "out.png";
+    const std::string old = "the result of an earlier run";
+    WriteBytes(out, old);
+    const std::set<std::string> before = FilesIn(m_dir.Path());
+
+    const ToolRun run = Run({"@noise.png", "@noise-mask.png", "@out.png"}, 4096);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("OUT '" + out + "': cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(out), old);
+    EXPECT_EQ(FilesIn(m_dir.Path()), before) << "the partial file was left behind";
+}
+
+TEST_F(Cli_Colorize, TimePrintsTheSolveMillisecondsOnStderr)
+{
+    const ToolRun run = Run({"--time", "@image.png", "@mask.png", "@out.png"});
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("[0-9]+ ms\n"))) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("[^\n]+\n"))) << "stdout: " << run.out;
+}
+
+TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
+{
+    for (const char* flag : {"--help", "-h"})
+    {
+        const ToolRun run = Run({flag});
+
+        EXPECT_EQ(run.exitCode, 0) << flag;
+        EXPECT_EQ(run.err, "") << flag;
+        for (const char* word : {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT",
+                                 "--scale", "--region", "--base", "--time", "Exit status"})
+            EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
+    }
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// What one run of a command-line program left behind.
+struct ToolRun
+{
+    int exitCode = -1; // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args, capturing stdout and stderr through files in scratch. A positive
+// fileSizeLimit caps the size of every file the program writes (RLIMIT_FSIZE, with SIGXFSZ
+// ignored so that a write past it fails with EFBIG instead of killing the program).
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& scratch, off_t fileSizeLimit = 0);
+
+// A fresh, empty folder for one test, removed by the destructor.
+class CScratchFolder
+{
+public:
+    CScratchFolder();
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
