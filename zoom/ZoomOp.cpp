@@ -186,7 +186,7 @@ void CZoomOp::RenderReduced()
     cv::Mat& dst = *m_pDst;
     const int dw = dst.cols;
     const int dh = dst.rows;
-    const int k = -m_params.ratio;
+    const std::int64_t k = -std::int64_t{m_params.ratio};
     m_viewport.offsetX = 0;
     m_viewport.offsetY = 0;
     ComputeOrigin(m_params.ratio, dw, dh);
@@ -202,7 +202,8 @@ void CZoomOp::RenderReduced()
 
     for (int i = 0; i < rows; ++i)
     {
-        const std::uint8_t* s = src.ptr<std::uint8_t>(originY + k * i) + kChannels * originX;
+        const std::uint8_t* s =
+            src.ptr<std::uint8_t>(static_cast<int>(originY + k * i)) + kChannels * originX;
         std::uint8_t* d = dst.ptr<std::uint8_t>(i);
         for (int j = 0; j < cols; ++j, s += step, d += kChannels)
         {
