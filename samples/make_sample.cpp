@@ -31,7 +31,16 @@ const std::vector<Stroke> kStrokes = {
     {kWood, {{20, 200}, {40, 280}, {30, 360}}},
     {kWood, {{420, 375}, {500, 385}, {580, 360}}},
     {kWood, {{110, 55}, {165, 20}}},
-    {kShadow, {{20, 20}, {80, 40}}},
+    {kWood, {{290, 7}, {380, 5}}},
+    {kWood, {{15, 150}, {60, 115}}},
+    {kWood, {{60, 320}, {85, 395}}},
+    {kWood, {{530, 180}, {545, 300}}},
+    {kWood, {{440, 75}, {465, 100}}},
+    {kWood, {{25, 100}, {95, 65}}},
+    {kWood, {{62, 170}, {66, 240}}},
+    {kWood, {{492, 180}, {488, 280}}},
+    {kWood, {{420, 30}, {450, 50}}},
+    {kShadow, {{10, 10}, {50, 25}}},
     {kGlaze, {{100, 230}, {110, 300}}},
     {kGlaze, {{455, 200}, {465, 260}}},
     {kGlaze, {{230, 355}, {330, 362}}},
@@ -65,7 +74,7 @@ int main(int argc, char** argv)
     cv::Mat mask = cv::Mat::zeros(photo.size(), CV_8UC3);
     for (const Stroke& stroke : kStrokes)
         for (std::size_t i = 1; i < stroke.points.size(); ++i)
-            cv::line(mask, stroke.points[i - 1], stroke.points[i], stroke.colour, 5, cv::LINE_8);
+            cv::line(mask, stroke.points[i - 1], stroke.points[i], stroke.colour, 4, cv::LINE_8);
 
     const std::string folder = argv[1];
     for (const auto& [name, image] :
