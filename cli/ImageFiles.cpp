@@ -98,6 +98,8 @@ bool ReadColourImage(const std::string& path, cv::Mat& image, std::string& error
         // zero) before allocating anything, and throw when it fails.
         if (e.err.find("CV_IO_MAX_IMAGE_PIXELS") != std::string::npos)
             error = "the image is too large: it has more pixels than the image library accepts";
+        else if (e.code == cv::Error::StsNoMem)
+            error = "not enough memory to load the image";
         else
             error = "the file is damaged or not an image (" + e.err + ")";
         return false;

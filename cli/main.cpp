@@ -84,6 +84,8 @@ int Colorize(const BatchOptions& options)
                         (options.hasRegion ? "the region is " : "IMAGE is ") +
                         std::to_string(region.width) + "x" + std::to_string(region.height));
 
+    const std::string outOfMemory = "not enough memory to colourise the " + SizeText(mask) + " " +
+                                    Named("IMAGE", options.imagePath);
     std::chrono::steady_clock::duration elapsed{};
     try
     {
@@ -105,11 +107,12 @@ int Colorize(const BatchOptions& options)
     }
     catch (const std::bad_alloc&)
     {
-        return Fail(kExitFileError, "not enough memory to colourise the " + SizeText(mask) + " " +
-                                        Named("IMAGE", options.imagePath));
+        return Fail(kExitFileError, outOfMemory);
     }
     catch (const cv::Exception& e)
     {
+        if (e.code == cv::Error::StsNoMem)
+            return Fail(kExitFileError, outOfMemory);
         return Fail(kExitFileError, "cannot colourise the " + SizeText(mask) + " " +
                                         Named("IMAGE", options.imagePath) + ": " + e.err);
     }
