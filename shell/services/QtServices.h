@@ -1,7 +1,7 @@
 #pragma once
 // The framework services on Qt, as the application installs them:
 //
-//     CQtServices services;                  // after the QApplication exists
+//     CQtServices services;                  // within the QApplication's lifetime
 //     services.SetViewWidget(viewWidget);    // the main window's central widget
 //     services.SetActiveView(&view);         // the view's message target
 //     services.SetMainFrame(&frame);         // handles WM_FIT_FRAME

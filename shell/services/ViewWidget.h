@@ -35,6 +35,7 @@ class CViewWidget : public QWidget
 public:
     explicit CViewWidget(QWidget* parent = nullptr);
 
+    // The target is not owned: reset it to nullptr before the target goes away.
     void SetPaintTarget(CPaintTarget* target);
     CPaintTarget* PaintTarget() const { return m_pTarget; }
 
