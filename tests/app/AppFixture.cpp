@@ -1,0 +1,175 @@
+#include "tests/app/AppFixture.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "shell/services/QtServices.h"
+
+namespace
+{
+std::filesystem::path OutputRoot()
+{
+    const char* root = std::getenv("MIREL_TEST_OUTPUT");
+    return std::filesystem::path(root ? root : "test-output") / "app";
+}
+} // namespace
+
+std::filesystem::path AppTestOutputDir()
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    const std::filesystem::path dir = OutputRoot() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::filesystem::path ScreenshotDir()
+{
+    const std::filesystem::path dir = OutputRoot() / "screenshots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::filesystem::path SamplesDir()
+{
+    const char* samples = std::getenv("MIREL_SAMPLES");
+    return samples ? std::filesystem::path(samples) : std::filesystem::path("samples");
+}
+
+cv::Mat MakePhoto(int width, int height)
+{
+    cv::Mat image(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            auto v = static_cast<unsigned char>((x * 5 + y * 3) % 180 + 30);
+            if (x > width / 3 && x < width / 2 && y > height / 3 && y < height / 2)
+                v = 240;
+            image.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, v);
+        }
+    return image;
+}
+
+void WriteImage(const std::filesystem::path& path, const cv::Mat& image)
+{
+    ASSERT_TRUE(cv::imwrite(path.string(), image)) << path;
+}
+
+cv::Mat ReadImage(const std::filesystem::path& path)
+{
+    return cv::imread(path.string(), cv::IMREAD_COLOR);
+}
+
+int CountDifferences(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type())
+        return -1;
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    cv::Mat channels = diff.reshape(1, diff.rows * diff.cols);
+    int count = 0;
+    for (int i = 0; i < channels.rows; ++i)
+        if (cv::countNonZero(channels.row(i)) > 0)
+            ++count;
+    return count;
+}
+
+void AppTest::SetUp()
+{
+    m_dir = AppTestOutputDir();
+    QSettings(CQtServices::kOrganisation, CQtServices::kApplication).clear();
+}
+
+void AppTest::TearDown()
+{
+    // The canvas callback keeps process-wide state: never leave the button down.
+    if (m_app)
+    {
+        if (QWidget* canvas = Window(kCanvasWindow))
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(0, 0));
+    }
+    Stop();
+    EXPECT_TRUE(m_dialogs.AllAnswersUsed()) << "a scripted dialog answer was not asked for";
+}
+
+void AppTest::Start(const std::vector<std::string>& files)
+{
+    Stop();
+    m_app = std::make_unique<CMirelApp>(&m_dialogs);
+    ASSERT_TRUE(m_app->InitInstance(files));
+}
+
+void AppTest::Stop()
+{
+    m_app.reset();
+    QApplication::processEvents(); // let deferred deletions run
+}
+
+void AppTest::Trigger(unsigned id)
+{
+    QApplication::processEvents(); // the idle update pass, as between two user actions
+    QAction* action = Action(id);
+    ASSERT_NE(action, nullptr) << "no action for command " << id;
+    ASSERT_TRUE(action->isEnabled()) << "command " << id << " is disabled";
+    action->trigger();
+}
+
+std::string AppTest::OpenPhoto(const cv::Mat& image, const std::string& name)
+{
+    const std::string path = (m_dir / name).string();
+    WriteImage(path, image);
+    m_dialogs.PushOpenFile(path);
+    Trigger(ID_OPEN_IMAGE);
+    EXPECT_TRUE(View().m_bImageOpen) << "the photo did not open";
+    return path;
+}
+
+QWidget* AppTest::Window(const char* name) const
+{
+    return m_app->Services().ImageWindows().FindWindow(name);
+}
+
+void AppTest::DragOnCanvas(std::initializer_list<cv::Point> points)
+{
+    QWidget* canvas = Window(kCanvasWindow);
+    ASSERT_NE(canvas, nullptr);
+    const cv::Point* p = points.begin();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(p->x, p->y));
+    for (++p; p != points.end(); ++p)
+        QTest::mouseMove(canvas, QPoint(p->x, p->y));
+    const cv::Point last = *(points.end() - 1);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(last.x, last.y));
+}
+
+void AppTest::SaveScreenshot(QWidget* widget, const std::string& file) const
+{
+    ASSERT_NE(widget, nullptr);
+    const std::string path = (ScreenshotDir() / file).string();
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString(path))) << path;
+}
+
+void AppTest::AnswerModal(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, answer]
+                     {
+                         if (QWidget* modal = QApplication::activeModalWidget())
+                         {
+                             poll->stop();
+                             poll->deleteLater();
+                             answer(modal);
+                         }
+                     });
+    poll->start();
+}

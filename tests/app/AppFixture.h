@@ -1,0 +1,71 @@
+#pragma once
+// The whole workbench, headless: the real main frame, view, document and Qt image windows, with
+// scripted dialogs so that no test blocks, and per-test folders for the files it writes.
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "shell/app/MainFrame.h"
+#include "shell/app/MirelApp.h"
+#include "shell/services/CommandIds.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "view/MirelView.h"
+
+// The test's own folder under MIREL_TEST_OUTPUT/app, emptied first.
+std::filesystem::path AppTestOutputDir();
+// Where the screenshots of the workbench go: MIREL_TEST_OUTPUT/app/screenshots.
+std::filesystem::path ScreenshotDir();
+// The repository's samples folder.
+std::filesystem::path SamplesDir();
+
+// A small grey-level picture with structure (gradients, a bright square), in BGR.
+cv::Mat MakePhoto(int width, int height);
+void WriteImage(const std::filesystem::path& path, const cv::Mat& image);
+cv::Mat ReadImage(const std::filesystem::path& path);
+// Number of pixels in which two pictures of one size and type differ.
+int CountDifferences(const cv::Mat& a, const cv::Mat& b);
+
+class AppTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh program, as after a start with these command-line files. A running one is ended
+    // first (without a save prompt: its view is destroyed as at exit).
+    void Start(const std::vector<std::string>& files = {});
+    void Stop();
+
+    CMainFrame& Frame() const { return *m_app->MainFrame(); }
+    CMirelView& View() const { return *m_app->View(); }
+    CMirelDoc& Doc() const { return m_app->Document(); }
+    QAction* Action(unsigned id) const { return Frame().Action(id); }
+    // Triggers the command's action as a click on its button or menu item would.
+    void Trigger(unsigned id);
+
+    // Writes the picture into the test's folder and opens it through the open command.
+    std::string OpenPhoto(const cv::Mat& image, const std::string& name = "photo.png");
+
+    QWidget* Window(const char* name) const;
+    // A drag with real mouse events on the canvas window: press, one move per later point,
+    // release at the last.
+    void DragOnCanvas(std::initializer_list<cv::Point> points);
+    // Once a modal dialog is shown, hands it to `answer`, which must close it.
+    static void AnswerModal(std::function<void(QWidget*)> answer);
+    void SaveScreenshot(QWidget* widget, const std::string& file) const;
+
+    CScriptedDialogs m_dialogs;
+    std::unique_ptr<CMirelApp> m_app;
+    std::filesystem::path m_dir;
+};
