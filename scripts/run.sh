@@ -9,7 +9,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${MIREL_BUILD_DIR:-$root/build}
 
 out="$PWD/coffee-colorized.png"
+timing=$(mktemp)
+trap 'rm -f "$timing"' EXIT
 echo "Colourising the bundled sample $root/samples/coffee-grey.png"
-"$build/cli/mirel-colorize" "$root/samples/coffee-grey.png" "$root/samples/coffee-mask.png" \
-    "$out" --time 2>&1
+if ! "$build/cli/mirel-colorize" "$root/samples/coffee-grey.png" "$root/samples/coffee-mask.png" \
+    "$out" --time 2>"$timing"; then
+    cat "$timing" >&2
+    exit 1
+fi
+echo "Solve time: $(cat "$timing")"
 echo "Wrote $out"
