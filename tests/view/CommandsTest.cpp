@@ -178,6 +178,11 @@ struct SaveFormatCase
     std::string magic; // first bytes of the file
 };
 
+void PrintTo(const SaveFormatCase& c, std::ostream* os)
+{
+    *os << c.extension;
+}
+
 class View_CommandsSaveResult : public ViewTest, public testing::WithParamInterface<SaveFormatCase>
 {
 };
@@ -270,4 +275,45 @@ TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
                             std::filesystem::directory_iterator()),
               5); // the opened image and the four earlier files
+}
+
+TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
+{
+    const char* samples = std::getenv("MIREL_SAMPLES");
+    ASSERT_NE(samples, nullptr);
+    const std::string photo = std::string(samples) + "/photos/astronaut.png";
+    m_fake.Dialogs().PushOpenFile(photo);
+    m_view->OnCommand(ID_OPEN_IMAGE);
+    ASSERT_EQ(m_view->m_bImageOpen, 1) << photo;
+
+    struct Scribble
+    {
+        COLORREF colour;
+        cv::Point from, to;
+    };
+    m_view->OnCommand(ID_LINE_7);
+    for (const Scribble& s :
+         {Scribble{0x0000FF, {60, 60}, {120, 90}}, Scribble{0xFF8000, {300, 420}, {420, 440}},
+          Scribble{0x00C000, {400, 100}, {450, 200}}})
+    {
+        m_fake.Dialogs().PushColor(s.colour);
+        m_view->OnCommand(ID_PALETTE);
+        Drag({s.from, (s.from + s.to) / 2, s.to});
+    }
+    m_view->OnCommand(ID_SOLVE_FAST);
+
+    // The result is the engine's fast run on the grey photo and the mask,
+    cv::Mat expected = cv::Mat::zeros(m_view->m_pResult.size(), CV_8UC3);
+    CBlendSolver solver;
+    solver.Run(expected, m_view->m_pGrey, m_view->m_pScribble, 4, SolveRegion{0, 0, 0, 0});
+    EXPECT_EQ(cv::norm(expected, m_view->m_pResult, cv::NORM_INF), 0);
+    // and the scribbles spread over the photo: most of it is coloured now.
+    std::vector<cv::Mat> bgr;
+    cv::split(m_view->m_pResult, bgr);
+    cv::Mat spread =
+        cv::max(cv::max(bgr[0], bgr[1]), bgr[2]) - cv::min(cv::min(bgr[0], bgr[1]), bgr[2]);
+    EXPECT_GT(cv::countNonZero(spread > 30), 512 * 512 / 2);
+    SaveScreenshot(kCanvasWindow, "sample-canvas.png");
+    SaveScreenshot(kResultWindow, "sample-result.png");
+    SaveScreenshot(kOriginalWindow, "sample-original.png");
 }

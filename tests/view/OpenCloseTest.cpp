@@ -13,6 +13,11 @@ struct FitCase
     int dispWidth, dispHeight, halvings;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class View_OpenCloseFit : public testing::TestWithParam<FitCase>
 {
 };
@@ -153,6 +158,11 @@ struct CloseCase
     bool saveSucceeds; // what the document's save answers
     bool closed;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class View_OpenCloseAsk : public ViewTest, public testing::WithParamInterface<CloseCase>
 {

@@ -45,6 +45,11 @@ struct SelectionCase
     cv::Rect region;    // the region solved, image pixels
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class View_SelectionRegion : public View_Selection,
                              public testing::WithParamInterface<SelectionCase>
 {
@@ -73,6 +78,11 @@ struct NothingSolvedCase
     const char* name;
     cv::Point from, to;
 };
+
+void PrintTo(const NothingSolvedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class View_SelectionNothing : public View_Selection,
                               public testing::WithParamInterface<NothingSolvedCase>

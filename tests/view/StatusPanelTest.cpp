@@ -15,6 +15,11 @@ struct ZoomTextCase
     const char* text;
 };
 
+void PrintTo(const ZoomTextCase& c, std::ostream* os)
+{
+    *os << c.zoom;
+}
+
 class View_StatusPanelZoom : public testing::TestWithParam<ZoomTextCase>
 {
 };
@@ -171,12 +176,13 @@ TEST_F(View_StatusPanel, TheQtPanelShowsTheSwatchAndTheTexts)
     EXPECT_EQ(panel.pixelColor(97, 28), QColor(255, 0, 0));
     EXPECT_EQ(panel.pixelColor(92, 23), QColor(255, 0, 0));
     // Text in each of the rows that hold some, nothing in the time row.
-    auto inkIn = [&panel](int top, int left, int right)
+    const QImage* shown = &panel;
+    auto inkIn = [&shown](int top, int left, int right)
     {
         int ink = 0;
-        for (int y = top; y < top + 16 && y < panel.height(); ++y)
+        for (int y = top; y < top + 16 && y < shown->height(); ++y)
             for (int x = left; x < right; ++x)
-                ink += panel.pixelColor(x, y).lightness() < 128;
+                ink += shown->pixelColor(x, y).lightness() < 128;
         return ink;
     };
     EXPECT_GT(inkIn(0, 0, 90), 0);
@@ -185,4 +191,21 @@ TEST_F(View_StatusPanel, TheQtPanelShowsTheSwatchAndTheTexts)
     EXPECT_GT(inkIn(40, 0, 90), 0);
     EXPECT_GT(inkIn(40, 92, 200), 0);
     EXPECT_EQ(inkIn(80, 0, 300), 0) << "no time row before a solve";
+
+    Open(120, 90);
+    Drag({{20, 20}, {60, 40}});
+    CSlowSolveTarget target(m_fake, *m_view, 65000);
+    m_fake.SetActiveView(&target);
+    m_view->OnCommand(ID_SOLVE_FAST);
+    m_fake.SetActiveView(m_view.get());
+    // The solve asked for a repaint; the fake only records it, so pass it on to the widget.
+    ASSERT_EQ(m_fake.Invalidations().back(), true);
+    widget.Invalidate(true);
+    const QImage solved = widget.GrabPanel();
+    shown = &solved;
+    if (ScreenshotsWanted())
+        solved.save(QString::fromStdString((m_dir / "status-panel-after-solve.png").string()));
+    EXPECT_GT(inkIn(60, 0, 300), 0) << "the solver's text";
+    EXPECT_GT(inkIn(80, 0, 90), 0) << "Process time:";
+    EXPECT_GT(inkIn(80, 92, 200), 0) << "65.000 s";
 }

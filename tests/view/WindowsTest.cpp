@@ -15,6 +15,11 @@ struct LayoutCase
     cv::Point original, canvas, result;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class View_WindowsLayout : public ViewTest, public testing::WithParamInterface<LayoutCase>
 {
 };
