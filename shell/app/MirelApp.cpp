@@ -80,8 +80,6 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
 
 bool CMirelApp::OpenDocumentFile(const std::string& path)
 {
-    if (!m_doc.SaveModified())
-        return false;
     if (!m_doc.OnOpenDocument(path))
         return false;
     m_doc.SetPathName(path);

@@ -39,12 +39,34 @@ bool CMirelDoc::OnOpenDocument(const std::string& path)
         return false;
     cv::Mat mask;
     std::string reason;
-    if (!ReadColourImage(path, &mask, &reason) || !m_pView->LoadMask(mask, &reason))
+    if (!ReadColourImage(path, &mask, &reason) || !MaskFits(mask, &reason))
+    {
+        Dialogs().ShowError("Cannot open the colour mask " + path + ": " + reason);
+        return false;
+    }
+    if (!SaveModified())
+        return false;
+    if (!m_pView->LoadMask(mask, &reason))
     {
         Dialogs().ShowError("Cannot open the colour mask " + path + ": " + reason);
         return false;
     }
     return true;
+}
+
+bool CMirelDoc::MaskFits(const cv::Mat& mask, std::string* reason) const
+{
+    // The view's own test, asked before the save prompt so that a mask that cannot be taken
+    // never makes the user save or discard the current one.
+    if (!m_pView->m_bImageOpen)
+        *reason = "no image is open";
+    else if (mask.cols != m_pView->m_nWidth || mask.rows != m_pView->m_nHeight)
+        *reason = "the mask's size " + std::to_string(mask.cols) + "x" + std::to_string(mask.rows) +
+                  " differs from the image's " + std::to_string(m_pView->m_nWidth) + "x" +
+                  std::to_string(m_pView->m_nHeight);
+    else
+        return true;
+    return false;
 }
 
 bool CMirelDoc::OnSaveDocument(const std::string& path)

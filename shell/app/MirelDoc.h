@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <opencv2/core.hpp>
+
 #include "shell/services/FrameworkServices.h"
 
 class CMirelView;
@@ -24,7 +26,8 @@ public:
     bool OnNewDocument();
     // Reads the mask file into the view. Returns false, with a message saying why, when there is
     // no view, the file is no image, no image is open or the sizes differ; the view's mask and
-    // the document's file then stay as they were.
+    // the document's file then stay as they were. A mask that fits replaces a changed one only
+    // once the user has answered the save prompt (SaveModified); cancelling it returns false.
     bool OnOpenDocument(const std::string& path);
     // Writes the view's mask. Returns false when there is no view or the write failed (the view
     // says why); no image open is refused with a message.
@@ -59,6 +62,7 @@ public:
 
 private:
     void TitleChanged();
+    bool MaskFits(const cv::Mat& mask, std::string* reason) const;
 
     CMirelView* m_pView = nullptr;
     CRecentFileList* m_pRecentFiles;
