@@ -111,6 +111,14 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
         SetReason(reason, "a folder of that name exists");
         return false;
     }
+    // Replacing the file by renaming would get past its write protection.
+    const fs::file_status existing = fs::status(target, ec);
+    if (!ec && fs::exists(existing) &&
+        (existing.permissions() & fs::perms::owner_write) == fs::perms::none)
+    {
+        SetReason(reason, "the file is read-only");
+        return false;
+    }
 
     const fs::path temp = TemporaryPathFor(target);
     bool written = false;

@@ -258,11 +258,16 @@ TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
         {"scribble.jpg", [this](const std::string& p) { return m_view->SaveScribbledTo(p); }},
         {"mask.jpg", [this](const std::string& p) { return m_view->SaveMask(p); }},
         {"mask.unknown", [this](const std::string& p) { return m_view->SaveMask(p); }},
+        {"readonly.png", [this](const std::string& p) { return m_view->SaveResultTo(p); }},
     };
     for (const Save& s : saves)
     {
         const std::string path = (m_dir / s.file).string();
         std::ofstream(path) << earlier;
+        if (std::string(s.file) == "readonly.png")
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
         const std::size_t errors = m_fake.Dialogs().Errors().size();
         EXPECT_FALSE(s.save(path)) << s.file;
         ASSERT_EQ(m_fake.Dialogs().Errors().size(), errors + 1) << s.file;
@@ -274,7 +279,7 @@ TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
     // Nothing is left behind next to the targets.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
                             std::filesystem::directory_iterator()),
-              5); // the opened image and the four earlier files
+              6); // the opened image and the five earlier files
 }
 
 TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
