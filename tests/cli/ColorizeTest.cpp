@@ -7,7 +7,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +66,12 @@ std::set<std::string> FilesIn(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// Text ending in its only line break, with something before it.
+bool IsOneLine(const std::string& text)
+{
+    return text.size() > 1 && text.find('\n') == text.size() - 1;
 }
 
 std::string g_status;
@@ -153,7 +158,10 @@ protected:
 
     std::string Expand(const std::string& text) const
     {
-        return std::regex_replace(text, std::regex("@"), m_dir.Path().string() + "/");
+        std::string expanded;
+        for (const char c : text)
+            expanded += c == '@' ? m_dir.Path().string() + "/" : std::string(1, c);
+        return expanded;
     }
 
     CScratchFolder m_dir;
@@ -322,7 +330,7 @@ TEST_P(Cli_ColorizeBadInput, IsRefusedWithAMessage)
 
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(std::regex_match(run.err, std::regex("mirel-colorize: [^\n]+\n")))
+    EXPECT_TRUE(IsOneLine(run.err) && run.err.rfind("mirel-colorize: ", 0) == 0)
         << "not one line of message: " << run.err;
     for (const std::string& fragment : c.message)
         EXPECT_NE(run.err.find(Expand(fragment)), std::string::npos)
@@ -487,8 +495,10 @@ TEST_F(Cli_Colorize, TimePrintsTheSolveMillisecondsOnStderr)
     const ToolRun run = Run({"--time", "@image.png", "@mask.png", "@out.png"});
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(std::regex_match(run.err, std::regex("[0-9]+ ms\n"))) << run.err;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("[^\n]+\n"))) << "stdout: " << run.out;
+    const std::size_t digits = run.err.find_first_not_of("0123456789");
+    EXPECT_TRUE(digits > 0 && digits != std::string::npos && run.err.substr(digits) == " ms\n")
+        << run.err;
+    EXPECT_TRUE(IsOneLine(run.out)) << "stdout: " << run.out;
 }
 
 TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
