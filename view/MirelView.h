@@ -142,8 +142,8 @@ public:
     // The grey image with the scribbles painted over it, at the full image size.
     bool SaveScribbledTo(const std::string& path);
 
-    // --- State, in declaration order. Read by the document, the shell and the tests; changed
-    // only by the view's own handlers. An empty cv::Mat is the null image.
+    // --- State, in declaration order. The document, the shell and the tests read it; the view's
+    // handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null image.
     std::unique_ptr<CBlendSolver> m_pSolver; // kept between whole-image runs
     int m_bImageOpen = 0;
     int m_bMaskOnly = 0;        // the canvas shows the colour mask alone

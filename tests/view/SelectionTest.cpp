@@ -33,8 +33,11 @@ protected:
         m_view->OnCommand(ID_SELECT_REGION);
         ASSERT_EQ(m_view->m_bSelectArmed, 1);
         m_view->m_pResult.setTo(cv::Scalar(kSentinel));
-        m_view->m_bTimeValid = 0;
+        m_fake.ClearRecords();
     }
+    // A selective solve ends by asking for a repaint (the panel shows its time); nothing else in
+    // a selection drag does.
+    bool Solved() const { return !m_fake.Invalidations().empty(); }
 };
 
 struct SelectionCase
@@ -62,7 +65,7 @@ TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
     Drag({c.from, c.to});
     EXPECT_EQ(ChangedRegion(m_view->m_pResult), c.region);
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
-    EXPECT_EQ(m_view->m_bTimeValid, 1);
+    EXPECT_TRUE(Solved());
     EXPECT_EQ(m_view->m_nSolveScale, 4) << "a selective solve keeps the whole-image scale";
 }
 
@@ -94,7 +97,7 @@ TEST_P(View_SelectionNothing, SolvesNothingAndDisarms)
     PrepareArmedSelection(400, 300);
     Drag({GetParam().from, GetParam().to});
     EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
-    EXPECT_EQ(m_view->m_bTimeValid, 0);
+    EXPECT_FALSE(Solved());
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
 }
 
