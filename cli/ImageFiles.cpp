@@ -145,9 +145,16 @@ bool CheckOutputPath(const std::string& path, std::string& error)
     }
 
     std::error_code ec;
-    if (fs::is_directory(path, ec))
+    const fs::file_status outStatus = fs::status(path, ec);
+    if (fs::is_directory(outStatus))
     {
         error = "is a folder";
+        return false;
+    }
+    // The rename would replace a write-protected file as well; protection is meant to keep it.
+    if (fs::exists(outStatus) && access(path.c_str(), W_OK) != 0)
+    {
+        error = "the existing file cannot be replaced: " + SystemReason(errno);
         return false;
     }
     const fs::path folder = FolderOf(path);

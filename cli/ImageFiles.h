@@ -12,7 +12,8 @@
 bool ReadColourImage(const std::string& path, cv::Mat& image, std::string& error);
 
 // Checks, before any work is done, that a colour image can later be written to path: a codec
-// writes colour images for its extension, and its folder exists and takes new files.
+// writes colour images for its extension, its folder exists and takes new files, and an existing
+// file there is not write-protected.
 bool CheckOutputPath(const std::string& path, std::string& error);
 
 // Encodes image in the format of path's extension into a temporary file in path's folder and

@@ -149,11 +149,11 @@ protected:
     }
 
     // Arguments starting with "@" name files in the scratch folder.
-    ToolRun Run(std::vector<std::string> args, off_t fileSizeLimit = 0)
+    ToolRun Run(std::vector<std::string> args, const ToolConditions& conditions = {})
     {
         for (std::string& arg : args)
             arg = Expand(arg);
-        return RunTool(kTool, args, m_dir.Path(), fileSizeLimit);
+        return RunTool(kTool, args, m_dir.Path(), conditions);
     }
 
     std::string Expand(const std::string& text) const
@@ -318,6 +318,15 @@ protected:
         WriteBytes(m_dir / "huge.pgm", "P5\n40000 40000\n255\n");
         fs::create_directories(m_dir / "sub");
         fs::create_directories(m_dir / "taken.png");
+        // The tool runs unprivileged, so that these permissions hold for it.
+        cv::imwrite(m_dir / "locked.png", m_photo);
+        fs::permissions(m_dir / "locked.png", fs::perms::none);
+        fs::create_directories(m_dir / "readonly");
+        fs::permissions(m_dir / "readonly", fs::perms::owner_read | fs::perms::owner_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        WriteBytes(m_dir / "kept.png", "an earlier result, write-protected");
+        fs::permissions(m_dir / "kept.png", fs::perms::owner_read | fs::perms::others_read);
+        fs::permissions(m_dir.Path(), fs::perms::all);
     }
 };
 
@@ -326,7 +335,9 @@ TEST_P(Cli_ColorizeBadInput, IsRefusedWithAMessage)
     const BadInputCase& c = GetParam();
     const std::set<std::string> before = FilesIn(m_dir.Path());
 
-    const ToolRun run = Run(c.args);
+    ToolConditions unprivileged;
+    unprivileged.unprivileged = true;
+    const ToolRun run = Run(c.args, unprivileged);
 
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
@@ -360,6 +371,10 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@empty.png", "@out.png"},
      1,
      {"MASK '@empty.png'", "not an image"}},
+    {"ImageUnreadable",
+     {"@locked.png", "@mask.png", "@out.png"},
+     1,
+     {"IMAGE '@locked.png'", "Permission denied"}},
     {"ImageIsAFolder", {"@sub", "@mask.png", "@out.png"}, 1, {"IMAGE '@sub'", "folder"}},
     {"ImageTooLarge",
      {"@huge.pgm", "@mask.png", "@out.png"},
@@ -451,6 +466,14 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@mask.png", "@plain.txt/out.png"},
      1,
      {"OUT '@plain.txt/out.png'", "not a folder"}},
+    {"OutFolderReadOnly",
+     {"@image.png", "@mask.png", "@readonly/out.png"},
+     1,
+     {"OUT '@readonly/out.png'", "cannot write in the folder '@readonly'", "Permission denied"}},
+    {"OutFileReadOnly",
+     {"@image.png", "@mask.png", "@kept.png"},
+     1,
+     {"OUT '@kept.png'", "cannot be replaced", "Permission denied"}},
     // A folder that takes no files even for root.
     {"OutFolderUnwritable",
      {"@image.png", "@mask.png", "/proc/mirel-colorize-out.png"},
@@ -482,7 +505,9 @@ TEST_F(Cli_Colorize, FailedWriteLeavesExistingOutUntouched)
     WriteBytes(out, old);
     const std::set<std::string> before = FilesIn(m_dir.Path());
 
-    const ToolRun run = Run({"@noise.png", "@noise-mask.png", "@out.png"}, 4096);
+    ToolConditions capped;
+    capped.fileSizeLimit = 4096;
+    const ToolRun run = Run({"@noise.png", "@noise-mask.png", "@out.png"}, capped);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("OUT '" + out + "': cannot write"), std::string::npos) << run.err;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,7 +27,7 @@ std::string ReadWholeFile(const fs::path& path)
 } // namespace
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const fs::path& scratch, off_t fileSizeLimit)
+                const fs::path& scratch, const ToolConditions& conditions)
 {
     const fs::path outPath = scratch / ".tool-stdout";
     const fs::path errPath = scratch / ".tool-stderr";
@@ -43,12 +44,18 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
-        if (fileSizeLimit > 0)
+        if (conditions.fileSizeLimit > 0)
         {
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                                  static_cast<rlim_t>(fileSizeLimit)};
+            const rlimit limit = {static_cast<rlim_t>(conditions.fileSizeLimit),
+                                  static_cast<rlim_t>(conditions.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (conditions.unprivileged && geteuid() == 0)
+        {
+            const id_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(127);
         }
         execv(program.c_str(), argv.data());
         _exit(127);

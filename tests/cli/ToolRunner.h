@@ -13,11 +13,20 @@ struct ToolRun
     std::string err;
 };
 
-// Runs program with args, capturing stdout and stderr through files in scratch. A positive
-// fileSizeLimit caps the size of every file the program writes (RLIMIT_FSIZE, with SIGXFSZ
-// ignored so that a write past it fails with EFBIG instead of killing the program).
+// How a program is run.
+struct ToolConditions
+{
+    // When positive, caps the size of every file the program writes (RLIMIT_FSIZE, with SIGXFSZ
+    // ignored so that a write past it fails with EFBIG instead of killing the program).
+    off_t fileSizeLimit = 0;
+    // Run as the unprivileged user "nobody" when the tests run as root, so that file permissions
+    // apply to the program.
+    bool unprivileged = false;
+};
+
+// Runs program with args, capturing stdout and stderr through files in scratch.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::filesystem::path& scratch, off_t fileSizeLimit = 0);
+                const std::filesystem::path& scratch, const ToolConditions& conditions = {});
 
 // A fresh, empty folder for one test, removed by the destructor.
 class CScratchFolder
