@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -169,6 +170,10 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const std::vector<unsi
     bar->setIconSize(buttonSize);
     bar->setAllowedAreas(area);
     bar->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
+    // Tight buttons, as the original bitmaps were: the fitted frame is only 350 pixels high and
+    // the whole palette should stand in it.
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
     for (unsigned id : buttons)
     {
         if (id == ID_SEPARATOR)
@@ -180,6 +185,8 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const std::vector<unsi
         if (action->icon().isNull())
             action->setIcon(CommandIcon(id, buttonSize));
         bar->addAction(action);
+        if (QWidget* button = bar->widgetForAction(action))
+            button->setFixedSize(buttonSize + QSize(6, 4));
     }
     addToolBar(area, bar);
     return bar;

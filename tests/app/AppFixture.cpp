@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QPainter>
 #include <QSettings>
 #include <QTimer>
 
@@ -172,4 +173,26 @@ void AppTest::AnswerModal(std::function<void(QWidget*)> answer)
                          }
                      });
     poll->start();
+}
+
+void AppTest::SaveWorkbenchScreenshot(const std::string& file) const
+{
+    QWidget* canvas = Window(kCanvasWindow);
+    QWidget* result = Window(kResultWindow);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(result, nullptr);
+    constexpr int kGap = 12;
+    const QPixmap left = canvas->grab(), right = result->grab(), frame = Frame().grab();
+    const int width = std::max(left.width() + kGap + right.width(), frame.width()) + 2 * kGap;
+    const int height = std::max(left.height(), right.height()) + frame.height() + 3 * kGap;
+    QImage desktop(width, height, QImage::Format_RGB32);
+    desktop.fill(QColor(58, 64, 74));
+    QPainter p(&desktop);
+    p.drawPixmap(kGap, kGap, left);
+    p.drawPixmap(2 * kGap + left.width(), kGap, right);
+    p.drawPixmap((width - frame.width()) / 2, 2 * kGap + std::max(left.height(), right.height()),
+                 frame);
+    p.end();
+    const std::string path = (ScreenshotDir() / file).string();
+    EXPECT_TRUE(desktop.save(QString::fromStdString(path))) << path;
 }

@@ -64,6 +64,9 @@ protected:
     // Once a modal dialog is shown, hands it to `answer`, which must close it.
     static void AnswerModal(std::function<void(QWidget*)> answer);
     void SaveScreenshot(QWidget* widget, const std::string& file) const;
+    // One picture of the workbench as a person sees it: the canvas and the result side by side,
+    // the main window below them.
+    void SaveWorkbenchScreenshot(const std::string& file) const;
 
     CScriptedDialogs m_dialogs;
     std::unique_ptr<CMirelApp> m_app;

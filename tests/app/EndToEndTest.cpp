@@ -1,0 +1,246 @@
+// The whole road through the real main window and the real image windows: open the sample, paint,
+// colourise fast and by rectangle, undo and redo, save and reopen the scribbles, save the result;
+// the enabling of every command; the custom colours across a restart; the close prompt.
+
+#include <array>
+#include <set>
+
+#include <QApplication>
+#include <QStatusBar>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/BlendSolver.h"
+#include "shell/services/ViewWidget.h"
+#include "tests/app/AppFixture.h"
+
+namespace
+{
+// The part of `image` outside `rect`, blacked out inside, for comparing what must not change.
+cv::Mat Outside(const cv::Mat& image, const cv::Rect& rect)
+{
+    cv::Mat copy = image.clone();
+    copy(rect).setTo(cv::Scalar::all(0));
+    return copy;
+}
+
+// Saves the actual picture next to the test's files when a comparison fails.
+void ExpectSamePicture(const cv::Mat& actual, const cv::Mat& expected,
+                       const std::filesystem::path& dir, const std::string& what)
+{
+    const int differences = CountDifferences(actual, expected);
+    if (differences != 0)
+    {
+        const std::filesystem::path saved = dir / (what + "-actual.png");
+        if (!actual.empty())
+            WriteImage(saved, actual);
+        ADD_FAILURE() << what << ": " << differences
+                      << " pixels differ from the expected picture (-1: size or type); actual "
+                         "saved to "
+                      << saved;
+    }
+}
+} // namespace
+
+class App_EndToEnd : public AppTest
+{
+};
+
+TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
+{
+    Start();
+    const std::string photo = (SamplesDir() / "coffee-grey.png").string();
+    const std::string sampleMask = (SamplesDir() / "coffee-mask.png").string();
+    m_dialogs.PushOpenFile(photo);
+    Trigger(ID_OPEN_IMAGE);
+    ASSERT_TRUE(View().m_bImageOpen);
+    // The sample fits the offscreen screen, so canvas points are image points.
+    ASSERT_EQ(View().m_nZoom, 1);
+    m_dialogs.PushOpenFile(sampleMask);
+    Trigger(ID_FILE_OPEN);
+    ASSERT_EQ(CountDifferences(View().m_pScribble, ReadImage(sampleMask)), 0);
+
+    // A green 7-pixel stroke painted with the mouse on the canvas window: one segment.
+    m_dialogs.PushColor(0x00C000);
+    Trigger(ID_PALETTE);
+    Trigger(ID_LINE_7);
+    const cv::Mat beforeStroke = View().m_pScribble.clone();
+    DragOnCanvas({{420, 60}, {520, 70}});
+    EXPECT_EQ(View().m_pScribble.at<cv::Vec3b>(65, 470), cv::Vec3b(0, 0xC0, 0));
+    const cv::Mat afterStroke = View().m_pScribble.clone();
+    EXPECT_TRUE(Doc().IsModified());
+
+    Trigger(ID_SOLVE_FAST);
+    EXPECT_TRUE(View().m_bTimeValid);
+    const cv::Mat fast = View().m_pResult.clone();
+    cv::Mat grey3;
+    cv::cvtColor(View().m_pGrey, grey3, cv::COLOR_GRAY2BGR);
+    EXPECT_GT(CountDifferences(fast, grey3), 0) << "the fast solve brought no colour";
+    SaveWorkbenchScreenshot("workbench.png");
+
+    // Arm the selection and drag a rectangle: only that rectangle of the result changes.
+    Trigger(ID_SELECT_REGION);
+    ASSERT_TRUE(Action(ID_SELECT_REGION)->isChecked());
+    DragOnCanvas({{96, 80}, {180, 150}, {256, 200}});
+    EXPECT_FALSE(View().m_bSelectArmed);
+    const cv::Rect region(96, 80, 160, 120);
+    const cv::Mat selective = View().m_pResult.clone();
+    ExpectSamePicture(Outside(selective, region), Outside(fast, region), m_dir, "outside-region");
+    EXPECT_GT(CountDifferences(selective(region), fast(region)), 0)
+        << "the rectangle was not solved again";
+    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
+
+    // Ctrl+Z on the canvas window undoes the stroke; Redo brings it back.
+    QApplication::processEvents();
+    Window(kCanvasWindow)->activateWindow();
+    QTest::keyClick(Window(kCanvasWindow), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
+    Trigger(ID_REDO_OPERATION);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
+
+    // The result file is the engine's own output for the same grey image and mask.
+    const std::string resultPath = (m_dir / "Colorized.bmp").string();
+    m_dialogs.PushSaveFile(resultPath);
+    Trigger(ID_SAVE_RESULT);
+    EXPECT_EQ(m_dialogs.SaveCalls().back().initialName, "Colorized.bmp");
+    cv::Mat grey;
+    cv::cvtColor(ReadImage(photo), grey, cv::COLOR_BGR2GRAY);
+    cv::Mat expected(grey.size(), CV_8UC3, cv::Scalar::all(0));
+    CBlendSolver whole;
+    whole.Run(expected, grey, afterStroke, 4, SolveRegion{0, 0, 0, 0});
+    CBlendSolver part;
+    part.Run(expected, grey, afterStroke, 1,
+             SolveRegion{region.x, region.y, region.width, region.height});
+    ExpectSamePicture(ReadImage(resultPath), expected, m_dir, "result-file");
+
+    // Screenshots of the workbench for people to look at (and the README).
+    Frame().repaint();
+    SaveScreenshot(&Frame(), "main-window.png");
+    SaveScreenshot(Window(kOriginalWindow), "original-image.png");
+    SaveScreenshot(Window(kCanvasWindow), "grey-scale-image.png");
+    SaveScreenshot(Window(kResultWindow), "colorized-image.png");
+
+    // Save the scribbles under a new name (Save would write back to the sample's mask), close,
+    // reopen the photo and the saved mask.
+    const std::string maskPath = (m_dir / "coffee-scribbles.bmp").string();
+    m_dialogs.PushSaveFile(maskPath);
+    Trigger(ID_FILE_SAVE_AS);
+    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp - Mirel");
+    Trigger(ID_CLOSE_IMAGE); // saved, so no prompt
+    EXPECT_FALSE(View().m_bImageOpen);
+    m_dialogs.PushOpenFile(photo);
+    Trigger(ID_OPEN_IMAGE);
+    m_dialogs.PushOpenFile(maskPath);
+    Trigger(ID_FILE_OPEN);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
+    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp - Mirel");
+    EXPECT_TRUE(m_dialogs.SaveChangesPrompts().empty());
+}
+
+// Every command's enabled state in one situation.
+struct EnablingCase
+{
+    const char* name;
+    unsigned solve; // 0: no image open; otherwise the solve command run after one stroke
+    std::set<unsigned> disabled;
+};
+
+void PrintTo(const EnablingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class App_EndToEndEnabling : public App_EndToEnd, public testing::WithParamInterface<EnablingCase>
+{
+};
+
+TEST_P(App_EndToEndEnabling, EveryCommandIsEnabledExactlyWhenItMayRun)
+{
+    const EnablingCase& c = GetParam();
+    Start();
+    if (c.solve)
+    {
+        OpenPhoto(MakePhoto(96, 64));
+        DragOnCanvas({{10, 10}, {40, 20}, {60, 40}});
+        Trigger(c.solve);
+    }
+    QApplication::processEvents();
+    const unsigned all[] = {
+        ID_FILE_OPEN,      ID_FILE_SAVE,      ID_FILE_SAVE_AS,    ID_FILE_MRU_FILE1,
+        ID_APP_EXIT,       ID_VIEW_TOOLBAR,   ID_VIEW_STATUS_BAR, ID_APP_ABOUT,
+        ID_FILE_NEW,       ID_OPEN_IMAGE,     ID_CLOSE_IMAGE,     ID_SAVE_SCRIBBLED,
+        ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,
+        ID_SOLVE_FULL,     ID_SOLVE_FAST,     ID_SELECT_REGION,   ID_SAVE_RESULT,
+        ID_LINE_1,         ID_LINE_2,         ID_LINE_3,          ID_LINE_7,
+        ID_ERASER_1,       ID_ERASER_3,       ID_ERASER_5,        ID_ERASER_9,
+        ID_PALETTE,        ID_ZOOM_IN,        ID_ZOOM_OUT};
+    for (unsigned id : all)
+    {
+        ASSERT_NE(Action(id), nullptr) << id;
+        EXPECT_EQ(Action(id)->isEnabled(), c.disabled.count(id) == 0) << "command " << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, App_EndToEndEnabling,
+    testing::Values(
+        // Only opening an image, the tools, the colour dialog and the shell's own commands.
+        EnablingCase{"NoImageOpen",
+                     0,
+                     {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_MRU_FILE1, ID_CLOSE_IMAGE,
+                      ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES,
+                      ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
+                      ID_ZOOM_IN, ID_ZOOM_OUT}},
+        // A full solve binds the image to full solves.
+        EnablingCase{
+            "AfterFullSolve",
+            ID_SOLVE_FULL,
+            {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST, ID_SELECT_REGION}},
+        // A fast solve to fast solves and rectangles.
+        EnablingCase{"AfterFastSolve",
+                     ID_SOLVE_FAST,
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FULL}}),
+    [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
+{
+    Start();
+    CScriptedDialogs::CustomColours custom;
+    for (int i = 0; i < 16; ++i)
+        custom[i] = static_cast<COLORREF>(0x010203 * (i + 1));
+    m_dialogs.PushColor(0x0000FF, custom);
+    Trigger(ID_PALETTE);
+    ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
+    for (COLORREF first : m_dialogs.ColorCalls()[0].custom)
+        EXPECT_EQ(first, 0xFFFFFFu) << "custom colours start white";
+
+    Start(); // a new program over the same settings
+    m_dialogs.PushColorCancel();
+    Trigger(ID_PALETTE);
+    ASSERT_EQ(m_dialogs.ColorCalls().size(), 2u);
+    EXPECT_EQ(m_dialogs.ColorCalls()[1].custom, custom);
+}
+
+TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
+{
+    Start();
+    OpenPhoto(MakePhoto(96, 64));
+    DragOnCanvas({{10, 10}, {40, 20}});
+    const cv::Mat painted = View().m_pScribble.clone();
+
+    m_dialogs.PushSaveChoice(SaveChoice::Cancel);
+    Trigger(ID_CLOSE_IMAGE);
+    EXPECT_TRUE(View().m_bImageOpen);
+    EXPECT_NE(Window(kCanvasWindow), nullptr);
+
+    // Save: the unnamed document asks for a name, writes, then the image closes.
+    const std::string path = (m_dir / "closing.bmp").string();
+    m_dialogs.PushSaveChoice(SaveChoice::Save);
+    m_dialogs.PushSaveFile(path);
+    Trigger(ID_CLOSE_IMAGE);
+    EXPECT_EQ(m_dialogs.SaveChangesPrompts().size(), 2u);
+    EXPECT_FALSE(View().m_bImageOpen);
+    EXPECT_EQ(CountDifferences(ReadImage(path), painted), 0);
+    EXPECT_TRUE(Action(ID_OPEN_IMAGE)->isEnabled());
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+}
