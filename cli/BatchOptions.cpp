@@ -16,7 +16,7 @@ pixel keeps the grey image's luminance.
           colours darker than luminance 1) are not scribbles.
   OUT     the result file; its extension chooses the format (.png, .bmp, .jpg, .tif, .webp, ...).
           OUT is replaced only once the whole result is written; a failed run leaves an
-          existing OUT as it was.
+          existing OUT as it was, and a write-protected OUT is not replaced.
 
 Options:
   --scale S          solve on images reduced S times (S >= 1, default 1) and bring the colour

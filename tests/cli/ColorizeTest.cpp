@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -110,13 +111,16 @@ std::string Differences(const cv::Mat& actual, const cv::Mat& expected)
     return count == 0 ? std::string() : std::to_string(count) + " pixels, first " + text;
 }
 
-void SaveActual(const cv::Mat& image, const std::string& name)
+// Keeps a picture of a failed comparison in MIREL_TEST_OUTPUT; returns where, for the message.
+std::string SaveActual(const cv::Mat& image, const std::string& name)
 {
-    if (const char* folder = std::getenv("MIREL_TEST_OUTPUT"))
-    {
-        fs::create_directories(folder);
-        cv::imwrite((fs::path(folder) / name).string(), image);
-    }
+    const char* folder = std::getenv("MIREL_TEST_OUTPUT");
+    if (!folder)
+        return "not saved (MIREL_TEST_OUTPUT unset)";
+    fs::create_directories(folder);
+    const std::string path = (fs::path(folder) / name).string();
+    cv::imwrite(path, image);
+    return "saved to " + path;
 }
 
 // Pixels of actual outside rect that differ from start.
@@ -224,8 +228,9 @@ TEST_P(Cli_ColorizeRun, WritesTheEngineResult)
     ASSERT_EQ(actual.type(), CV_8UC3);
     const std::string differences = Differences(actual, expected);
     if (!differences.empty())
-        SaveActual(actual, std::string("cli-") + c.name + "-actual.png");
-    EXPECT_EQ(differences, "") << "the tool's result differs from the engine's";
+        ADD_FAILURE() << "the tool's result differs from the engine's in " << differences
+                      << "; actual picture "
+                      << SaveActual(actual, std::string("cli-") + c.name + "-actual.png");
     EXPECT_EQ(ChangedOutside(actual, start, c.written), 0)
         << "pixels outside " << c.written << " lost the starting result";
     EXPECT_EQ(FilesIn(m_dir.Path()), before) << "the run left other files behind";
