@@ -9,6 +9,10 @@
 struct BlendCell
 {
     static constexpr std::uint16_t kEmptyDistance = 65535;
+    // Key of a seed's empty last slot. Any other empty slot has key 0, and no chrominance packs
+    // to this key (Cr and Cb cannot both be 255), so the mark tells a seed from its cell alone
+    // and saves propagation a look into the seed mask.
+    static constexpr std::uint16_t kSeedMark = 0xFFFF;
 
     std::uint16_t key[3];
     std::uint16_t dist[3];
@@ -16,6 +20,11 @@ struct BlendCell
 
 inline constexpr BlendCell kNewCell = {
     {0, 0, 0}, {BlendCell::kEmptyDistance, BlendCell::kEmptyDistance, BlendCell::kEmptyDistance}};
+
+inline bool IsSeedCell(const BlendCell& c)
+{
+    return c.key[2] == BlendCell::kSeedMark && c.dist[2] == BlendCell::kEmptyDistance;
+}
 
 // Offers the source's candidates, each lengthened by step (the grey-level difference between
 // the two pixels), to the target. Keeps the target's slots sorted and their keys distinct; a

@@ -224,6 +224,7 @@ void CBlendSolver::PlantSeeds()
             py[x] = 1;
             cell.key[0] = static_cast<std::uint16_t>((pcr[x] << 8) | pcb[x]);
             cell.dist[0] = 0;
+            cell.key[2] = BlendCell::kSeedMark;
             if (!IsInteriorSeed(x, y))
                 m_frontier.Insert(index);
             ++m_nSeedCount;
@@ -253,7 +254,6 @@ void CBlendSolver::Propagate()
 {
     const std::size_t w = static_cast<std::size_t>(m_region.width);
     const std::size_t h = static_cast<std::size_t>(m_region.height);
-    const unsigned char* seed = m_pPlaneY.ptr<unsigned char>();
     const cv::Mat& greyImage = *m_pGreyImage;
     const unsigned char* greyOrigin = greyImage.ptr<unsigned char>(m_region.y) + m_region.x;
     const std::size_t greyStep = greyImage.step[0];
@@ -291,25 +291,29 @@ void CBlendSolver::Propagate()
             if (y > 0)
             {
                 const std::size_t n = index - w;
-                if (!seed[n] && RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
+                if (!IsSeedCell(cells[n]) &&
+                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
                     m_frontier.Insert(n);
             }
             if (x > 0)
             {
                 const std::size_t n = index - 1;
-                if (!seed[n] && RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - 1])))
+                if (!IsSeedCell(cells[n]) &&
+                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - 1])))
                     m_frontier.Insert(n);
             }
             if (x + 1 < w)
             {
                 const std::size_t n = index + 1;
-                if (!seed[n] && RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + 1])))
+                if (!IsSeedCell(cells[n]) &&
+                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + 1])))
                     m_frontier.Insert(n);
             }
             if (y + 1 < h)
             {
                 const std::size_t n = index + w;
-                if (!seed[n] && RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
+                if (!IsSeedCell(cells[n]) &&
+                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
                     m_frontier.Insert(n);
             }
             index = m_frontier.NextAfter(index);

@@ -6,6 +6,8 @@
 
 // Ordered set of cell indices 0 .. capacity-1 without duplicates. A bit per cell, plus a summary
 // bit per 64-bit word so that finding the next member skips empty stretches of the bit array.
+// A summary bit is set whenever its word has members; it may stay set for a word that has
+// emptied, until a search passes over it and clears it, which keeps Erase to one store.
 class CFrontierSet
 {
 public:
@@ -17,7 +19,6 @@ public:
         m_capacity = capacity;
         m_words.assign((capacity + 63) / 64, 0);
         m_summary.assign((m_words.size() + 63) / 64, 0);
-        m_nCount = 0;
     }
 
     // Releases the memory; the set then holds no index.
@@ -26,13 +27,10 @@ public:
         std::vector<std::uint64_t>().swap(m_words);
         std::vector<std::uint64_t>().swap(m_summary);
         m_capacity = 0;
-        m_nCount = 0;
     }
 
     void Clear()
     {
-        if (m_nCount == 0)
-            return;
         for (std::size_t s = 0; s < m_summary.size(); ++s)
         {
             std::uint64_t bits = m_summary[s];
@@ -43,43 +41,27 @@ public:
             }
             m_summary[s] = 0;
         }
-        m_nCount = 0;
     }
 
-    bool IsEmpty() const { return m_nCount == 0; }
+    bool IsEmpty() { return First() == kNone; }
     std::size_t Capacity() const { return m_capacity; }
 
     void Insert(std::size_t index)
     {
         const std::size_t w = index >> 6;
-        const std::uint64_t bit = std::uint64_t(1) << (index & 63);
-        if (m_words[w] & bit)
-            return;
-        if (m_words[w] == 0)
-            m_summary[w >> 6] |= std::uint64_t(1) << (w & 63);
-        m_words[w] |= bit;
-        ++m_nCount;
+        m_words[w] |= std::uint64_t(1) << (index & 63);
+        m_summary[w >> 6] |= std::uint64_t(1) << (w & 63);
     }
 
-    void Erase(std::size_t index)
-    {
-        const std::size_t w = index >> 6;
-        const std::uint64_t bit = std::uint64_t(1) << (index & 63);
-        if (!(m_words[w] & bit))
-            return;
-        m_words[w] &= ~bit;
-        if (m_words[w] == 0)
-            m_summary[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
-        --m_nCount;
-    }
+    void Erase(std::size_t index) { m_words[index >> 6] &= ~(std::uint64_t(1) << (index & 63)); }
 
     bool Contains(std::size_t index) const { return (m_words[index >> 6] >> (index & 63)) & 1; }
 
     // Lowest member, or kNone.
-    std::size_t First() const { return m_nCount ? FromWord(0) : kNone; }
+    std::size_t First() { return FromWord(0); }
 
     // Lowest member above index, or kNone.
-    std::size_t NextAfter(std::size_t index) const
+    std::size_t NextAfter(std::size_t index)
     {
         const std::size_t bitPos = (index & 63) + 1;
         const std::size_t w = index >> 6;
@@ -98,25 +80,31 @@ public:
     }
 
 private:
-    // Lowest member in words w and above, or kNone.
-    std::size_t FromWord(std::size_t w) const
+    // Lowest member in words w and above, or kNone; clears the summary bits of emptied words
+    // that it passes.
+    std::size_t FromWord(std::size_t w)
     {
         std::size_t s = w >> 6;
         if (s >= m_summary.size())
             return kNone;
         std::uint64_t bits = m_summary[s] & (~std::uint64_t(0) << (w & 63));
-        while (!bits)
+        for (;;)
         {
+            while (bits)
+            {
+                const std::size_t word = s * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+                if (m_words[word])
+                    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(m_words[word]));
+                m_summary[s] &= ~(std::uint64_t(1) << (word & 63));
+                bits &= bits - 1;
+            }
             if (++s >= m_summary.size())
                 return kNone;
             bits = m_summary[s];
         }
-        const std::size_t word = s * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-        return word * 64 + static_cast<std::size_t>(__builtin_ctzll(m_words[word]));
     }
 
     std::size_t m_capacity = 0;
-    std::size_t m_nCount = 0;
     std::vector<std::uint64_t> m_words;
     std::vector<std::uint64_t> m_summary;
 };

@@ -8,7 +8,7 @@
 namespace
 {
 // Walks the set the way propagation does and checks every member against an ordinary set.
-void ExpectSameMembers(const CFrontierSet& fast, const std::set<std::size_t>& reference)
+void ExpectSameMembers(CFrontierSet& fast, const std::set<std::size_t>& reference)
 {
     ASSERT_EQ(fast.IsEmpty(), reference.empty());
     std::size_t index = fast.First();

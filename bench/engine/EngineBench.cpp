@@ -1,0 +1,137 @@
+// Full (scale 1) and fast (scale 4) solves of photographs upscaled to 1, 4 and 12 megapixels with
+// about 1% of the pixels scribbled in short strokes, and the literal reference solver on the
+// 1 megapixel full solve for the speed-up.
+
+#include "LiteralBlendSolver.h"
+#include "engine/BlendSolver.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace
+{
+struct Case
+{
+    cv::Mat grey;
+    cv::Mat mask;
+};
+
+cv::Size SizeFor(int megapixels)
+{
+    switch (megapixels)
+    {
+    case 1:
+        return {1155, 866};
+    case 4:
+        return {2309, 1732};
+    default:
+        return {4000, 3000};
+    }
+}
+
+// A photograph upscaled to the size; strokes about 24 pixels long and 3 wide in the photograph's
+// own colours until about 1% of the pixels are scribbled.
+const Case& CaseFor(int megapixels)
+{
+    static std::map<int, Case> cases;
+    auto found = cases.find(megapixels);
+    if (found != cases.end())
+        return found->second;
+
+    const cv::Mat photo = cv::imread(std::string(MIREL_PHOTOS) + "/coffee.png", cv::IMREAD_COLOR);
+    if (photo.empty())
+    {
+        std::fprintf(stderr, "cannot read %s/coffee.png\n", MIREL_PHOTOS);
+        std::exit(1);
+    }
+    Case c;
+    cv::Mat colour;
+    cv::resize(photo, colour, SizeFor(megapixels), 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(colour, c.grey, cv::COLOR_BGR2GRAY);
+    c.mask = cv::Mat::zeros(colour.size(), CV_8UC3);
+    std::mt19937 random(7);
+    const double target = 0.01 * static_cast<double>(colour.total());
+    cv::Mat covered(colour.size(), CV_8UC1, cv::Scalar(0));
+    double scribbled = 0;
+    while (scribbled < target)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            const cv::Point a(random() % colour.cols, random() % colour.rows);
+            const double angle = (random() % 360) * CV_PI / 180;
+            const cv::Point b(a.x + static_cast<int>(24 * std::cos(angle)),
+                              a.y + static_cast<int>(24 * std::sin(angle)));
+            const cv::Vec3b bgr = colour.at<cv::Vec3b>(a);
+            cv::line(c.mask, a, b, cv::Scalar(bgr[0], bgr[1], bgr[2]) + cv::Scalar::all(1), 3);
+            cv::line(covered, a, b, 255, 3);
+        }
+        scribbled = cv::countNonZero(covered);
+    }
+    return cases.emplace(megapixels, std::move(c)).first->second;
+}
+
+void SetCounters(benchmark::State& state, const cv::Mat& grey, std::size_t workingBytes,
+                 int scale)
+{
+    const double pixels = static_cast<double>(grey.total());
+    const double workingPixels =
+        static_cast<double>(grey.cols / scale) * static_cast<double>(grey.rows / scale);
+    state.counters["MP/s"] = benchmark::Counter(pixels * 1e-6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+    if (workingBytes)
+        state.counters["bytes/px"] = static_cast<double>(workingBytes) / workingPixels;
+}
+
+void BM_BlendSolver(benchmark::State& state)
+{
+    const int megapixels = static_cast<int>(state.range(0));
+    const int scale = static_cast<int>(state.range(1));
+    const Case& c = CaseFor(megapixels);
+    cv::Mat result(c.grey.size(), CV_8UC3);
+    CBlendSolver solver; // kept across runs, as the workbench keeps it
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
+    SetCounters(state, c.grey, solver.GetWorkingMemoryBytes(), scale);
+}
+
+double SecondsPerRun(CChromaSolver& solver, const Case& c, cv::Mat& result, int runs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i)
+        solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// The reference solver on the 1 MP full solve; its "speedup" counter is its time over the fast
+// solver's, both measured in this run.
+void BM_LiteralSolver(benchmark::State& state)
+{
+    const Case& c = CaseFor(1);
+    cv::Mat result(c.grey.size(), CV_8UC3);
+    CLiteralBlendSolver literal;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(literal.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0}));
+    SetCounters(state, c.grey, 0, 1);
+
+    const double literalSeconds = SecondsPerRun(literal, c, result, 1);
+    CBlendSolver fast;
+    SecondsPerRun(fast, c, result, 1); // allocate once, as the kept solver does
+    const double fastSeconds = SecondsPerRun(fast, c, result, 5);
+    state.counters["speedup"] = literalSeconds / fastSeconds;
+}
+} // namespace
+
+BENCHMARK(BM_BlendSolver)
+    ->ArgNames({"MP", "scale"})
+    ->ArgsProduct({{1, 4, 12}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralSolver)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
