@@ -8,24 +8,39 @@
 
 namespace
 {
-// Chroma terms of the YCbCr to BGR conversion, one per byte value. Each entry is the very
-// product the per-pixel formula computes, so looking it up changes no bit of the result.
+inline unsigned char ClampToByte(double v)
+{
+    if (v < 0.0)
+        return 0;
+    if (v > 255.0)
+        return 255;
+    return static_cast<unsigned char>(static_cast<int>(v));
+}
+
+// Terms of the YCbCr to BGR conversion. Each double entry is the very product the per-pixel
+// formula computes, and red and blue, which depend on one chroma byte and the luminance only,
+// are tabulated as the finished bytes; looking them up changes no bit of the result.
 struct ChromaTerms
 {
-    double red[256];         // (Cr - 128) * 1.403
-    double greenFromCr[256]; // (Cr - 128) * 0.714
-    double greenFromCb[256]; // (Cb - 128) * 0.344
-    double blue[256];        // (Cb - 128) * 1.773
+    double greenFromCr[256];      // (Cr - 128) * 0.714
+    double greenFromCb[256];      // (Cb - 128) * 0.344
+    unsigned char red[256][256];  // [Cr][Y]: (Cr - 128) * 1.403 + Y, clamped and truncated
+    unsigned char blue[256][256]; // [Cb][Y]: (Cb - 128) * 1.773 + Y, clamped and truncated
 
     ChromaTerms()
     {
         for (int v = 0; v < 256; ++v)
         {
             const double c = v - 128;
-            red[v] = c * 1.403;
             greenFromCr[v] = c * 0.714;
             greenFromCb[v] = c * 0.344;
-            blue[v] = c * 1.773;
+            const double redTerm = c * 1.403;
+            const double blueTerm = c * 1.773;
+            for (int lum = 0; lum < 256; ++lum)
+            {
+                red[v][lum] = ClampToByte(redTerm + lum);
+                blue[v][lum] = ClampToByte(blueTerm + lum);
+            }
         }
     }
 };
@@ -34,15 +49,6 @@ const ChromaTerms& Terms()
 {
     static const ChromaTerms terms;
     return terms;
-}
-
-inline unsigned char ClampToByte(double v)
-{
-    if (v < 0.0)
-        return 0;
-    if (v > 255.0)
-        return 255;
-    return static_cast<unsigned char>(static_cast<int>(v));
 }
 
 inline unsigned AbsDiff(unsigned a, unsigned b)
@@ -370,13 +376,11 @@ void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::M
         unsigned char* out = dest.ptr<unsigned char>(m_region.y + j) + 3 * m_region.x;
         for (int i = 0; i < m_region.width; ++i, out += 3)
         {
-            const double lum = py[i];
-            const double r = t.red[pcr[i]] + lum;
+            const unsigned lum = py[i];
             const double g = lum - t.greenFromCr[pcr[i]] - t.greenFromCb[pcb[i]];
-            const double b = t.blue[pcb[i]] + lum;
-            out[0] = ClampToByte(b);
+            out[0] = t.blue[pcb[i]][lum];
             out[1] = ClampToByte(g);
-            out[2] = ClampToByte(r);
+            out[2] = t.red[pcr[i]][lum];
         }
     }
 }
