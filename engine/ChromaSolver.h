@@ -49,7 +49,8 @@ protected:
     cv::Mat m_pPlaneY;
     cv::Mat m_pPlaneCb;
     cv::Mat m_pPlaneCr;
-    // Borrowed from the caller for the duration of Run.
+    // The images of the current run, used only inside Run: borrowed from the caller, or the
+    // solver's own reduced copies during a reduced-scale run (then there is no result image).
     cv::Mat* m_pResultImage = nullptr;
     const cv::Mat* m_pGreyImage = nullptr;
     const cv::Mat* m_pScribbleImage = nullptr;
