@@ -9,7 +9,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -21,6 +23,7 @@ struct Case
 {
     cv::Mat grey;
     cv::Mat mask;
+    double scribbledPercent;
 };
 
 cv::Size SizeFor(int megapixels)
@@ -62,7 +65,9 @@ const Case& CaseFor(int megapixels)
     double scribbled = 0;
     while (scribbled < target)
     {
-        for (int i = 0; i < 200; ++i)
+        // Strokes cover about 70 pixels each; add them in batches that stop near the target.
+        const int batch = std::max(1, static_cast<int>((target - scribbled) / 140));
+        for (int i = 0; i < batch; ++i)
         {
             const cv::Point a(random() % colour.cols, random() % colour.rows);
             const double angle = (random() % 360) * CV_PI / 180;
@@ -74,17 +79,19 @@ const Case& CaseFor(int megapixels)
         }
         scribbled = cv::countNonZero(covered);
     }
+    c.scribbledPercent = 100.0 * scribbled / static_cast<double>(colour.total());
     return cases.emplace(megapixels, std::move(c)).first->second;
 }
 
-void SetCounters(benchmark::State& state, const cv::Mat& grey, std::size_t workingBytes,
-                 int scale)
+void SetCounters(benchmark::State& state, const Case& c, std::size_t workingBytes, int scale)
 {
+    const cv::Mat& grey = c.grey;
     const double pixels = static_cast<double>(grey.total());
     const double workingPixels =
         static_cast<double>(grey.cols / scale) * static_cast<double>(grey.rows / scale);
-    state.counters["MP/s"] = benchmark::Counter(pixels * 1e-6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["scribbled%"] = c.scribbledPercent;
     if (workingBytes)
         state.counters["bytes/px"] = static_cast<double>(workingBytes) / workingPixels;
 }
@@ -98,7 +105,7 @@ void BM_BlendSolver(benchmark::State& state)
     CBlendSolver solver; // kept across runs, as the workbench keeps it
     for (auto _ : state)
         benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
-    SetCounters(state, c.grey, solver.GetWorkingMemoryBytes(), scale);
+    SetCounters(state, c, solver.GetWorkingMemoryBytes(), scale);
 }
 
 double SecondsPerRun(CChromaSolver& solver, const Case& c, cv::Mat& result, int runs)
@@ -118,7 +125,7 @@ void BM_LiteralSolver(benchmark::State& state)
     CLiteralBlendSolver literal;
     for (auto _ : state)
         benchmark::DoNotOptimize(literal.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0}));
-    SetCounters(state, c.grey, 0, 1);
+    SetCounters(state, c, 0, 1);
 
     const double literalSeconds = SecondsPerRun(literal, c, result, 1);
     CBlendSolver fast;
