@@ -20,7 +20,6 @@ public:
     explicit CMirelDoc(CRecentFileList* recentFiles = nullptr);
 
     void SetView(CMirelView* view);
-    CMirelView* GetView() const { return m_pView; }
 
     // A new, unnamed document; the view's image and mask are not touched.
     bool OnNewDocument();

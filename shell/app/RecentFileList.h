@@ -14,7 +14,6 @@ public:
 
     // Reads the list from the settings; entries that are empty are skipped.
     void ReadList();
-    void WriteList() const;
 
     // Puts the path first (moving it up when it is already listed), drops the oldest entry past
     // the size, and saves the list.
@@ -22,12 +21,12 @@ public:
     void Remove(int index);
 
     const QStringList& Files() const { return m_files; }
-    int Size() const { return m_nSize; }
 
     // Called after every change of the list.
     std::function<void()> m_fnChanged;
 
 private:
+    void WriteList() const;
     void Changed();
 
     int m_nSize;
