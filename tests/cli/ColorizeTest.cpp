@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,7 +158,7 @@ protected:
     {
         for (std::string& arg : args)
             arg = Expand(arg);
-        return RunTool(kTool, args, m_dir.Path(), conditions);
+        return RunTool(m_tool, args, m_dir.Path(), conditions);
     }
 
     std::string Expand(const std::string& text) const
@@ -169,6 +170,7 @@ protected:
     }
 
     CScratchFolder m_dir;
+    std::string m_tool = kTool;
     cv::Mat m_photo;
     cv::Mat m_mask;
     cv::Mat m_base;
@@ -312,6 +314,8 @@ void PrintTo(const BadInputCase& c, std::ostream* os)
 class Cli_ColorizeBadInput : public CliFiles, public testing::WithParamInterface<BadInputCase>
 {
 protected:
+    CScratchFolder m_toolDir{"tool"};
+
     void SetUp() override
     {
         CliFiles::SetUp();
@@ -323,7 +327,13 @@ protected:
         WriteBytes(m_dir / "huge.pgm", "P5\n40000 40000\n255\n");
         fs::create_directories(m_dir / "sub");
         fs::create_directories(m_dir / "taken.png");
-        // The tool runs unprivileged, so that these permissions hold for it.
+        // The tool runs unprivileged, so that these permissions hold for it; a copy in the
+        // temporary folder stays reachable when the build tree lies in root's own folder.
+        if (geteuid() == 0)
+        {
+            m_tool = m_toolDir / "mirel-colorize";
+            fs::copy_file(kTool, m_tool);
+        }
         cv::imwrite(m_dir / "locked.png", m_photo);
         fs::permissions(m_dir / "locked.png", fs::perms::none);
         fs::create_directories(m_dir / "readonly");

@@ -73,14 +73,15 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     return run;
 }
 
-CScratchFolder::CScratchFolder()
+CScratchFolder::CScratchFolder(const std::string& role)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "-" + test->name();
     for (char& c : name)
         if (c == '/')
             c = '-';
-    m_path = fs::temp_directory_path() / ("mirel-" + name + "-" + std::to_string(getpid()));
+    m_path =
+        fs::temp_directory_path() / ("mirel-" + name + "-" + role + "-" + std::to_string(getpid()));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
 }

@@ -20,7 +20,7 @@ struct ToolConditions
     // ignored so that a write past it fails with EFBIG instead of killing the program).
     off_t fileSizeLimit = 0;
     // Run as the unprivileged user "nobody" when the tests run as root, so that file permissions
-    // apply to the program.
+    // apply to the program. The program and its files must then be reachable for that user.
     bool unprivileged = false;
 };
 
@@ -28,11 +28,12 @@ struct ToolConditions
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& scratch, const ToolConditions& conditions = {});
 
-// A fresh, empty folder for one test, removed by the destructor.
+// A fresh, empty folder for one test, removed by the destructor; role tells a test's folders
+// apart.
 class CScratchFolder
 {
 public:
-    CScratchFolder();
+    explicit CScratchFolder(const std::string& role = "files");
     ~CScratchFolder();
     CScratchFolder(const CScratchFolder&) = delete;
     CScratchFolder& operator=(const CScratchFolder&) = delete;
