@@ -5,14 +5,12 @@
 // Candidate chrominances of one working pixel: up to three distinct chroma keys (Cr in bits 8-15,
 // Cb in bits 0-7) with their path distances, nearest first. Every stored distance is a whole
 // number below kEmptyDistance, so 16 bits hold it exactly; an empty slot has kEmptyDistance and
-// key 0 and sorts last.
+// key 0 and sorts last. A seed's cell holds its own key at distance 0 in all three slots: no
+// offer gets past such slots, so seeds never change, and as a source the second and third copy
+// stop where the first arrived, just as empty slots offer nothing.
 struct BlendCell
 {
     static constexpr std::uint16_t kEmptyDistance = 65535;
-    // Key of a seed's empty last slot. Any other empty slot has key 0, and no chrominance packs
-    // to this key (Cr and Cb cannot both be 255), so the mark tells a seed from its cell alone
-    // and saves propagation a look into the seed mask.
-    static constexpr std::uint16_t kSeedMark = 0xFFFF;
 
     std::uint16_t key[3];
     std::uint16_t dist[3];
@@ -21,16 +19,11 @@ struct BlendCell
 inline constexpr BlendCell kNewCell = {
     {0, 0, 0}, {BlendCell::kEmptyDistance, BlendCell::kEmptyDistance, BlendCell::kEmptyDistance}};
 
-inline bool IsSeedCell(const BlendCell& c)
-{
-    return c.key[2] == BlendCell::kSeedMark && c.dist[2] == BlendCell::kEmptyDistance;
-}
-
 // Offers the source's candidates, each lengthened by step (the grey-level difference between
 // the two pixels), to the target. Keeps the target's slots sorted and their keys distinct; a
 // candidate never displaces an equal distance. Stops at the first candidate that the target
-// already holds at no greater distance, or that is farther than all three of its slots. Returns
-// true when the target changed.
+// already holds at no greater distance, or that is no nearer than all three of its slots.
+// Returns true when the target changed.
 inline bool RelaxSlots(BlendCell& target, const BlendCell& source, unsigned step)
 {
     bool changed = false;

@@ -227,9 +227,11 @@ void CBlendSolver::PlantSeeds()
             if (py[x] == 0)
                 continue;
             py[x] = 1;
-            cell.key[0] = static_cast<std::uint16_t>((pcr[x] << 8) | pcb[x]);
-            cell.dist[0] = 0;
-            cell.key[2] = BlendCell::kSeedMark;
+            // All three slots hold the seed's own key at distance 0: every offer then fails the
+            // slot scan, so a seed never changes, and as a source the copies in slots 1 and 2
+            // stop at once where slot 0 arrived, as empty slots would.
+            const std::uint16_t key = static_cast<std::uint16_t>((pcr[x] << 8) | pcb[x]);
+            cell = BlendCell{{key, key, key}, {0, 0, 0}};
             if (!IsInteriorSeed(x, y))
                 m_frontier.Insert(index);
             ++m_nSeedCount;
@@ -296,29 +298,25 @@ void CBlendSolver::Propagate()
             if (y > 0)
             {
                 const std::size_t n = index - w;
-                if (!IsSeedCell(cells[n]) &&
-                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
+                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
                     m_frontier.Insert(n);
             }
             if (x > 0)
             {
                 const std::size_t n = index - 1;
-                if (!IsSeedCell(cells[n]) &&
-                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - 1])))
+                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - 1])))
                     m_frontier.Insert(n);
             }
             if (x + 1 < w)
             {
                 const std::size_t n = index + 1;
-                if (!IsSeedCell(cells[n]) &&
-                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + 1])))
+                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + 1])))
                     m_frontier.Insert(n);
             }
             if (y + 1 < h)
             {
                 const std::size_t n = index + w;
-                if (!IsSeedCell(cells[n]) &&
-                    RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
+                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
                     m_frontier.Insert(n);
             }
             index = m_frontier.NextAfter(index);

@@ -98,6 +98,11 @@ const RelaxCase kCases[] = {
      1, Cell({B, 1}, {A, 1}, {C, 20}), true},
     {"EqualDistanceDoesNotDisplace", Cell({A, 5}), Cell({B, 5}), 0, Cell({A, 5}, {B, 5}), true},
     {"EmptySourceSlotsOfferNothing", Cell({A, 5}), Cell(), 0, Cell({A, 5}), false},
+    // A seed holds its own key in all three slots: it takes nothing and passes on one candidate.
+    {"SeedTakesNothing", Cell({C, 0}, {C, 0}, {C, 0}), Cell({A, 0}), 0,
+     Cell({C, 0}, {C, 0}, {C, 0}), false},
+    {"SeedOffersItsKeyOnce", Cell({B, 2}), Cell({A, 0}, {A, 0}, {A, 0}), 4, Cell({B, 2}, {A, 4}),
+     true},
     // Distances stop short of the empty marker.
     {"LongestStoredDistance", Cell(), Cell({A, 65279}), 255, Cell({A, 65534}), true},
     {"ReachingTheMarkerIsNotStored", Cell(), Cell({A, 65280}), 255, Cell(), false},
