@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #include "shell/app/MirelApp.h"
 
 int main(int argc, char** argv)
@@ -10,7 +12,18 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)
+    {
+        if (arguments[i] == "-h" || arguments[i] == "--help")
+        {
+            std::printf(
+                "Usage: mirel [IMAGE [MASK]]\n"
+                "Opens the colourisation workbench; IMAGE is opened to colourise and MASK,\n"
+                "an image of the same size with colour scribbles on black, as its "
+                "scribbles.\n");
+            return 0;
+        }
         files.push_back(arguments[i].toStdString());
+    }
 
     CMirelApp app;
     if (!app.InitInstance(files))
