@@ -292,7 +292,7 @@ void CBlendSolver::Propagate()
             const std::size_t x = index - rowStart;
             m_frontier.Erase(index);
 
-            const BlendCell source = cells[index];
+            const BlendCell& source = cells[index];
             const unsigned char* greyRow = greyOrigin + y * greyStep;
             const unsigned level = greyRow[x];
             if (y > 0)
