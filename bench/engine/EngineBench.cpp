@@ -103,21 +103,22 @@ void BM_BlendSolver(benchmark::State& state)
     const Case& c = CaseFor(megapixels);
     cv::Mat result(c.grey.size(), CV_8UC3);
     CBlendSolver solver; // kept across runs, as the workbench keeps it
+    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}); // allocates the buffers
     for (auto _ : state)
         benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
     SetCounters(state, c, solver.GetWorkingMemoryBytes(), scale);
 }
 
-double SecondsPerRun(CChromaSolver& solver, const Case& c, cv::Mat& result, int runs)
+double SecondsForOneRun(CChromaSolver& solver, const Case& c, cv::Mat& result)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The reference solver on the 1 MP full solve; its "speedup" counter is its time over the fast
-// solver's, both measured in this run.
+// The reference solver on the 1 MP full solve. Its "speedup" counter is the best time of the
+// reference over the best time of the fast solver, the two run alternately in this process so
+// that both see the same machine.
 void BM_LiteralSolver(benchmark::State& state)
 {
     const Case& c = CaseFor(1);
@@ -127,11 +128,16 @@ void BM_LiteralSolver(benchmark::State& state)
         benchmark::DoNotOptimize(literal.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0}));
     SetCounters(state, c, 0, 1);
 
-    const double literalSeconds = SecondsPerRun(literal, c, result, 1);
     CBlendSolver fast;
-    SecondsPerRun(fast, c, result, 1); // allocate once, as the kept solver does
-    const double fastSeconds = SecondsPerRun(fast, c, result, 5);
-    state.counters["speedup"] = literalSeconds / fastSeconds;
+    double bestLiteral = SecondsForOneRun(literal, c, result);
+    double bestFast = SecondsForOneRun(fast, c, result);
+    for (int round = 0; round < 2; ++round)
+    {
+        bestFast = std::min(bestFast, SecondsForOneRun(fast, c, result));
+        bestLiteral = std::min(bestLiteral, SecondsForOneRun(literal, c, result));
+        bestFast = std::min(bestFast, SecondsForOneRun(fast, c, result));
+    }
+    state.counters["speedup"] = bestLiteral / bestFast;
 }
 } // namespace
 
