@@ -10,10 +10,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${MIREL_BUILD_DIR:-$root/build}
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-    # The workbench works on copies, so that saving the scribbles never changes the bundled ones.
+    # The workbench works on copies, so that saving the scribbles never changes the bundled ones;
+    # copies from an earlier run are kept, with whatever scribbles were saved into them.
     work="$build/workbench-sample"
     mkdir -p "$work"
-    cp "$root/samples/coffee-grey.png" "$root/samples/coffee-mask.png" "$work/"
+    cp -n "$root/samples/coffee-grey.png" "$root/samples/coffee-mask.png" "$work/"
     echo "Starting the workbench on $work/coffee-grey.png with its scribbles"
     exec "$build/shell/app/mirel" "$work/coffee-grey.png" "$work/coffee-mask.png"
 fi
