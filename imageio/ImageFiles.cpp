@@ -1,0 +1,267 @@
+#include "imageio/ImageFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string SystemReason(int code)
+{
+    return std::strerror(code);
+}
+
+// The file a save replaces: the one a symbolic link points to, so that the link stays a link and
+// its file gets the new picture, or path itself.
+fs::path Destination(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+    {
+        const fs::path resolved = fs::canonical(path, ec);
+        if (!ec)
+            return resolved;
+    }
+    return fs::path(path);
+}
+
+// The folder that receives the file: its parent, or the current folder for a bare name.
+fs::path FolderOf(const fs::path& target)
+{
+    const fs::path parent = target.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+// A new, empty, hidden file next to target, opened for writing. The mode 0666 lets the process's
+// umask (and a default ACL of the folder) give it the permissions of any new file.
+int CreateTemporaryFile(const fs::path& target, std::string* tempPath)
+{
+    static std::mt19937 s_random{std::random_device{}()};
+    // Short enough that the suffix still fits the longest file name.
+    const std::string base =
+        (FolderOf(target) / ("." + target.filename().string().substr(0, 200) + ".")).string();
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(s_random()));
+        *tempPath = base + suffix;
+        const int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const std::vector<uchar>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Refuse(std::string* reason, const std::string& text)
+{
+    *reason = text;
+    return false;
+}
+
+bool HasWriterFor(const fs::path& target)
+{
+    try
+    {
+        return cv::haveImageWriter(target.string());
+    }
+    catch (const cv::Exception&)
+    {
+        return false;
+    }
+}
+
+// What a write to target and its folder needs, short of creating a file there.
+bool CheckTarget(const fs::path& target, std::string* reason)
+{
+    const std::string extension = target.extension().string();
+    if (extension.empty())
+        return Refuse(reason, "the file name has no extension to choose the image format by");
+    if (!HasWriterFor(target))
+        return Refuse(reason, "no image format is written for the extension '" + extension + "'");
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status))
+        return Refuse(reason, "it is a folder");
+    // The rename would replace a write-protected file as well; protection is meant to keep it.
+    // A file that nobody may write counts as protected also for a user whom permissions do not
+    // bind.
+    if (fs::exists(status))
+    {
+        if ((status.permissions() & (fs::perms::owner_write | fs::perms::group_write |
+                                     fs::perms::others_write)) == fs::perms::none)
+            return Refuse(reason, "the existing file is read-only");
+        if (access(target.c_str(), W_OK) != 0)
+            return Refuse(reason, "the existing file cannot be replaced: " + SystemReason(errno));
+    }
+    const fs::path folder = FolderOf(target);
+    const fs::file_status folderStatus = fs::status(folder, ec);
+    if (!fs::exists(folderStatus))
+        return Refuse(reason, "its folder '" + folder.string() + "' does not exist");
+    if (!fs::is_directory(folderStatus))
+        return Refuse(reason, "'" + folder.string() + "' is not a folder");
+    return true;
+}
+
+std::string CannotWriteInFolder(const fs::path& target, int code)
+{
+    return "cannot write in the folder '" + FolderOf(target).string() + "': " + SystemReason(code);
+}
+
+} // namespace
+
+bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::status_known(status))
+        return Refuse(reason, "the file cannot be reached: " + ec.message());
+    if (!fs::exists(status))
+        return Refuse(reason, "the file does not exist");
+    if (fs::is_directory(status))
+        return Refuse(reason, "it is a folder, not an image file");
+    if (!fs::is_regular_file(status))
+        return Refuse(reason, "it is not a regular file");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
+    close(fd);
+
+    cv::Mat loaded;
+    try
+    {
+        loaded = cv::imread(path, cv::IMREAD_COLOR);
+    }
+    catch (const cv::Exception& e)
+    {
+        // The decoders check the header's size against the library's pixel limit (and against
+        // zero) before allocating anything, and throw when it fails.
+        if (e.err.find("CV_IO_MAX_IMAGE_PIXELS") != std::string::npos)
+            return Refuse(reason, "the image is too large: it has more pixels than the image "
+                                  "library accepts");
+        if (e.code == cv::Error::StsNoMem)
+            return Refuse(reason, "not enough memory to load the image");
+        return Refuse(reason, "the file is damaged or not an image (" + e.err + ")");
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(reason, "not enough memory to load the image");
+    }
+    if (loaded.empty())
+        return Refuse(reason, "the file is not an image in a format that can be read");
+    *image = loaded;
+    return true;
+}
+
+bool CheckOutputPath(const std::string& path, std::string* reason)
+{
+    const fs::path target = Destination(path);
+    if (!CheckTarget(target, reason))
+        return false;
+    // Some formats (PGM, PBM, EXR) have a writer but cannot take an 8-bit colour image; a small
+    // trial refuses them now rather than after the work.
+    const std::string extension = target.extension().string();
+    bool encodes = false;
+    try
+    {
+        std::vector<uchar> bytes;
+        encodes = cv::imencode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), bytes);
+    }
+    catch (const cv::Exception&)
+    {
+    }
+    if (!encodes)
+        return Refuse(reason, "the '" + extension + "' format cannot hold an 8-bit colour image");
+    // Only creating a file shows whether the folder takes one (permissions, read-only mounts,
+    // pseudo file systems).
+    std::string probePath;
+    const int fd = CreateTemporaryFile(target, &probePath);
+    if (fd < 0)
+        return Refuse(reason, CannotWriteInFolder(target, errno));
+    close(fd);
+    unlink(probePath.c_str());
+    return true;
+}
+
+bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason)
+{
+    if (image.empty())
+        return Refuse(reason, "there is no picture to write");
+    const fs::path target = Destination(path);
+    if (!CheckTarget(target, reason))
+        return false;
+
+    const std::string extension = target.extension().string();
+    const std::string notEncoded =
+        "the image could not be encoded in the '" + extension + "' format";
+    std::vector<uchar> bytes;
+    try
+    {
+        if (!cv::imencode(extension, image, bytes))
+            return Refuse(reason, notEncoded);
+    }
+    catch (const cv::Exception& e)
+    {
+        return Refuse(reason, notEncoded + " (" + e.err + ")");
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(reason, "not enough memory to encode the image");
+    }
+
+    std::string tempPath;
+    const int fd = CreateTemporaryFile(target, &tempPath);
+    if (fd < 0)
+        return Refuse(reason, CannotWriteInFolder(target, errno));
+    // A replaced file keeps its permissions.
+    struct stat existing;
+    const bool replaces = stat(target.c_str(), &existing) == 0;
+    const bool written = WriteAll(fd, bytes) &&
+                         (!replaces || fchmod(fd, existing.st_mode & 0777) == 0) && fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = close(fd) == 0;
+    const int closeErrno = errno;
+    if (!written || !closed)
+    {
+        unlink(tempPath.c_str());
+        return Refuse(reason,
+                      "cannot write the file: " + SystemReason(written ? closeErrno : writeErrno));
+    }
+    if (rename(tempPath.c_str(), target.c_str()) != 0)
+    {
+        const int renameErrno = errno;
+        unlink(tempPath.c_str());
+        return Refuse(reason, "cannot replace the file: " + SystemReason(renameErrno));
+    }
+    return true;
+}

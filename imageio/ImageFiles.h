@@ -1,0 +1,27 @@
+#pragma once
+// Reading and writing image files with a reason for every failure, so that a user is told what
+// went wrong instead of nothing happening. Each function returns true on success; on failure
+// *reason says why, worded to follow "<what> <path>: ". The pointers must not be null.
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+// Reads path as an 8-bit, three-channel BGR image (grey files are expanded, alpha is dropped,
+// deeper samples are scaled to 8 bits). Refuses missing files, folders and other files that are
+// not regular (a named pipe would block the reader), unreadable files, files no codec decodes and
+// images over the image library's pixel limit. *image is left alone on failure.
+bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason);
+
+// Checks, before any work is done, that a colour image can later be written to path: a codec
+// writes 8-bit colour images for its extension, its folder exists and takes new files, and an
+// existing file there is not write-protected.
+bool CheckOutputPath(const std::string& path, std::string* reason);
+
+// Encodes image in the format of path's extension into a temporary file in the target's folder,
+// flushes it to disk and renames it over the target, so that a failure at any step leaves an
+// earlier file as it was and no temporary file behind. A replaced file keeps its permissions, a
+// new one gets those of any new file. A write-protected file (not writable for the caller, or
+// writable for nobody) is refused rather than replaced. Saving through a symbolic link replaces
+// the file it points to and keeps the link.
+bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason);

@@ -1,0 +1,164 @@
+// Reading image files: every decodable file arrives as 8-bit BGR, and files that are no image
+// file are refused without touching the caller's image and without blocking. (Missing,
+// unreadable, undecodable and oversized files are covered through the batch tool and the view.)
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "imageio/ImageFiles.h"
+#include "tests/imageio/ImageIoFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct ColourCase
+{
+    const char* name;
+    std::function<cv::Mat()> file; // the picture written to the file, in its own depth
+    cv::Vec3b firstPixel;          // what reading gives for pixel (0, 0)
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIo_Read : public ImageIoTest
+{
+};
+
+class ImageIo_ReadColour : public ImageIoTest, public testing::WithParamInterface<ColourCase>
+{
+};
+
+// The view takes only 8-bit three-channel masks; every file must arrive in that form.
+TEST_P(ImageIo_ReadColour, GivesEightBitBgr)
+{
+    const ColourCase& c = GetParam();
+    const std::string path = PathOf("picture.png");
+    ASSERT_TRUE(cv::imwrite(path, c.file()));
+
+    cv::Mat image;
+    std::string reason;
+    ASSERT_TRUE(ReadColourImage(path, &image, &reason)) << reason;
+    EXPECT_EQ(image.type(), CV_8UC3);
+    EXPECT_EQ(image.size(), cv::Size(3, 2));
+    EXPECT_EQ(image.at<cv::Vec3b>(0, 0), c.firstPixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageIo_ReadColour,
+    testing::Values(ColourCase{"Colour", MakePicture, cv::Vec3b(10, 100, 250)},
+                    ColourCase{"Grey", [] { return cv::Mat(2, 3, CV_8UC1, cv::Scalar(77)); },
+                               cv::Vec3b(77, 77, 77)},
+                    ColourCase{"WithAlpha",
+                               [] { return cv::Mat(2, 3, CV_8UC4, cv::Scalar(10, 20, 30, 40)); },
+                               cv::Vec3b(10, 20, 30)},
+                    ColourCase{"SixteenBit",
+                               []
+                               { return cv::Mat(2, 3, CV_16UC3, cv::Scalar(1000, 20000, 65535)); },
+                               cv::Vec3b(3, 78, 255)}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+struct RefusedCase
+{
+    const char* name;
+    // Makes the file to read in folder and returns its path.
+    std::function<std::string(const fs::path& folder)> make;
+    const char* reason; // the start of the reason
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIo_ReadRefused : public ImageIoTest, public testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(ImageIo_ReadRefused, SaysWhyAndLeavesTheImageAlone)
+{
+    const RefusedCase& c = GetParam();
+    const std::string path = c.make(m_dir);
+    // Should the reader open a named pipe, a writer that comes and goes ends its wait, so that
+    // the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblocker(
+        [&]
+        {
+            while (!done)
+            {
+                const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+
+    cv::Mat image = MakePicture();
+    const uchar* pixels = image.data;
+    std::string reason;
+    const bool read = ReadColourImage(path, &image, &reason);
+    done = true;
+    unblocker.join();
+
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    EXPECT_EQ(image.data, pixels);
+    EXPECT_EQ(cv::norm(image, MakePicture(), cv::NORM_INF), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageIo_ReadRefused,
+    testing::Values(RefusedCase{"NamedPipe",
+                                [](const fs::path& folder)
+                                {
+                                    const std::string path = (folder / "pipe.png").string();
+                                    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0)
+                                        << std::strerror(errno);
+                                    return path;
+                                },
+                                "it is not a regular file"},
+                    RefusedCase{"Device", [](const fs::path&) { return std::string("/dev/zero"); },
+                                "it is not a regular file"},
+                    RefusedCase{"DanglingLink",
+                                [](const fs::path& folder)
+                                {
+                                    fs::create_symlink(folder / "gone.png", folder / "link.png");
+                                    return (folder / "link.png").string();
+                                },
+                                "the file does not exist"},
+                    RefusedCase{"LinkLoop",
+                                [](const fs::path& folder)
+                                {
+                                    fs::create_symlink(folder / "b.png", folder / "a.png");
+                                    fs::create_symlink(folder / "a.png", folder / "b.png");
+                                    return (folder / "a.png").string();
+                                },
+                                "the file cannot be reached: "}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImageIo_Read, ReadsThroughALink)
+{
+    ASSERT_TRUE(cv::imwrite(PathOf("picture.png"), MakePicture()));
+    fs::create_symlink(m_dir / "picture.png", m_dir / "link.png");
+
+    cv::Mat image;
+    std::string reason;
+    ASSERT_TRUE(ReadColourImage(PathOf("link.png"), &image, &reason)) << reason;
+    EXPECT_EQ(cv::norm(image, MakePicture(), cv::NORM_INF), 0);
+}
+
+} // namespace
