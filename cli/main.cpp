@@ -1,8 +1,8 @@
 // mirel-colorize: the batch form of the workbench's full, fast and selective colourisation.
 
 #include "BatchOptions.h"
-#include "ImageFiles.h"
 #include "engine/BlendSolver.h"
+#include "imageio/ImageFiles.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
@@ -50,14 +50,14 @@ void PrintStatus(int flag, const char* text)
 int Colorize(const BatchOptions& options)
 {
     std::string reason;
-    if (!CheckOutputPath(options.outPath, reason))
+    if (!CheckOutputPath(options.outPath, &reason))
         return Fail(kExitFileError, Named("OUT", options.outPath) + ": " + reason);
 
     cv::Mat colour;
-    if (!ReadColourImage(options.imagePath, colour, reason))
+    if (!ReadColourImage(options.imagePath, &colour, &reason))
         return Fail(kExitFileError, Named("IMAGE", options.imagePath) + ": " + reason);
     cv::Mat mask;
-    if (!ReadColourImage(options.maskPath, mask, reason))
+    if (!ReadColourImage(options.maskPath, &mask, &reason))
         return Fail(kExitFileError, Named("MASK", options.maskPath) + ": " + reason);
     if (mask.size() != colour.size())
         return Fail(kExitFileError, Named("MASK", options.maskPath) + " is " + SizeText(mask) +
@@ -65,7 +65,7 @@ int Colorize(const BatchOptions& options)
     cv::Mat result;
     if (!options.basePath.empty())
     {
-        if (!ReadColourImage(options.basePath, result, reason))
+        if (!ReadColourImage(options.basePath, &result, &reason))
             return Fail(kExitFileError, Named("RESULT", options.basePath) + ": " + reason);
         if (result.size() != colour.size())
             return Fail(kExitFileError, Named("RESULT", options.basePath) + " is " +
@@ -117,7 +117,7 @@ int Colorize(const BatchOptions& options)
                                         Named("IMAGE", options.imagePath) + ": " + e.err);
     }
 
-    if (!WriteImageReplacing(options.outPath, result, reason))
+    if (!WriteImageFile(options.outPath, result, &reason))
         return Fail(kExitFileError, Named("OUT", options.outPath) + ": " + reason);
     if (options.printTime)
         std::fprintf(stderr, "%lld ms\n",
