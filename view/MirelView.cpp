@@ -4,9 +4,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imageio/ImageFiles.h"
 #include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
-#include "view/ImageFile.h"
 #include "view/StatusPanel.h"
 
 namespace
@@ -16,7 +16,8 @@ constexpr const char* kOpenImageFilter =
     "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|"
     "Image File (*.tif)|*.tif|Image File (*.pgm)|*.pgm|All Files (*.*)|*.*||";
 
-constexpr const char* kSaveMaskQuestion = "Save the colour mask before closing the image?";
+constexpr const char* kSaveMaskQuestion =
+    "The colour mask has changed. Save it before closing the image?";
 
 const cv::Point* PointArg(std::uintptr_t value)
 {

@@ -61,8 +61,12 @@ public:
     void CloseSession();
 
     // --- The colour mask, for the document ------------------------------------------------------
-    // Takes a three-channel 8-bit image of exactly the open image's size into the colour mask.
-    // Returns false with *reason (when given) otherwise; the mask then keeps its pixels.
+    // Whether LoadMask would take `image`: an image is open, and `image` is three-channel 8-bit
+    // of exactly its size. Returns false with *reason (when given) otherwise. Lets the document
+    // refuse a mask before it asks about the current one.
+    bool CanLoadMask(const cv::Mat& image, std::string* reason) const;
+    // Takes `image` into the colour mask when CanLoadMask allows it. Returns false with *reason
+    // (when given) otherwise; the mask then keeps its pixels.
     bool LoadMask(const cv::Mat& image, std::string* reason = nullptr);
     // Writes the colour mask, the format following the extension. A failure is reported through
     // the dialogs and leaves an earlier file intact.

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "view/ImageFile.h"
+#include "imageio/ImageFiles.h"
 #include "view/MirelView.h"
 
 namespace

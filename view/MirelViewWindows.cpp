@@ -2,9 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imageio/ImageFiles.h"
 #include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
-#include "view/ImageFile.h"
 #include "view/MirelView.h"
 
 void CMirelView::CreateWindows()
@@ -96,7 +96,7 @@ void CMirelView::ShowResult()
     windows.ShowImage(m_szWindow[2], m_pDispResult);
 }
 
-bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
+bool CMirelView::CanLoadMask(const cv::Mat& image, std::string* reason) const
 {
     auto refuse = [reason](const std::string& text)
     {
@@ -112,6 +112,13 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
                       std::to_string(m_nWidth) + "x" + std::to_string(m_nHeight));
     if (image.type() != CV_8UC3)
         return refuse("the mask is not a three-channel 8-bit colour image");
+    return true;
+}
+
+bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
+{
+    if (!CanLoadMask(image, reason))
+        return false;
     image.copyTo(m_pScribble);
     m_bMaskModified = 0;
     ComposeCanvas(true);

@@ -3,14 +3,17 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "imageio/ImageFiles.h"
 #include "shell/app/RecentFileList.h"
 #include "shell/app/Resources.h"
-#include "view/ImageFile.h"
 #include "view/MirelView.h"
 
 namespace
 {
-const char* const kSaveMaskPrompt = "Save the changes to the colour mask?";
+// Worded as the view's prompt before closing the image.
+const char* const kSaveBeforeExitPrompt = "The colour mask has changed. Save it before exiting?";
+const char* const kSaveBeforeOpeningPrompt =
+    "The colour mask has changed. Save it before opening another mask?";
 
 CDialogs& Dialogs()
 {
@@ -39,12 +42,14 @@ bool CMirelDoc::OnOpenDocument(const std::string& path)
         return false;
     cv::Mat mask;
     std::string reason;
-    if (!ReadColourImage(path, &mask, &reason) || !MaskFits(mask, &reason))
+    // A mask that cannot be taken is refused before the prompt, so that it never makes the user
+    // save or discard the current one.
+    if (!ReadColourImage(path, &mask, &reason) || !m_pView->CanLoadMask(mask, &reason))
     {
         Dialogs().ShowError("Cannot open the colour mask " + path + ": " + reason);
         return false;
     }
-    if (!SaveModified())
+    if (!AskToSaveModified(kSaveBeforeOpeningPrompt))
         return false;
     if (!m_pView->LoadMask(mask, &reason))
     {
@@ -52,21 +57,6 @@ bool CMirelDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     return true;
-}
-
-bool CMirelDoc::MaskFits(const cv::Mat& mask, std::string* reason) const
-{
-    // The view's own test, asked before the save prompt so that a mask that cannot be taken
-    // never makes the user save or discard the current one.
-    if (!m_pView->m_bImageOpen)
-        *reason = "no image is open";
-    else if (mask.cols != m_pView->m_nWidth || mask.rows != m_pView->m_nHeight)
-        *reason = "the mask's size " + std::to_string(mask.cols) + "x" + std::to_string(mask.rows) +
-                  " differs from the image's " + std::to_string(m_pView->m_nWidth) + "x" +
-                  std::to_string(m_pView->m_nHeight);
-    else
-        return true;
-    return false;
 }
 
 bool CMirelDoc::OnSaveDocument(const std::string& path)
@@ -101,9 +91,14 @@ bool CMirelDoc::DoSaveAs()
 
 bool CMirelDoc::SaveModified()
 {
+    return AskToSaveModified(kSaveBeforeExitPrompt);
+}
+
+bool CMirelDoc::AskToSaveModified(const char* question)
+{
     if (!IsModified())
         return true;
-    switch (Dialogs().AskSaveChanges(kSaveMaskPrompt))
+    switch (Dialogs().AskSaveChanges(question))
     {
     case SaveChoice::Save:
         return DoFileSave();

@@ -7,8 +7,6 @@
 #include <functional>
 #include <string>
 
-#include <opencv2/core.hpp>
-
 #include "shell/services/FrameworkServices.h"
 
 class CMirelView;
@@ -26,7 +24,7 @@ public:
     // Reads the mask file into the view. Returns false, with a message saying why, when there is
     // no view, the file is no image, no image is open or the sizes differ; the view's mask and
     // the document's file then stay as they were. A mask that fits replaces a changed one only
-    // once the user has answered the save prompt (SaveModified); cancelling it returns false.
+    // once the user has answered the save prompt; cancelling it returns false.
     bool OnOpenDocument(const std::string& path);
     // Writes the view's mask. Returns false when there is no view or the write failed (the view
     // says why); no image open is refused with a message.
@@ -36,9 +34,9 @@ public:
     bool DoFileSave();
     // Save As: asks for a name (the mask's filter, ".bmp"), writes, and takes the name.
     bool DoSaveAs();
-    // Before the mask is thrown away (exit, another mask): when it changed since it was last
-    // opened or saved, asks whether to save it. Returns false when the user cancelled, or chose
-    // to save and the save did not happen.
+    // Before the program exits: when the mask changed since it was last opened or saved, asks
+    // whether to save it. Returns false when the user cancelled, or chose to save and the save
+    // did not happen.
     bool SaveModified();
     bool IsModified() const;
 
@@ -61,7 +59,8 @@ public:
 
 private:
     void TitleChanged();
-    bool MaskFits(const cv::Mat& mask, std::string* reason) const;
+    // SaveModified's work, with the question that says what is about to happen.
+    bool AskToSaveModified(const char* question);
 
     CMirelView* m_pView = nullptr;
     CRecentFileList* m_pRecentFiles;

@@ -315,6 +315,8 @@ TEST_P(App_DocumentExit, ChangedMaskIsNeverThrownAwaySilently)
     }
     Trigger(ID_APP_EXIT);
     ASSERT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
+    EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
+              "The colour mask has changed. Save it before exiting?");
     EXPECT_EQ(Frame().isVisible(), !c.closes);
     EXPECT_EQ(std::filesystem::exists(path), c.written);
     if (c.written)
@@ -351,7 +353,9 @@ TEST_F(App_Document, OpeningAnotherMaskAsksAboutTheChangedOne)
     m_dialogs.PushOpenFile(other);
     m_dialogs.PushSaveChoice(SaveChoice::Cancel);
     Trigger(ID_FILE_OPEN);
-    EXPECT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
+    ASSERT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
+    EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
+              "The colour mask has changed. Save it before opening another mask?");
     EXPECT_EQ(CountDifferences(View().m_pScribble, painted), 0);
     EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
 }

@@ -87,7 +87,7 @@ TEST_F(View_OpenClose, AnUnreadableFileSaysWhyAndOpensNothing)
     };
     for (const Case& c : {Case{missing, "the file does not exist"},
                           Case{notAnImage, "the file is not an image in a format that can be read"},
-                          Case{m_dir.string(), "it is a folder, not a file"}})
+                          Case{m_dir.string(), "it is a folder, not an image file"}})
     {
         m_fake.Dialogs().PushOpenFile(c.path);
         m_view->OnCommand(ID_OPEN_IMAGE);
@@ -185,7 +185,7 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
 
     ASSERT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts()[0],
-              "Save the colour mask before closing the image?");
+              "The colour mask has changed. Save it before closing the image?");
     EXPECT_EQ(saves, c.choice == SaveChoice::Save ? 1 : 0);
     EXPECT_EQ(m_view->m_bImageOpen, c.closed ? 0 : 1);
     EXPECT_EQ(Window(kCanvasWindow) == nullptr, c.closed);

@@ -115,6 +115,78 @@ TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
     EXPECT_FALSE(m_view->IsMaskModified());
 }
 
+struct MaskCheckCase
+{
+    const char* name;
+    bool imageOpen; // a 200 x 150 image
+    cv::Size size;
+    int type;
+    const char* reason; // empty when the mask is taken
+};
+
+void PrintTo(const MaskCheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class View_WindowsMaskCheck : public ViewTest, public testing::WithParamInterface<MaskCheckCase>
+{
+};
+
+TEST_P(View_WindowsMaskCheck, CanLoadMaskAnswersAsLoadMaskAndChangesNothing)
+{
+    const MaskCheckCase& c = GetParam();
+    if (c.imageOpen)
+    {
+        Open(200, 150);
+        Drag({{10, 10}, {40, 40}});
+    }
+    const cv::Mat scribble = m_view->m_pScribble.clone();
+    const cv::Mat canvas = m_view->m_pDispCanvas.clone();
+    const cv::Mat mask(c.size, c.type, cv::Scalar::all(200));
+
+    std::string checked = "unset";
+    const bool can = m_view->CanLoadMask(mask, &checked);
+    EXPECT_EQ(can, *c.reason == '\0');
+    EXPECT_EQ(checked, can ? "unset" : c.reason);
+    EXPECT_EQ(m_view->IsMaskModified(), c.imageOpen) << "the check changed the modified flag";
+    EXPECT_EQ(cv::norm(scribble, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(canvas, m_view->m_pDispCanvas, cv::NORM_INF), 0);
+
+    std::string loaded;
+    EXPECT_EQ(m_view->LoadMask(mask, &loaded), can);
+    if (!can)
+    {
+        EXPECT_EQ(loaded, c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, View_WindowsMaskCheck,
+    testing::Values(MaskCheckCase{"NoImageOpen", false, {200, 150}, CV_8UC3, "no image is open"},
+                    MaskCheckCase{"Wider",
+                                  true,
+                                  {201, 150},
+                                  CV_8UC3,
+                                  "the mask's size 201x150 differs from the image's 200x150"},
+                    MaskCheckCase{"Transposed",
+                                  true,
+                                  {150, 200},
+                                  CV_8UC3,
+                                  "the mask's size 150x200 differs from the image's 200x150"},
+                    MaskCheckCase{"OneChannel",
+                                  true,
+                                  {200, 150},
+                                  CV_8UC1,
+                                  "the mask is not a three-channel 8-bit colour image"},
+                    MaskCheckCase{"SixteenBit",
+                                  true,
+                                  {200, 150},
+                                  CV_16UC3,
+                                  "the mask is not a three-channel 8-bit colour image"},
+                    MaskCheckCase{"Fits", true, {200, 150}, CV_8UC3, ""}),
+    [](const testing::TestParamInfo<MaskCheckCase>& info) { return std::string(info.param.name); });
+
 TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
 {
     EXPECT_FALSE(m_view->SaveMask((m_dir / "none.bmp").string()));
