@@ -10,34 +10,16 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "shell/services/QtServices.h"
-
-namespace
-{
-std::filesystem::path OutputRoot()
-{
-    const char* root = std::getenv("MIREL_TEST_OUTPUT");
-    return std::filesystem::path(root ? root : "test-output") / "app";
-}
-} // namespace
+#include "tests/support/TestOutput.h"
 
 std::filesystem::path AppTestOutputDir()
 {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    const std::filesystem::path dir = OutputRoot() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return CurrentTestOutputDir("app");
 }
 
 std::filesystem::path ScreenshotDir()
 {
-    const std::filesystem::path dir = OutputRoot() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return dir;
+    return TestOutputArea("app/screenshots");
 }
 
 std::filesystem::path SamplesDir()

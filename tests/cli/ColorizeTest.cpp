@@ -1,12 +1,12 @@
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
+#include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -112,14 +112,10 @@ std::string Differences(const cv::Mat& actual, const cv::Mat& expected)
     return count == 0 ? std::string() : std::to_string(count) + " pixels, first " + text;
 }
 
-// Keeps a picture of a failed comparison in MIREL_TEST_OUTPUT; returns where, for the message.
+// Keeps a picture of a failed comparison for a person to look at; returns where, for the message.
 std::string SaveActual(const cv::Mat& image, const std::string& name)
 {
-    const char* folder = std::getenv("MIREL_TEST_OUTPUT");
-    if (!folder)
-        return "not saved (MIREL_TEST_OUTPUT unset)";
-    fs::create_directories(folder);
-    const std::string path = (fs::path(folder) / name).string();
+    const std::string path = (TestOutputArea("cli") / name).string();
     cv::imwrite(path, image);
     return "saved to " + path;
 }

@@ -1,10 +1,11 @@
 #include "EngineTestSupport.h"
 
+#include "tests/support/TestOutput.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -49,13 +50,9 @@ const std::vector<int>& StatusLog::Flags()
 
 std::string SaveForInspection(const cv::Mat& image, const std::string& fileName)
 {
-    const char* dir = std::getenv("MIREL_TEST_OUTPUT");
-    std::filesystem::path path = dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-    path /= fileName;
-    cv::imwrite(path.string(), image);
-    return path.string();
+    const std::string path = (TestOutputArea("engine") / fileName).string();
+    cv::imwrite(path, image);
+    return path;
 }
 
 std::string CurrentTestFileName()

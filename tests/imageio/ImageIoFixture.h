@@ -1,7 +1,6 @@
 #pragma once
 // A fresh folder per test under MIREL_TEST_OUTPUT/imageio, and the small pictures the tests write.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,22 +10,15 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include "tests/support/TestOutput.h"
+
 class ImageIoTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const char* root = std::getenv("MIREL_TEST_OUTPUT");
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
         // Absolute, so that links the tests make point where they mean wherever the test runs.
-        m_dir = std::filesystem::absolute(std::filesystem::path(root ? root : "test-output") /
-                                          "imageio" / name);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = CurrentTestOutputDir("imageio");
     }
 
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/services/QtServices.h"
+#include "tests/support/TestOutput.h"
 
 namespace
 {
@@ -49,11 +49,8 @@ std::string Hex(QRgb value)
 // Saves the picture for a person to look at when a test fails.
 void SaveActual(const QImage& image, const char* name)
 {
-    const QByteArray dir = qgetenv("MIREL_TEST_OUTPUT");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    const std::filesystem::path path = TestOutputArea("services") / (std::string(name) + ".png");
+    image.save(QString::fromStdString(path.string()));
 }
 
 // The bounding box of the pixels that differ from the background colour.

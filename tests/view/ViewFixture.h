@@ -16,21 +16,13 @@
 
 #include "shell/services/CommandIds.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/TestOutput.h"
 #include "view/MirelView.h"
 
 // Folder for the files a test writes; one per test, emptied first.
 inline std::filesystem::path TestOutputDir()
 {
-    const char* root = std::getenv("MIREL_TEST_OUTPUT");
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    std::filesystem::path dir = std::filesystem::path(root ? root : "test-output") / "view" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return CurrentTestOutputDir("view");
 }
 
 inline bool ScreenshotsWanted()

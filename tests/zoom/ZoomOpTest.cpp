@@ -1,8 +1,9 @@
 #include "zoom/ZoomOp.h"
 
+#include "tests/support/TestOutput.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -62,11 +63,7 @@ cv::Mat ExpectedDisplay(const cv::Mat& src, cv::Size dsize, int ratio, const Zoo
 
 std::string SaveActual(const cv::Mat& image, const std::string& name)
 {
-    const char* dir = std::getenv("MIREL_TEST_OUTPUT");
-    if (dir == nullptr)
-        return "(MIREL_TEST_OUTPUT not set, picture not saved)";
-    std::filesystem::create_directories(dir);
-    const std::string path = std::string(dir) + "/" + name + ".png";
+    const std::string path = (TestOutputArea("zoom") / (name + ".png")).string();
     cv::imwrite(path, image);
     return path;
 }
