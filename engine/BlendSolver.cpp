@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -53,6 +54,24 @@ const ChromaTerms& Terms()
 inline unsigned AbsDiff(unsigned a, unsigned b)
 {
     return a > b ? a - b : b - a;
+}
+
+// Makes every pixel of the one-channel plane an s x s block of dest. cv::resize's nearest
+// neighbour steps by a rounded 1/s, which for some s (49, 98, 103, ...) shifts a block's first
+// column or row onto its left or upper neighbour.
+void EnlargeToBlocks(const cv::Mat& plane, int s, cv::Mat& dest)
+{
+    dest.create(plane.rows * s, plane.cols * s, CV_8UC1);
+    for (int y = 0; y < plane.rows; ++y)
+    {
+        const unsigned char* src = plane.ptr<unsigned char>(y);
+        unsigned char* first = dest.ptr<unsigned char>(y * s);
+        for (int x = 0; x < plane.cols; ++x)
+            std::memset(first + static_cast<std::size_t>(x) * s, src[x],
+                        static_cast<std::size_t>(s));
+        for (int r = 1; r < s; ++r)
+            std::memcpy(dest.ptr<unsigned char>(y * s + r), first, dest.cols);
+    }
 }
 
 // Clips the rectangle to [0, width) x [0, height); an empty result has width or height 0.
@@ -402,11 +421,10 @@ void CBlendSolver::ExpandResult(cv::Mat& result, const cv::Mat& grey)
     m_region.y *= m_nScale;
     m_region.width *= m_nScale;
     m_region.height *= m_nScale;
-    const cv::Size written(m_region.width, m_region.height);
     cv::Mat enlargedCb;
     cv::Mat enlargedCr;
-    cv::resize(m_pPlaneCb, enlargedCb, written, 0, 0, cv::INTER_NEAREST);
-    cv::resize(m_pPlaneCr, enlargedCr, written, 0, 0, cv::INTER_NEAREST);
+    EnlargeToBlocks(m_pPlaneCb, m_nScale, enlargedCb);
+    EnlargeToBlocks(m_pPlaneCr, m_nScale, enlargedCr);
     ComposeResult(result, grey, enlargedCb, enlargedCr);
     m_pReducedScribble.release();
     m_pReducedGrey.release();

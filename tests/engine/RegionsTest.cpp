@@ -4,6 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -145,27 +147,59 @@ INSTANTIATE_TEST_SUITE_P(, Engine_Regions, ::testing::ValuesIn(kRegionCases),
                          [](const ::testing::TestParamInfo<RegionCase>& info)
                          { return std::string(info.param.name); });
 
-TEST(Engine_FastRun, IsTheReducedSolveEnlargedToBlocks)
+// Every pixel made an s x s block, by index arithmetic alone.
+cv::Mat Blocks(const cv::Mat& image, int s)
 {
-    // With grey and mask constant over every 4 x 4 block the reduction is exact, so the fast
-    // result must be the full solve of the reduced images with each pixel made a block.
-    const cv::Size reduced(37, 23);
-    const cv::Mat smallGrey = Noise(reduced, 12);
-    const cv::Mat smallMask = Strokes(reduced);
-    cv::Mat grey;
-    cv::Mat mask;
-    cv::resize(smallGrey, grey, reduced * 4, 0, 0, cv::INTER_NEAREST);
-    cv::resize(smallMask, mask, reduced * 4, 0, 0, cv::INTER_NEAREST);
+    cv::Mat out(image.rows * s, image.cols * s, image.type());
+    const std::size_t pixelBytes = image.elemSize();
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            std::memcpy(out.ptr(y, x), image.ptr(y / s, x / s), pixelBytes);
+    return out;
+}
 
-    cv::Mat smallResult(reduced, CV_8UC3);
+struct BlockCase
+{
+    const char* name;
+    cv::Size reduced;
+    int scale;
+};
+
+std::ostream& operator<<(std::ostream& os, const BlockCase& c)
+{
+    return os << c.name;
+}
+
+class Engine_FastRun : public ::testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P(Engine_FastRun, IsTheReducedSolveEnlargedToBlocks)
+{
+    // With grey and mask constant over every s x s block the reduction is exact, so the fast
+    // result must be the full solve of the reduced images with each pixel made a block. Scale 49
+    // is one where a block's first column would fall to its left neighbour if the enlargement
+    // stepped by a rounded 1/s.
+    const BlockCase& c = GetParam();
+    const cv::Mat smallGrey = Noise(c.reduced, 12);
+    const cv::Mat smallMask = Strokes(c.reduced);
+    const cv::Mat grey = Blocks(smallGrey, c.scale);
+    const cv::Mat mask = Blocks(smallMask, c.scale);
+
+    cv::Mat smallResult(c.reduced, CV_8UC3);
     CBlendSolver full;
     ASSERT_EQ(full.Run(smallResult, smallGrey, smallMask, 1, {0, 0, 0, 0}), 1);
-    cv::Mat expected;
-    cv::resize(smallResult, expected, reduced * 4, 0, 0, cv::INTER_NEAREST);
+    const cv::Mat expected = Blocks(smallResult, c.scale);
 
     cv::Mat result(grey.size(), CV_8UC3);
     CBlendSolver fast;
-    ASSERT_EQ(fast.Run(result, grey, mask, 4, {0, 0, 0, 0}), 1);
-    EXPECT_TRUE(SameImage(result, expected, "fast_run_blocks"));
+    ASSERT_EQ(fast.Run(result, grey, mask, c.scale, {0, 0, 0, 0}), 1);
+    EXPECT_TRUE(SameImage(result, expected, std::string("fast_run_blocks_") + c.name));
 }
+
+INSTANTIATE_TEST_SUITE_P(, Engine_FastRun,
+                         ::testing::Values(BlockCase{"Scale4", {37, 23}, 4},
+                                           BlockCase{"Scale49", {24, 16}, 49}),
+                         [](const ::testing::TestParamInfo<BlockCase>& info)
+                         { return std::string(info.param.name); });
 } // namespace
