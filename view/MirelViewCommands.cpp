@@ -110,7 +110,8 @@ void CMirelView::SolveWhole()
 
 void CMirelView::OnClearScribbles()
 {
-    if (!m_bImageOpen)
+    // Without an edit to clear, the mask is a loaded one: nothing could bring it back.
+    if (!m_bImageOpen || (!m_history.CanUndo() && !m_history.CanRedo()))
         return;
     ResetWorkImages();
     ClearHistory();
