@@ -1,5 +1,7 @@
 #include "operations/ImageOp.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 cv::Point MapDisplayToImage(int x, int y, int ratio, const ZoomViewport& viewport)
@@ -20,7 +22,10 @@ cv::Point MapDisplayToImage(int x, int y, int ratio, const ZoomViewport& viewpor
         ix = viewport.originX - std::int64_t{ratio} * dx;
         iy = viewport.originY - std::int64_t{ratio} * dy;
     }
-    return cv::Point(cv::saturate_cast<int>(ix), cv::saturate_cast<int>(iy));
+    // A plain clamp: cv::saturate_cast<int>(int64) itself overflows within 2^31 of the int64 top.
+    const auto toInt = [](std::int64_t v)
+    { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    return cv::Point(toInt(ix), toInt(iy));
 }
 
 int CImageOp::Apply(cv::Mat&, const void*, const cv::Mat*)

@@ -1,6 +1,8 @@
 #include "operations/StrokeOp.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -11,6 +13,16 @@ namespace
 
 // Thickest line cv::line accepts.
 constexpr int kMaxThickness = 32767;
+
+// cv::line's thick lines divide by zero or run for minutes once an end point lies about 2^29
+// pixels away; no canvas point maps that far.
+constexpr int kFarthestThickLinePoint = 1 << 28;
+
+bool TooFarForThickLine(cv::Point p)
+{
+    return std::abs(std::int64_t{p.x}) > kFarthestThickLinePoint ||
+           std::abs(std::int64_t{p.y}) > kFarthestThickLinePoint;
+}
 
 // Every pixel cv::line sets lies within half the thickness (rounded up, plus the rounding of the
 // end caps) of the segment; a margin of the whole thickness plus one is safely beyond that.
@@ -42,6 +54,11 @@ int CStrokeOp::Apply(cv::Mat& target, const void* params, const cv::Mat*)
         return 0;
     const StrokeParams& given = *static_cast<const StrokeParams*>(params);
     if (given.thickness <= 0 || given.thickness > kMaxThickness)
+        return 0;
+    if (given.thickness > 1 && (TooFarForThickLine(MapDisplayToImage(
+                                    given.from.x, given.from.y, given.ratio, given.viewport)) ||
+                                TooFarForThickLine(MapDisplayToImage(given.to.x, given.to.y,
+                                                                     given.ratio, given.viewport))))
         return 0;
 
     m_params = given;

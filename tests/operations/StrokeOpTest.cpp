@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <ostream>
 
 #include <opencv2/imgproc.hpp>
@@ -145,13 +147,19 @@ TEST_P(Operations_StrokeOpMapping, MapsDisplayPointsWithTheStoredZoom)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Operations_StrokeOpMapping,
-    ::testing::Values(MappingCase{4, {1, 0, 100, 50}, {41, 20}, {110, 55}},
-                      MappingCase{4, {1, 0, 100, 50}, {0, 0}, {100, 50}}, // less than a block left
-                      MappingCase{-2, {}, {10, 7}, {20, 14}},
-                      MappingCase{1, {}, {17, 23}, {17, 23}},
-                      MappingCase{1, {3, 4, 10, 20}, {5, 5}, {12, 21}},
-                      MappingCase{2, {0, 1, 7, 9}, {-1, 0}, {7, 9}},
-                      MappingCase{0, {5, 5, 50, 50}, {8, 9}, {8, 9}}));
+    ::testing::Values(
+        MappingCase{4, {1, 0, 100, 50}, {41, 20}, {110, 55}},
+        MappingCase{4, {1, 0, 100, 50}, {0, 0}, {100, 50}}, // less than a block left
+        MappingCase{-2, {}, {10, 7}, {20, 14}}, MappingCase{1, {}, {17, 23}, {17, 23}},
+        MappingCase{1, {3, 4, 10, 20}, {5, 5}, {12, 21}},
+        MappingCase{2, {0, 1, 7, 9}, {-1, 0}, {7, 9}},
+        MappingCase{0, {5, 5, 50, 50}, {8, 9}, {8, 9}},
+        // Far-off points saturate at the int range instead of wrapping into it.
+        MappingCase{
+            INT_MIN, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}},
+        MappingCase{
+            INT_MIN, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}},
+        MappingCase{16, {INT_MIN, 0, INT_MAX, 0}, {INT_MAX, 0}, {INT_MAX, 0}}));
 
 TEST(Operations_StrokeOp, SegmentOnAMagnifiedCanvasIsDrawnBetweenItsImagePoints)
 {
@@ -271,9 +279,15 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
     negative.thickness = -3;
     StrokeParams huge = good;
     huge.thickness = 40000;
+    // A thick line to a point this far off would hang inside the drawing library.
+    StrokeParams farOff = good;
+    farOff.to = {-536870911, -536870911};
+    StrokeParams farOffMapped = good;
+    farOffMapped.ratio = -16;
+    farOffMapped.to = {-33554431, -33554431};
 
-    for (const StrokeParams* params :
-         std::initializer_list<const StrokeParams*>{nullptr, &thin, &negative, &huge})
+    for (const StrokeParams* params : std::initializer_list<const StrokeParams*>{
+             nullptr, &thin, &negative, &huge, &farOff, &farOffMapped})
     {
         cv::Mat target = before.clone();
         CStrokeOp op(&work, &aux);
