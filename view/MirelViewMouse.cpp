@@ -164,8 +164,14 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
         b.x > m_nDispWidth || b.y > m_nDispHeight)
         return false;
     cv::Point p1, p2;
-    // A corner outside the image would hand the solver a region past the image's edge.
-    if (!m_zoomOp.MapToImage(a.x, a.y, &p1) || !m_zoomOp.MapToImage(b.x, b.y, &p2))
+    m_zoomOp.MapToImage(a.x, a.y, &p1);
+    m_zoomOp.MapToImage(b.x, b.y, &p2);
+    // A corner is an edge of the rectangle, so the image's own width and height are corners
+    // too (a drag to the display's edge); one beyond would hand the solver a region past the
+    // image's edge.
+    const auto isCorner = [this](cv::Point p)
+    { return p.x >= 0 && p.y >= 0 && p.x <= m_nWidth && p.y <= m_nHeight; };
+    if (!isCorner(p1) || !isCorner(p2))
         return false;
     *region = SelectionRegion(p1, p2);
     // A side of 0 would mean "the whole side" to the solver.

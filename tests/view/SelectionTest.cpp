@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
     Regions, View_SelectionRegion,
     testing::Values(SelectionCase{"Ratio1", 400, 300, {10, 10}, {50, 30}, {10, 10, 40, 16}},
                     SelectionCase{"Ratio1Reversed", 400, 300, {50, 30}, {10, 10}, {10, 10, 40, 16}},
-                    SelectionCase{"RatioMinus2", 1600, 1200, {10, 10}, {50, 30}, {20, 20, 80, 40}}),
+                    SelectionCase{"RatioMinus2", 1600, 1200, {10, 10}, {50, 30}, {20, 20, 80, 40}},
+                    SelectionCase{
+                        "ToTheDisplaysCorner", 400, 300, {10, 10}, {400, 300}, {10, 10, 384, 288}},
+                    SelectionCase{"ToTheDisplaysCornerRatioMinus2",
+                                  1600,
+                                  1200,
+                                  {10, 10},
+                                  {800, 600},
+                                  {20, 20, 1576, 1176}}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 struct NothingSolvedCase
