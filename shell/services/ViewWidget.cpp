@@ -25,10 +25,14 @@ CPainterDC::CPainterDC(QPainter& painter)
 
 void CPainterDC::TextOut(int x, int y, const std::string& text)
 {
-    // (x, y) is the top-left corner of the text, QPainter's point is on the base line.
+    // (x, y) is the top-left corner of the text, QPainter's point is on the base line. Like a
+    // window device context by default, the text is black in an opaque white cell, so that text
+    // drawn over older text (the progress lines during a solve) stays readable.
     const QFontMetrics metrics(m_painter.font());
+    const QString line = QString::fromUtf8(text.c_str());
+    m_painter.fillRect(QRect(x, y, metrics.horizontalAdvance(line), metrics.height()), Qt::white);
     m_painter.setPen(QPen(Qt::black));
-    m_painter.drawText(QPoint(x, y + metrics.ascent()), QString::fromUtf8(text.c_str()));
+    m_painter.drawText(QPoint(x, y + metrics.ascent()), line);
 }
 
 void CPainterDC::SelectSolidPen(COLORREF colour, int width)

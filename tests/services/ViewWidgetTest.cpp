@@ -156,7 +156,7 @@ TEST_F(Shell_ViewWidget, RectangleExcludesRightAndBottomAndOutlinesWithThePen)
         SaveActual(image, "Shell_ViewWidget_Rectangle");
 }
 
-TEST_F(Shell_ViewWidget, TextOutPutsTheTopLeftOfBlackTextOnATransparentBackground)
+TEST_F(Shell_ViewWidget, TextOutPutsTheTopLeftOfBlackTextInAnOpaqueWhiteCell)
 {
     m_painter.m_draw = [](CDC& dc)
     {
@@ -177,18 +177,20 @@ TEST_F(Shell_ViewWidget, TextOutPutsTheTopLeftOfBlackTextOnATransparentBackgroun
     EXPECT_GT(top.bottom(), metrics.ascent() / 2) << "the text is not cut off at the top";
     EXPECT_LE(top.bottom(), metrics.height());
 
-    // Over the red rectangle, the text's box stays red: the background is transparent.
+    // Over the red rectangle the text stands in a white cell whose top-left is the given point.
     const QImage lower = image.copy(1, 61, 298, 58);
-    const QRect glyphs = Ink(lower, Rgb(kRed));
-    ASSERT_FALSE(glyphs.isEmpty());
-    EXPECT_GE(glyphs.top() + 61, 80);
-    EXPECT_LE(glyphs.bottom() + 61, 80 + metrics.height());
+    const QRect cell = Ink(lower, Rgb(kRed)).translated(1, 61);
+    EXPECT_EQ(cell, QRect(5, 80, metrics.horizontalAdvance("Hg"), metrics.height()));
     int darkest = 255;
-    for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
-        for (int x = glyphs.left(); x <= glyphs.right(); ++x)
-            darkest = std::min(darkest, qGray(lower.pixel(x, y)));
+    int white = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+        {
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            white += (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
     EXPECT_LT(darkest, 40) << "the text is black";
-    EXPECT_EQ(lower.pixel(glyphs.right() + 2, glyphs.top()), Rgb(kRed));
+    EXPECT_GT(white, cell.width() * cell.height() / 2) << "the cell behind the text is white";
     if (HasFailure())
         SaveActual(image, "Shell_ViewWidget_TextOut");
 }
