@@ -23,7 +23,9 @@ Options:
                      back to full size; 4 is the fast run. The last (width mod S) columns and
                      (height mod S) rows keep the starting result.
   --region X,Y,W,H   colourise only this rectangle (left, top, width, height in pixels); a
-                     width or height of 0 reaches to the image's edge. Everything else keeps
+                     width or height of 0 reaches to the image's edge. With --scale S each of
+                     the four numbers is first rounded down to a multiple of S, so the
+                     rectangle written may start left of or above X,Y. Everything else keeps
                      the starting result.
   --base RESULT      start from this earlier result (same size as IMAGE) instead of black,
                      typically a fast run that a --region run refines.

@@ -545,8 +545,9 @@ TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
 
         EXPECT_EQ(run.exitCode, 0) << flag;
         EXPECT_EQ(run.err, "") << flag;
-        for (const char* word : {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT",
-                                 "--scale", "--region", "--base", "--time", "Exit status"})
+        for (const char* word :
+             {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT", "--scale", "--region",
+              "--base", "--time", "Exit status", "rounded down to a multiple of S"})
             EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
     }
 }
