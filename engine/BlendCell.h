@@ -24,7 +24,7 @@ inline constexpr BlendCell kNewCell = {
 // candidate never displaces an equal distance. Stops at the first candidate that the target
 // already holds at no greater distance, or that is no nearer than all three of its slots.
 // Returns true when the target changed.
-inline bool RelaxSlots(BlendCell& target, const BlendCell& source, unsigned step)
+inline bool Relax(BlendCell& target, const BlendCell& source, unsigned step)
 {
     bool changed = false;
     for (int k = 0; k < 3; ++k)

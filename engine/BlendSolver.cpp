@@ -317,25 +317,25 @@ void CBlendSolver::Propagate()
             if (y > 0)
             {
                 const std::size_t n = index - w;
-                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
+                if (Relax(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
                     m_frontier.Insert(n);
             }
             if (x > 0)
             {
                 const std::size_t n = index - 1;
-                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x - 1])))
+                if (Relax(cells[n], source, AbsDiff(level, greyRow[x - 1])))
                     m_frontier.Insert(n);
             }
             if (x + 1 < w)
             {
                 const std::size_t n = index + 1;
-                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + 1])))
+                if (Relax(cells[n], source, AbsDiff(level, greyRow[x + 1])))
                     m_frontier.Insert(n);
             }
             if (y + 1 < h)
             {
                 const std::size_t n = index + w;
-                if (RelaxSlots(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
+                if (Relax(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
                     m_frontier.Insert(n);
             }
             index = m_frontier.NextAfter(index);

@@ -70,7 +70,7 @@ TEST_P(Engine_Relax, OffersTheSourceCandidatesToTheTarget)
 {
     const RelaxCase& c = GetParam();
     BlendCell target = c.target;
-    EXPECT_EQ(RelaxSlots(target, c.source, c.step), c.changed);
+    EXPECT_EQ(Relax(target, c.source, c.step), c.changed);
     EXPECT_TRUE(SameSlots(target, c.expected))
         << "got " << Describe(target) << ", want " << Describe(c.expected);
 }
