@@ -317,7 +317,7 @@ void CBlendSolver::Propagate()
             if (y > 0)
             {
                 const std::size_t n = index - w;
-                if (Relax(cells[n], source, AbsDiff(level, greyRow[x - greyStep])))
+                if (Relax(cells[n], source, AbsDiff(level, (greyRow - greyStep)[x])))
                     m_frontier.Insert(n);
             }
             if (x > 0)
@@ -335,7 +335,7 @@ void CBlendSolver::Propagate()
             if (y + 1 < h)
             {
                 const std::size_t n = index + w;
-                if (Relax(cells[n], source, AbsDiff(level, greyRow[x + greyStep])))
+                if (Relax(cells[n], source, AbsDiff(level, (greyRow + greyStep)[x])))
                     m_frontier.Insert(n);
             }
             index = m_frontier.NextAfter(index);
