@@ -74,6 +74,8 @@ public:
 constexpr int EVENT_MOUSEMOVE = 0;
 constexpr int EVENT_LBUTTONDOWN = 1;
 constexpr int EVENT_LBUTTONUP = 4;
+// The second press of a double click; the workbench's callbacks act on none of it.
+constexpr int EVENT_LBUTTONDBLCLK = 7;
 using MouseCallback = void (*)(int event, int x, int y, int flags, void* param);
 
 class CImageWindows

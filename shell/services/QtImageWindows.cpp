@@ -123,6 +123,14 @@ protected:
             Dispatch(EVENT_LBUTTONDOWN, *event);
     }
 
+    // Qt would report the second press of a double click as another press; it has a code of its
+    // own, so that a double click with a tool acts once, not twice.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            Dispatch(EVENT_LBUTTONDBLCLK, *event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton)

@@ -189,6 +189,10 @@ TEST_F(Shell_ImageWindows, MouseCodesAndPictureCoordinates)
     QTest::mouseRelease(window, Qt::RightButton, {}, QPoint(20, 20));
     QTest::mousePress(window, Qt::LeftButton, Qt::ShiftModifier, QPoint(0, 79));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(99, 0));
+    // A double click as the window system delivers it: press, release, double click, release.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(30, 31));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(30, 31));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(30, 31));
 
     const std::vector<MouseRecord> expected = {
         {EVENT_MOUSEMOVE, 4, 5, 0},
@@ -198,6 +202,11 @@ TEST_F(Shell_ImageWindows, MouseCodesAndPictureCoordinates)
         // The right button is not reported.
         {EVENT_LBUTTONDOWN, 0, 79, kLeftFlag | 16},
         {EVENT_LBUTTONUP, 99, 0, 0},
+        // A double click: its second press has a code of its own.
+        {EVENT_LBUTTONDOWN, 30, 31, kLeftFlag},
+        {EVENT_LBUTTONUP, 30, 31, 0},
+        {EVENT_LBUTTONDBLCLK, 30, 31, kLeftFlag},
+        {EVENT_LBUTTONUP, 30, 31, 0},
     };
     EXPECT_EQ(m_events, expected);
 }

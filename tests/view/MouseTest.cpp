@@ -59,6 +59,17 @@ TEST_F(View_Mouse, AnEraserDragErasesOnceAtThePressPoint)
     EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
 }
 
+TEST_F(View_Mouse, ADoubleClickErasesOnce)
+{
+    Open(300, 250);
+    m_view->OnCommand(ID_ERASER_3);
+    QWidget* canvas = Window(kCanvasWindow);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+}
+
 TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
 {
     Open(200, 150);
