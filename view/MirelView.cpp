@@ -433,6 +433,8 @@ void CMirelView::OnCloseImage()
     CloseSession();
     m_bImageOpen = 0;
     m_bSelectArmed = 0;
+    if (m_fnImageClosed)
+        m_fnImageClosed();
 }
 
 // ----------------------------------------------------------------------------------------------

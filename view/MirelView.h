@@ -77,6 +77,9 @@ public:
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
     std::function<bool()> m_fnSaveMask;
+    // Set by the document: called once a close has ended the work on the image, whose mask the
+    // document's file belonged to.
+    std::function<void()> m_fnImageClosed;
 
     // --- Working images -------------------------------------------------------------------------
     void CreateWorkImages();

@@ -261,8 +261,6 @@ void CMainFrame::UpdateCommandUI()
         if (!updated)
             action->setEnabled(true);
     }
-    if (m_pDoc)
-        m_pDoc->SyncWithView();
     OnUpdateFrameTitle();
 }
 

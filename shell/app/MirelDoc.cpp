@@ -26,8 +26,12 @@ CMirelDoc::CMirelDoc(CRecentFileList* recentFiles) : m_pRecentFiles(recentFiles)
 void CMirelDoc::SetView(CMirelView* view)
 {
     m_pView = view;
-    if (m_pView)
-        m_pView->m_fnSaveMask = [this] { return DoFileSave(); };
+    if (!m_pView)
+        return;
+    m_pView->m_fnSaveMask = [this] { return DoFileSave(); };
+    // The file belongs to the mask of the image that was open; once that image is closed the
+    // document is unnamed again, so that a Save never writes another image's mask over it.
+    m_pView->m_fnImageClosed = [this] { SetPathName(std::string(), false); };
 }
 
 bool CMirelDoc::OnNewDocument()
@@ -130,12 +134,6 @@ std::string CMirelDoc::GetTitle() const
     if (m_strPathName.empty())
         return kUntitledName;
     return QFileInfo(QString::fromStdString(m_strPathName)).fileName().toStdString();
-}
-
-void CMirelDoc::SyncWithView()
-{
-    if (!m_strPathName.empty() && (!m_pView || !m_pView->m_bImageOpen))
-        SetPathName(std::string(), false);
 }
 
 bool CMirelDoc::OnCommand(unsigned id)

@@ -46,10 +46,6 @@ public:
     // The name shown in the window title: the file's name, or "Untitled".
     std::string GetTitle() const;
 
-    // The file belongs to the mask of the image that was open; once that image is closed the
-    // document is unnamed again, so that a Save never writes another image's mask over it.
-    void SyncWithView();
-
     // Save and Save As.
     bool OnCommand(unsigned id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
