@@ -93,32 +93,56 @@ int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scrib
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
         return 0;
+    SolveChroma(grey, scribble, scale, region);
+    if (m_region.width == 0 || m_region.height == 0)
+        return 1;
+    if (m_nScale == 1)
+    {
+        m_pResultImage = &result;
+        ComposeResult(*m_pResultImage, *m_pGreyImage, m_pPlaneCb, m_pPlaneCr);
+    }
+    else
+    {
+        ExpandResult(result, grey);
+    }
+    return 1;
+}
+
+int CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                              SolveRegion region)
+{
+    if (scale < 1 || grey.empty() || scribble.empty() || grey.type() != CV_8UC1 ||
+        scribble.type() != CV_8UC3 || grey.dims != 2 || scribble.size() != grey.size())
+        return 0;
     m_region = region;
     m_nScale = scale;
+    m_pResultImage = nullptr;
     if (m_region.width == 0)
-        m_region.width = result.cols;
+        m_region.width = grey.cols;
     if (m_region.height == 0)
-        m_region.height = result.rows;
-    m_region = ClipToImage(m_region, result.cols, result.rows);
+        m_region.height = grey.rows;
+    m_region = ClipToImage(m_region, grey.cols, grey.rows);
     if (m_region.width == 0)
         return 1;
     // An image smaller than one reduction block cannot be reduced; solve it at full size.
-    if (m_nScale > 1 && (result.cols / m_nScale == 0 || result.rows / m_nScale == 0))
+    if (m_nScale > 1 && (grey.cols / m_nScale == 0 || grey.rows / m_nScale == 0))
         m_nScale = 1;
 
     if (m_nScale == 1)
     {
-        m_pResultImage = &result;
         m_pGreyImage = &grey;
         m_pScribbleImage = &scribble;
     }
     else
     {
-        ReduceInputs(result, grey, scribble);
+        ReduceInputs(grey, scribble);
         if (m_region.width == 0 || m_region.height == 0)
         {
             m_pReducedGrey.release();
             m_pReducedScribble.release();
+            m_pGreyImage = nullptr;
+            m_pScribbleImage = nullptr;
+            m_region = {0, 0, 0, 0};
             return 1;
         }
     }
@@ -135,10 +159,14 @@ int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scrib
     BlendChroma();
     m_frontier.Clear();
 
-    if (m_nScale == 1)
-        ComposeResult(*m_pResultImage, *m_pGreyImage, m_pPlaneCb, m_pPlaneCr);
-    else
-        ExpandResult(result, grey);
+    if (m_nScale > 1)
+    {
+        // The chroma planes are all a reduced run still needs of its reduced inputs.
+        m_pReducedScribble.release();
+        m_pReducedGrey.release();
+        m_pGreyImage = nullptr;
+        m_pScribbleImage = nullptr;
+    }
     return 1;
 }
 
@@ -401,14 +429,13 @@ void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::M
     }
 }
 
-void CBlendSolver::ReduceInputs(const cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble)
+void CBlendSolver::ReduceInputs(const cv::Mat& grey, const cv::Mat& scribble)
 {
     m_region.x /= m_nScale;
     m_region.y /= m_nScale;
     m_region.width /= m_nScale;
     m_region.height /= m_nScale;
-    const cv::Size reduced(result.cols / m_nScale, result.rows / m_nScale);
-    m_pResultImage = nullptr;
+    const cv::Size reduced(grey.cols / m_nScale, grey.rows / m_nScale);
     cv::resize(scribble, m_pReducedScribble, reduced, 0, 0, cv::INTER_NEAREST);
     cv::resize(grey, m_pReducedGrey, reduced, 0, 0, cv::INTER_NEAREST);
     m_pGreyImage = &m_pReducedGrey;
@@ -426,8 +453,4 @@ void CBlendSolver::ExpandResult(cv::Mat& result, const cv::Mat& grey)
     EnlargeToBlocks(m_pPlaneCb, m_nScale, enlargedCb);
     EnlargeToBlocks(m_pPlaneCr, m_nScale, enlargedCr);
     ComposeResult(result, grey, enlargedCb, enlargedCr);
-    m_pReducedScribble.release();
-    m_pReducedGrey.release();
-    m_pGreyImage = nullptr;
-    m_pScribbleImage = nullptr;
 }

@@ -29,6 +29,18 @@ public:
     void ReleaseBuffers() override;
     ~CBlendSolver() override;
 
+    // The chrominance half of Run: converts, seeds (with the status line), propagates and blends,
+    // but composes no result. Afterwards GetPlaneCb() / GetPlaneCr() hold the blended chroma of
+    // the working region GetWorkingRegion(), which at a scale s > 1 is in the coordinates of the
+    // images reduced by GetScale() (after a whole Run it is the written region, at full size);
+    // an empty working region means there was nothing to solve. Returns 0, solving nothing, when
+    // grey or scribble is unusable or the scale is below 1.
+    int SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale, SolveRegion region);
+    const cv::Mat& GetPlaneCb() const { return m_pPlaneCb; }
+    const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
+    SolveRegion GetWorkingRegion() const { return m_region; }
+    int GetScale() const { return m_nScale; }
+
     // Bytes of working memory held between runs (planes, cells, frontier); 0 when released.
     std::size_t GetWorkingMemoryBytes() const;
 
@@ -41,7 +53,7 @@ private:
     void BlendChroma();
     void ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& cb,
                        const cv::Mat& cr) const;
-    void ReduceInputs(const cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble);
+    void ReduceInputs(const cv::Mat& grey, const cv::Mat& scribble);
     void ExpandResult(cv::Mat& result, const cv::Mat& grey);
     void ReportStatus() const;
 
