@@ -67,6 +67,18 @@ fs::path PackageFile()
     return found.size() == 1 ? found.front() : fs::path();
 }
 
+// A fresh folder to unpack the package into, removed again however the test ends.
+struct CExtractFolder
+{
+    CExtractFolder() { fs::remove_all(path); }
+    ~CExtractFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    const fs::path path = fs::temp_directory_path() / ("mirel-package-" + std::to_string(getpid()));
+};
+
 class Packaging_Deb : public testing::Test
 {
 protected:
@@ -157,8 +169,8 @@ TEST_F(Packaging_Deb, DeclaresWhatTheProgramsNeedAtRunTime)
 // as the tool of the build does.
 TEST_F(Packaging_Deb, PackagedBatchToolColourisesThePackagedSample)
 {
-    const fs::path root = fs::temp_directory_path() / ("mirel-package-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    const CExtractFolder extracted;
+    const fs::path& root = extracted.path;
     const CommandRun extract =
         RunCommand("dpkg-deb --extract " + Quote(m_package) + " " + Quote(root));
     ASSERT_EQ(extract.exitCode, 0) << extract.out;
@@ -181,7 +193,6 @@ TEST_F(Packaging_Deb, PackagedBatchToolColourisesThePackagedSample)
     EXPECT_FALSE(result.empty());
     EXPECT_TRUE(result == ReadBytes(root / "built.png"))
         << "the packaged tool's result differs from the build's";
-    fs::remove_all(root);
 }
 
 } // namespace
