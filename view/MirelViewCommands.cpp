@@ -104,6 +104,7 @@ void CMirelView::SolveWhole()
     m_dwTime = services.TimeGetTime() - m_dwTime;
     m_bTimeValid = 1;
     ShowResult();
+    services.ImageWindows().ShowWindow(m_szWindow[2]);
     services.ImageWindows().SetMouseCallback(m_szWindow[2], &CMirelView::ResultMouseCallback);
     services.InvalidateView(true);
 }

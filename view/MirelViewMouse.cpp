@@ -45,8 +45,12 @@ COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
 }
 } // namespace
 
-void CMirelView::CanvasMouseCallback(int event, int x, int y, int /*flags*/, void* /*param*/)
+void CMirelView::CanvasMouseCallback(int event, int x, int y, int flags, void* /*param*/)
 {
+    // A move without the button means that the drag's release was lost: end the drag where it
+    // was before the move, which paints nothing.
+    if (event == EVENT_MOUSEMOVE && s_bButtonDown && !(flags & EVENT_FLAG_LBUTTON))
+        CanvasMouseCallback(EVENT_LBUTTONUP, s_ptLast.x, s_ptLast.y, 0, nullptr);
     switch (event)
     {
     case EVENT_LBUTTONDOWN:
@@ -206,6 +210,7 @@ void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
     m_bTimeValid = 1;
 
     ShowResult();
+    Services().ImageWindows().ShowWindow(m_szWindow[2]);
     ComposeCanvas(true);
     ShowCanvas();
     Services().InvalidateView(true);

@@ -1,5 +1,12 @@
 // Mouse events on the image windows: strokes, erasing, picking colours, clamping.
 
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTimer>
+
 #include "operations/EraseOp.h"
 #include "operations/StrokeOp.h"
 #include "tests/view/ViewFixture.h"
@@ -162,4 +169,98 @@ TEST_F(View_Mouse, TheResultWindowPicksOnlyAfterAWholeImageSolve)
     // The window exists from the open on, but picks only once a solve installed its callback.
     ClickWindow(kResultWindow, 10, 10);
     EXPECT_EQ(m_view->m_crColor, 255u);
+}
+
+namespace
+{
+// A move as the window system sends it once the button is up: no button held.
+void MoveWithoutButton(QWidget* window, int x, int y)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), window->mapToGlobal(QPointF(x, y)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+}
+
+struct LostReleaseCase
+{
+    const char* name;
+    // Loses the release of the drag under way on the canvas window.
+    std::function<void(QWidget* canvas)> lose;
+};
+
+void PrintTo(const LostReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class View_MouseLostRelease : public ViewTest, public testing::WithParamInterface<LostReleaseCase>
+{
+};
+} // namespace
+
+// However the release goes missing, the drag ends there: the moves that follow paint nothing,
+// and the next press starts a stroke of its own.
+TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_3);
+    QWidget* canvas = Window(kCanvasWindow);
+    Press(10, 10);
+    MoveTo(30, 20);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+
+    GetParam().lose(canvas);
+    if (!canvas->isVisible())
+        m_fake.ImageWindows().ShowWindow(kCanvasWindow);
+    const cv::Mat before = m_view->m_pScribble.clone();
+    for (const cv::Point p : {cv::Point(60, 40), cv::Point(120, 90), cv::Point(150, 20)})
+        MoveWithoutButton(canvas, p.x, p.y);
+    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0)
+        << "a move without a button painted";
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+
+    Drag({{100, 100}, {110, 105}});
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    EXPECT_EQ(StrokeAt(*m_view, 1)->GetParams().from, cv::Point(100, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, View_MouseLostRelease,
+    testing::Values(
+        LostReleaseCase{"ReleasedElsewhere", [](QWidget*) {}},
+        LostReleaseCase{"ModalDialogOpened",
+                        [](QWidget*)
+                        {
+                            QDialog dialog;
+                            QTimer::singleShot(0, &dialog, &QDialog::reject);
+                            dialog.exec();
+                        }},
+        LostReleaseCase{"WindowDeactivated",
+                        [](QWidget* canvas)
+                        {
+                            QEvent deactivate(QEvent::WindowDeactivate);
+                            QApplication::sendEvent(canvas, &deactivate);
+                        }},
+        LostReleaseCase{"WindowHidden", [](QWidget* canvas) { canvas->hide(); }},
+        LostReleaseCase{"WindowClosed", [](QWidget* canvas) { canvas->close(); }}),
+    [](const testing::TestParamInfo<LostReleaseCase>& info)
+    { return std::string(info.param.name); });
+
+TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_ZOOM_IN);
+    QWidget* canvas = Window(kCanvasWindow);
+    Press(20, 20);
+    MoveTo(80, 60);
+    {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+    EXPECT_EQ(m_view->m_nZoom, 2) << "the rectangle was not applied where it was";
+    const cv::Mat shown = m_view->m_pDispCanvas.clone();
+    MoveWithoutButton(canvas, 150, 120);
+    EXPECT_EQ(cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF), 0)
+        << "a move without a button drew a rubber band";
 }
