@@ -56,8 +56,8 @@ TEST_F(View_Mouse, AnEraserDragErasesOnceAtThePressPoint)
     Drag({{10, 10}, {100, 100}, {200, 200}});
 
     const auto& undo = m_view->m_history.GetUndoList();
-    ASSERT_EQ(undo.size(), 1u);
-    const auto* erase = dynamic_cast<const CEraseOp*>(undo.front().get());
+    ASSERT_EQ(undo.size(), 2u); // the load, then the erase
+    const auto* erase = dynamic_cast<const CEraseOp*>(undo.back().get());
     ASSERT_NE(erase, nullptr);
     EXPECT_EQ(erase->GetParams().point, cv::Point(10, 10));
     // A 9 x 9 black square around (10, 10), red everywhere else.
@@ -143,13 +143,27 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     EXPECT_TRUE(m_fake.Invalidations()[0]);
 }
 
-TEST_F(View_Mouse, PickingOnAReducedDisplayReadsTheImagePixelUnderTheCanvasPoint)
+// Each picker reads the image pixel under the point of its own picture, which shows the whole
+// image at the display size, whatever the canvas's zoom shows.
+TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
 {
-    cv::Mat image = MakeTestImage(3000, 2000); // ratio -4
-    image.at<cv::Vec3b>(24, 20) = cv::Vec3b(1, 2, 3);
+    cv::Mat image = MakeTestImage(3000, 2000); // display 750 x 500, ratio -4
+    image.at<cv::Vec3b>(26, 22) = cv::Vec3b(1, 2, 3);
     Open(image);
+    m_view->OnCommand(ID_ZOOM_IN);
+    Drag({{300, 200}, {340, 230}});
+    ASSERT_EQ(m_view->m_nZoom, -2);
+    m_view->OnCommand(ID_LINE_3);
+
+    // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
     ClickWindow(kOriginalWindow, 5, 6);
     EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
+
+    Drag({{10, 10}, {40, 30}});
+    m_view->OnCommand(ID_SOLVE_FAST);
+    m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
+    ClickWindow(kResultWindow, 749, 499);
+    EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
 }
 
 TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)

@@ -112,9 +112,20 @@ TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
     EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
         << "the canvas shows a loaded mask at once";
-    // The history is kept: undoing the stroke writes its saved pixels into the loaded mask.
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     EXPECT_FALSE(m_view->IsMaskModified());
+
+    // The load is one step of its own: Undo brings back the scribbles from before it, Redo the
+    // loaded mask, and no pixel of the older history mixes in.
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_FALSE(m_view->IsMaskModified());
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
 }
 
 struct MaskCheckCase
