@@ -5,11 +5,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -162,3 +165,152 @@ TEST_F(ImageIo_Read, ReadsThroughALink)
 }
 
 } // namespace
+
+namespace
+{
+// What the code under test prints on the process's standard error while it runs.
+class CStderrCapture
+{
+public:
+    CStderrCapture() : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~CStderrCapture()
+    {
+        Stop();
+        std::fclose(m_file);
+    }
+    CStderrCapture(const CStderrCapture&) = delete;
+    CStderrCapture& operator=(const CStderrCapture&) = delete;
+
+    std::string Stop()
+    {
+        if (m_saved >= 0)
+        {
+            std::fflush(stderr);
+            std::cerr.flush();
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        std::string text;
+        std::rewind(m_file);
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// A picture big enough that its coded data spans many bytes, in the format of `extension`.
+std::string Encoded(const std::string& extension)
+{
+    cv::Mat picture(120, 160, CV_8UC3);
+    cv::randu(picture, 0, 255);
+    std::vector<uchar> bytes;
+    EXPECT_TRUE(cv::imencode(extension, picture, bytes)) << extension;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct DamagedCase
+{
+    const char* name;
+    const char* file;
+    std::function<std::string()> bytes;
+    const char* reason; // the start of the reason
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIo_ReadDamaged : public ImageIoTest, public testing::WithParamInterface<DamagedCase>
+{
+};
+
+std::string Cut(const std::string& bytes, std::size_t keep)
+{
+    return bytes.substr(0, keep);
+}
+} // namespace
+
+// A damaged file is refused with one reason, and the codecs print nothing of their own.
+TEST_P(ImageIo_ReadDamaged, IsRefusedWithAReasonAndNothingOnStderr)
+{
+    const DamagedCase& c = GetParam();
+    const std::string path = PathOf(c.file);
+    WriteBytes(path, c.bytes());
+    cv::Mat image = MakePicture();
+    std::string reason;
+    CStderrCapture capture;
+    const bool read = ReadColourImage(path, &image, &reason);
+    const std::string printed = capture.Stop();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(cv::norm(image, MakePicture(), cv::NORM_INF), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageIo_ReadDamaged,
+    testing::Values(
+        DamagedCase{"JpegCutInHalf", "half.jpg",
+                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() / 2); },
+                    "the file is incomplete"},
+        DamagedCase{"JpegWithoutItsEndMarker", "short.jpg",
+                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() - 2); },
+                    "the file is incomplete"},
+        DamagedCase{"JpegHeaderOnly", "head.jpg", [] { return Cut(Encoded(".jpg"), 30); },
+                    "the file is incomplete"},
+        DamagedCase{"PngCutShort", "short.png",
+                    [] { const std::string b = Encoded(".png"); return Cut(b, b.size() - 10); },
+                    "the file is incomplete"},
+        DamagedCase{"PngDataDamaged", "damaged.png",
+                    []
+                    {
+                        std::string b = Encoded(".png");
+                        b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A);
+                        return b;
+                    },
+                    "the file is damaged: its PNG chunk 'IDAT' fails its checksum"},
+        DamagedCase{"BmpCutShort", "short.bmp",
+                    [] { const std::string b = Encoded(".bmp"); return Cut(b, b.size() - 1); },
+                    "the file is incomplete"},
+        DamagedCase{"PpmCutShort", "short.ppm",
+                    [] { const std::string b = Encoded(".ppm"); return Cut(b, b.size() / 3); },
+                    "the file is incomplete"},
+        DamagedCase{"TiffCutShort", "short.tif",
+                    [] { const std::string b = Encoded(".tif"); return Cut(b, b.size() / 2); },
+                    "the file is not an image"},
+        DamagedCase{"TextWithAnImageName", "text.png", [] { return std::string("not a picture"); },
+                    "the file is not an image"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// What the checks read must let every whole file through, also with bytes after its end.
+TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
+{
+    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm"})
+    {
+        const std::string path = PathOf(std::string("whole") + extension);
+        std::string bytes;
+        if (std::string(extension) == ".pbm" || std::string(extension) == ".pgm")
+        {
+            std::vector<uchar> encoded;
+            ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_8UC1, cv::Scalar(255)), encoded));
+            bytes.assign(encoded.begin(), encoded.end());
+        }
+        else
+            bytes = Encoded(extension);
+        WriteBytes(path, bytes + "trailing bytes");
+        cv::Mat image;
+        std::string reason;
+        EXPECT_TRUE(ReadColourImage(path, &image, &reason)) << extension << ": " << reason;
+    }
+}
