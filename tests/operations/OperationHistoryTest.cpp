@@ -346,3 +346,38 @@ TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
         m_history.OnUndo(m_mask);
     EXPECT_FALSE(m_history.IsClean());
 }
+
+// An undo into a target smaller than the one the edit saved its pixels from writes the saved
+// pixels that fall inside it and skips the rest, never past the target's edge.
+TEST(Operations_Restore, UndoIntoASmallerTargetSkipsTheRecordsOutsideIt)
+{
+    const cv::Mat original = NoisyMask(cv::Size(40, 30));
+    cv::Mat work, aux;
+    for (const char* kind : {"stroke", "erase"})
+    {
+        cv::Mat target = original.clone();
+        std::unique_ptr<CImageOp> op;
+        if (std::string(kind) == "stroke")
+        {
+            op = std::make_unique<CStrokeOp>(&work, &aux);
+            StrokeParams params{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}};
+            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
+        }
+        else
+        {
+            op = std::make_unique<CEraseOp>(&work);
+            EraseParams params{{20, 15}, 9, 1, {}};
+            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
+        }
+        // The top-left quarter, as a view into a larger picture whose rest must stay as it is.
+        cv::Mat larger(30, 40, CV_8UC3, cv::Scalar(1, 2, 3));
+        target(cv::Rect(0, 0, 20, 15)).copyTo(larger(cv::Rect(0, 0, 20, 15)));
+        cv::Mat small = larger(cv::Rect(0, 0, 20, 15));
+        EXPECT_EQ(1, op->Undo(small)) << kind;
+        EXPECT_TRUE(SameImage(small, original(cv::Rect(0, 0, 20, 15)))) << kind;
+        cv::Mat outside = larger.clone();
+        outside(cv::Rect(0, 0, 20, 15)).setTo(cv::Scalar(1, 2, 3));
+        EXPECT_EQ(0, cv::norm(outside, cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), cv::NORM_INF))
+            << kind << ": a record outside the target was written";
+    }
+}
