@@ -65,6 +65,11 @@ struct PictureCase
     int type;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Shell_ImageWindowsPicture : public Shell_ImageWindows,
                                   public ::testing::WithParamInterface<PictureCase>
 {
