@@ -17,6 +17,7 @@
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "imageio/CodecMessages.h"
 #include "imageio/FileStructure.h"
 #include "imageio/PendingFiles.h"
 
@@ -189,6 +190,7 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     SilenceLibraryLog();
 
     cv::Mat loaded;
+    const CCodecMessages messages;
     try
     {
         loaded = cv::imread(path, cv::IMREAD_COLOR);
@@ -208,6 +210,8 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     {
         return Refuse(reason, "not enough memory to load the image");
     }
+    if (!messages.Damage().empty())
+        return Refuse(reason, "the file is damaged: " + messages.Damage());
     if (loaded.empty())
         return Refuse(reason, "the file is not an image in a format that can be read");
     *image = loaded;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -212,7 +213,8 @@ private:
 std::string Encoded(const std::string& extension)
 {
     cv::Mat picture(120, 160, CV_8UC3);
-    cv::randu(picture, 0, 255);
+    cv::RNG random(1234); // the same picture, and so the same damage, every time
+    random.fill(picture, cv::RNG::UNIFORM, 0, 256);
     std::vector<uchar> bytes;
     EXPECT_TRUE(cv::imencode(extension, picture, bytes)) << extension;
     return std::string(bytes.begin(), bytes.end());
@@ -238,6 +240,48 @@ class ImageIo_ReadDamaged : public ImageIoTest, public testing::WithParamInterfa
 std::string Cut(const std::string& bytes, std::size_t keep)
 {
     return bytes.substr(0, keep);
+}
+
+// The bytes with the middle ones scrambled but no 0xFF made, so that the damage makes no JPEG
+// marker, which the file's structure would show: only the decoder can tell.
+std::string Scrambled(std::string bytes)
+{
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
+    {
+        const unsigned char scrambled = static_cast<unsigned char>(bytes[i]) ^ 0x5A;
+        bytes[i] = static_cast<char>(scrambled == 0xFF ? 0xFE : scrambled);
+    }
+    return bytes;
+}
+
+std::uint32_t Crc32(const std::string& bytes, std::size_t from, std::size_t count)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < from + count; ++i)
+    {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A PNG whose compressed picture data is scrambled under a checksum that matches it: only the
+// decoder can tell.
+std::string PngDamagedUnderAValidChecksum()
+{
+    std::string bytes = Encoded(".png");
+    const std::size_t idat = bytes.find("IDAT") - 4;
+    const std::uint32_t length = static_cast<unsigned char>(bytes[idat]) << 24 |
+                                 static_cast<unsigned char>(bytes[idat + 1]) << 16 |
+                                 static_cast<unsigned char>(bytes[idat + 2]) << 8 |
+                                 static_cast<unsigned char>(bytes[idat + 3]);
+    for (std::size_t i = idat + 8 + 2; i < idat + 8 + 60; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    const std::uint32_t crc = Crc32(bytes, idat + 4, 4 + length);
+    for (int k = 0; k < 4; ++k)
+        bytes[idat + 8 + length + k] = static_cast<char>(crc >> (24 - 8 * k));
+    return bytes;
 }
 } // namespace
 
@@ -280,6 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return b;
                     },
                     "the file is damaged: its PNG chunk 'IDAT' fails its checksum"},
+        DamagedCase{"JpegDataScrambled", "scrambled.jpg", [] { return Scrambled(Encoded(".jpg")); },
+                    "the file is damaged: Corrupt JPEG data"},
+        DamagedCase{"PngDataDamagedUnderAValidChecksum", "decoder.png",
+                    PngDamagedUnderAValidChecksum, "the file is damaged: "},
         DamagedCase{"BmpCutShort", "short.bmp",
                     [] { const std::string b = Encoded(".bmp"); return Cut(b, b.size() - 1); },
                     "the file is incomplete"},
@@ -292,6 +340,38 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TextWithAnImageName", "text.png", [] { return std::string("not a picture"); },
                     "the file is not an image"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// The codecs' messages belong to the thread that reads: a damaged file read on one thread
+// refuses that read only, and nothing reaches stderr from any of them.
+TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
+{
+    const std::string damaged = PathOf("damaged.jpg");
+    const std::string whole = PathOf("whole.jpg");
+    WriteBytes(damaged, Scrambled(Encoded(".jpg")));
+    WriteBytes(whole, Encoded(".jpg"));
+    std::atomic<int> wrong{0};
+    CStderrCapture capture;
+    {
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back(
+                [&, t]
+                {
+                    for (int i = 0; i < 20; ++i)
+                    {
+                        cv::Mat image;
+                        std::string reason;
+                        const bool read = ReadColourImage(t % 2 ? damaged : whole, &image, &reason);
+                        if (read != (t % 2 == 0))
+                            ++wrong;
+                    }
+                });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    EXPECT_EQ(capture.Stop(), "");
+    EXPECT_EQ(wrong, 0);
+}
 
 // What the checks read must let every whole file through, also with bytes after its end.
 TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
