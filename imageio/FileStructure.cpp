@@ -241,11 +241,20 @@ bool CheckBmp(CByteReader& in, std::uint64_t fileSize, std::string* reason)
     return true;
 }
 
-// Binary PBM, PGM and PPM: a header of numbers, one white-space byte, then the rows.
+bool IsSpace(int byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' ||
+           byte == '\v';
+}
+
+// Binary PBM, PGM and PPM ("P4" to "P6") and PFM ("PF" colour, "Pf" grey): a header of numbers
+// (PFM: width, height and a scale written as a decimal fraction), one white-space byte, then
+// the rows.
 bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* reason)
 {
     std::uint64_t headerSize = 2;
-    const int count = kind == '4' ? 2 : 3;
+    const bool floats = kind == 'F' || kind == 'f';
+    const int count = kind == '4' || floats ? 2 : 3;
     std::uint64_t values[3] = {0, 0, 0};
     int byte = in.Byte();
     ++headerSize;
@@ -260,8 +269,7 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* r
                     byte = in.Byte();
                     ++headerSize;
                 }
-            if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' &&
-                byte != '\v')
+            if (!IsSpace(byte))
                 break;
             byte = in.Byte();
             ++headerSize;
@@ -277,16 +285,29 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* r
             ++headerSize;
         }
     }
+    if (floats)
+    {
+        while (IsSpace(byte))
+        {
+            byte = in.Byte();
+            ++headerSize;
+        }
+        while (byte >= 0 && !IsSpace(byte))
+        {
+            byte = in.Byte();
+            ++headerSize;
+        }
+    }
     // `byte` is the single white-space byte that ends the header.
     if (byte < 0)
         return Refuse(reason, kEndsEarly);
     const std::uint64_t width = values[0], height = values[1];
     if (OverPixelLimit(width, height))
         return true;
-    const std::uint64_t sampleBytes = kind != '4' && values[2] > 255 ? 2 : 1;
-    const std::uint64_t rowBytes = kind == '4'   ? (width + 7) / 8
-                                   : kind == '5' ? width * sampleBytes
-                                                 : 3 * width * sampleBytes;
+    const std::uint64_t sampleBytes = floats ? 4 : kind != '4' && values[2] > 255 ? 2 : 1;
+    const std::uint64_t rowBytes = kind == '4'                 ? (width + 7) / 8
+                                   : kind == '5' || kind == 'f' ? width * sampleBytes
+                                                                : 3 * width * sampleBytes;
     if (fileSize < headerSize + rowBytes * height)
         return Refuse(reason, kEndsEarly);
     return true;
@@ -313,7 +334,8 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason)
         return CheckJpeg(again, reason);
     if (first[0] == 'B' && first[1] == 'M')
         return CheckBmp(again, fileSize, reason);
-    if (first[0] == 'P' && (first[1] == '4' || first[1] == '5' || first[1] == '6'))
+    if (first[0] == 'P' && (first[1] == '4' || first[1] == '5' || first[1] == '6' ||
+                            first[1] == 'F' || first[1] == 'f'))
         return CheckPnm(again, static_cast<char>(first[1]), fileSize, reason);
     return true;
 }

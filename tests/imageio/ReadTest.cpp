@@ -334,6 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"PpmCutShort", "short.ppm",
                     [] { const std::string b = Encoded(".ppm"); return Cut(b, b.size() / 3); },
                     "the file is incomplete"},
+        DamagedCase{"PfmCutShort", "short.pfm",
+                    []
+                    {
+                        cv::Mat picture(20, 30, CV_32FC3, cv::Scalar(0.25, 0.5, 0.75));
+                        std::vector<uchar> bytes;
+                        EXPECT_TRUE(cv::imencode(".pfm", picture, bytes));
+                        return std::string(bytes.begin(), bytes.end() - 4);
+                    },
+                    "the file is incomplete"},
         DamagedCase{"TiffCutShort", "short.tif",
                     [] { const std::string b = Encoded(".tif"); return Cut(b, b.size() / 2); },
                     "the file is not an image"},
@@ -376,11 +385,17 @@ TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
 // What the checks read must let every whole file through, also with bytes after its end.
 TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
 {
-    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm"})
+    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm"})
     {
         const std::string path = PathOf(std::string("whole") + extension);
         std::string bytes;
-        if (std::string(extension) == ".pbm" || std::string(extension) == ".pgm")
+        if (std::string(extension) == ".pfm")
+        {
+            std::vector<uchar> encoded;
+            ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_32FC3, cv::Scalar(0.5)), encoded));
+            bytes.assign(encoded.begin(), encoded.end());
+        }
+        else if (std::string(extension) == ".pbm" || std::string(extension) == ".pgm")
         {
             std::vector<uchar> encoded;
             ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_8UC1, cv::Scalar(255)), encoded));
