@@ -26,6 +26,12 @@ public:
     }
     // The next byte, or -1 at the end.
     int Byte() { return m_in.get(); }
+    bool Seek(std::uint64_t offset)
+    {
+        m_in.clear();
+        m_in.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(m_in);
+    }
     bool Skip(std::uint64_t count)
     {
         char buffer[4096];
@@ -313,6 +319,49 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* r
     return true;
 }
 
+// A JPEG 2000 code stream ends with its EOC marker, 0xFFD9.
+bool EndsWithEoc(CByteReader& in, std::uint64_t end, std::string* reason)
+{
+    unsigned char last[2];
+    if (end < 2 || !in.Seek(end - 2) || !in.Read(last, sizeof last))
+        return Refuse(reason, kEndsEarly);
+    if (last[0] != 0xFF || last[1] != 0xD9)
+        return Refuse(reason, kEndsEarly);
+    return true;
+}
+
+// A JP2 file is a row of boxes (length, type, content); the code stream is the content of the
+// "jp2c" box, which may reach to the end of the file.
+bool CheckJp2(CByteReader& in, std::uint64_t fileSize, std::string* reason)
+{
+    std::uint64_t at = 0;
+    while (at < fileSize)
+    {
+        unsigned char head[16];
+        if (!in.Seek(at) || !in.Read(head, 8))
+            return Refuse(reason, kEndsEarly);
+        std::uint64_t length = BigEndian32(head);
+        std::uint64_t headSize = 8;
+        if (length == 1)
+        {
+            if (!in.Read(head + 8, 8))
+                return Refuse(reason, kEndsEarly);
+            length = std::uint64_t{BigEndian32(head + 8)} << 32 | BigEndian32(head + 12);
+            headSize = 16;
+        }
+        else if (length == 0)
+            length = fileSize - at;
+        if (length < headSize)
+            return Refuse(reason, "the file is damaged: a JPEG 2000 box has an impossible length");
+        if (length > fileSize - at)
+            return Refuse(reason, kEndsEarly);
+        if (std::string(reinterpret_cast<const char*>(head + 4), 4) == "jp2c")
+            return EndsWithEoc(in, at + length, reason);
+        at += length;
+    }
+    return Refuse(reason, kEndsEarly); // no code stream
+}
+
 } // namespace
 
 bool CheckImageFileWhole(const std::string& path, std::string* reason)
@@ -324,6 +373,12 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason)
     static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (full && std::equal(magic, magic + 8, kPngSignature))
         return CheckPng(in, reason);
+    static const unsigned char kJp2Signature[8] = {0, 0, 0, 12, 'j', 'P', ' ', ' '};
+    if (full && std::equal(magic, magic + 8, kJp2Signature))
+        return CheckJp2(in, fileSize, reason);
+    static const unsigned char kJ2kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    if (full && std::equal(magic, magic + 4, kJ2kStart))
+        return EndsWithEoc(in, fileSize, reason);
 
     // The other formats are told apart by their first two bytes: read again from there.
     CByteReader again(path);

@@ -343,6 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::string(bytes.begin(), bytes.end() - 4);
                     },
                     "the file is incomplete"},
+        DamagedCase{"Jpeg2000CutShort", "short.jp2",
+                    [] { const std::string b = Encoded(".jp2"); return Cut(b, b.size() - 3); },
+                    "the file is incomplete"},
         DamagedCase{"TiffCutShort", "short.tif",
                     [] { const std::string b = Encoded(".tif"); return Cut(b, b.size() / 2); },
                     "the file is not an image"},
@@ -385,7 +388,7 @@ TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
 // What the checks read must let every whole file through, also with bytes after its end.
 TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
 {
-    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm"})
+    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm", ".jp2"})
     {
         const std::string path = PathOf(std::string("whole") + extension);
         std::string bytes;
