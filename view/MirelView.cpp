@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
-#include "shell/services/CommandIds.h"
+#include "platform/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/StatusPanel.h"
 

@@ -14,7 +14,7 @@
 
 #include "engine/BlendSolver.h"
 #include "operations/OperationHistory.h"
-#include "shell/services/FrameworkServices.h"
+#include "platform/FrameworkServices.h"
 #include "zoom/ZoomOp.h"
 
 // Names of the image windows, in the order of m_szWindow.

@@ -6,7 +6,7 @@
 
 #include "operations/EraseOp.h"
 #include "operations/StrokeOp.h"
-#include "shell/services/CommandIds.h"
+#include "platform/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
 #include "zoom/ZoomMath.h"

@@ -4,7 +4,7 @@
 
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
-#include "shell/services/CommandIds.h"
+#include "platform/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
 

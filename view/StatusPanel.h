@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/services/FrameworkServices.h"
+#include "platform/FrameworkServices.h"
 
 // "Zoom Ratio 100%" for 1, "Zoom Ratio 200%" for 2, "Zoom Ratio 25%" for -4 (-100 / zoom,
 // truncated toward zero).

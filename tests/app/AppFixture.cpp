@@ -9,7 +9,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "shell/services/QtServices.h"
+#include "platform/QtServices.h"
 #include "tests/support/TestOutput.h"
 
 std::filesystem::path AppTestOutputDir()

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "shell/app/MainFrame.h"
-#include "shell/app/MirelApp.h"
-#include "shell/services/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MirelApp.h"
+#include "platform/CommandIds.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "view/MirelView.h"
 

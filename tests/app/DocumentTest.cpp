@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "shell/app/RecentFileList.h"
+#include "app/RecentFileList.h"
 #include "tests/app/AppFixture.h"
 
 namespace

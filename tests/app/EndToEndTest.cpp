@@ -11,7 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/BlendSolver.h"
-#include "shell/services/ViewWidget.h"
+#include "platform/ViewWidget.h"
 #include "tests/app/AppFixture.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "shell/app/AboutBox.h"
-#include "shell/app/Resources.h"
+#include "app/AboutBox.h"
+#include "app/Resources.h"
 #include "tests/app/AppFixture.h"
 
 namespace

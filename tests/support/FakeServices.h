@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/FrameworkServices.h"
-#include "shell/services/QtImageWindows.h"
+#include "platform/FrameworkServices.h"
+#include "platform/QtImageWindows.h"
 #include "tests/support/RecordingDC.h"
 #include "tests/support/ScriptedDialogs.h"
 

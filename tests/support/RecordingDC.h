@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/FrameworkServices.h"
+#include "platform/FrameworkServices.h"
 
 struct CDrawRecord
 {

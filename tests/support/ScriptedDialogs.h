@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/FrameworkServices.h"
+#include "platform/FrameworkServices.h"
 
 class CScriptedDialogs : public CDialogs
 {

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "shell/services/ViewWidget.h"
+#include "platform/ViewWidget.h"
 #include "tests/support/RecordingDC.h"
 #include "tests/view/ViewFixture.h"
 #include "view/StatusPanel.h"

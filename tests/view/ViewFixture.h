@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "shell/services/CommandIds.h"
+#include "platform/CommandIds.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestOutput.h"
 #include "view/MirelView.h"
