@@ -21,8 +21,12 @@ function(mirel_add_test name)
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
+    # NO_PRETTY_VALUES: a case is named by its suite's name generator (or its index), never by its
+    # printed value, which may hold brackets or "#"; CMake's lists split such names apart, and the
+    # environment script below would miss them.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     # gtest_discover_tests passes its PROPERTIES on as separate words, which would leave only the
