@@ -31,6 +31,7 @@ Options:
                      typically a fast run that a --region run refines.
   --time             print the solve's duration in milliseconds on stderr.
   -h, --help         show this help.
+  --version          show the program's version.
 
 Options may come before, between or after the three files; "--" ends the options. Values may
 also be given as --scale=S.
@@ -127,6 +128,8 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
         }
         if (arg == "-h" || arg == "--help")
             return ParseOutcome::Help;
+        if (arg == "--version")
+            return ParseOutcome::Version;
 
         std::string name;
         std::string value;

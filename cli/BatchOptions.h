@@ -22,6 +22,7 @@ enum class ParseOutcome
 {
     Run,
     Help,
+    Version,
     Error
 };
 

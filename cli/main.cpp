@@ -3,6 +3,7 @@
 #include "BatchOptions.h"
 #include "engine/BlendSolver.h"
 #include "imageio/ImageFiles.h"
+#include "MirelVersion.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
     {
     case ParseOutcome::Help:
         std::fputs(kBatchUsage, stdout);
+        return 0;
+    case ParseOutcome::Version:
+        std::puts("mirel-colorize " MIREL_VERSION);
         return 0;
     case ParseOutcome::Error:
         return Fail(kExitUsageError, error);

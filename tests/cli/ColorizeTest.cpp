@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
+#include "MirelVersion.h"
 #include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
@@ -550,6 +551,15 @@ TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
               "--base", "--time", "Exit status", "rounded down to a multiple of S"})
             EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
     }
+}
+
+TEST_F(Cli_Colorize, VersionIsTheProjectsVersion)
+{
+    const ToolRun run = Run({"--version"});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "mirel-colorize " MIREL_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 } // namespace
