@@ -7,17 +7,9 @@
 #include "app/MainFrame.h"
 #include "app/Resources.h"
 #include "app/ToolbarIcons.h"
+#include "platform/Settings.h"
 #include "platform/Logging.h"
 #include "view/MirelView.h"
-
-namespace
-{
-// The mask filter of the file dialogs, and every file for an open.
-std::string OpenMaskFilter()
-{
-    return std::string(kMaskFilter) + "All Files (*.*)|*.*||";
-}
-} // namespace
 
 CMirelApp::CMirelApp(CDialogs* dialogs)
     : m_services(dialogs), m_recentFiles(kRecentFileCount), m_doc(&m_recentFiles)
@@ -40,8 +32,9 @@ CMirelApp::~CMirelApp()
 
 bool CMirelApp::InitInstance(const std::vector<std::string>& files)
 {
-    QCoreApplication::setOrganizationName(CQtServices::kOrganisation);
-    QCoreApplication::setApplicationName(CQtServices::kApplication);
+    QCoreApplication::setOrganizationName(kSettingsOrganisation);
+    QCoreApplication::setApplicationName(kSettingsApplication);
+    CarryOverOldSettings();
     SetFrameworkServices(&m_services);
     QApplication::setWindowIcon(AppIcon());
 
@@ -100,7 +93,7 @@ void CMirelApp::OnFileNew()
 void CMirelApp::OnFileOpen()
 {
     std::string path;
-    if (!m_services.Dialogs().GetOpenFileName(OpenMaskFilter(), kMaskDefaultExt, &path))
+    if (!m_services.Dialogs().GetOpenFileName({FileKind::Scribbles, kMaskDefaultSuffix, ""}, &path))
         return;
     OpenDocumentFile(path);
 }

@@ -85,7 +85,7 @@ bool CMirelDoc::DoSaveAs()
         return false;
     }
     std::string path;
-    if (!Dialogs().GetSaveFileName(kMaskFilter, kMaskDefaultExt, GetTitle(), &path))
+    if (!Dialogs().GetSaveFileName({FileKind::Scribbles, kMaskDefaultSuffix, GetTitle()}, &path))
         return false;
     if (!OnSaveDocument(path))
         return false;

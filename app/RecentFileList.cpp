@@ -3,16 +3,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "platform/QtServices.h"
+#include "platform/Settings.h"
 
 namespace
 {
 const char* const kSection = "Recent File List";
 
-QSettings OpenSettings()
-{
-    return QSettings(CQtServices::kOrganisation, CQtServices::kApplication);
-}
 
 QString Entry(int index)
 {
@@ -30,7 +26,7 @@ CRecentFileList::CRecentFileList(int size) : m_nSize(size) {}
 
 void CRecentFileList::ReadList()
 {
-    QSettings settings = OpenSettings();
+    QSettings settings = MirelSettings();
     m_files.clear();
     for (int i = 0; i < m_nSize; ++i)
     {
@@ -43,7 +39,7 @@ void CRecentFileList::ReadList()
 
 void CRecentFileList::WriteList() const
 {
-    QSettings settings = OpenSettings();
+    QSettings settings = MirelSettings();
     for (int i = 0; i < m_nSize; ++i)
     {
         if (i < m_files.size())

@@ -4,8 +4,7 @@
 
 const char* const kAppTitle = "Mirel";
 const char* const kUntitledName = "Untitled";
-const char* const kMaskFilter = "ColorMask (*.bmp)|*.bmp|ColorMask (*.png)|*.png|";
-const char* const kMaskDefaultExt = ".bmp";
+const char* const kMaskDefaultSuffix = "bmp";
 const char* const kIdleStatusText = "Ready";
 const char* const kRecentFileLabel = "Recent File";
 

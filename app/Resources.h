@@ -13,8 +13,7 @@ constexpr unsigned ID_SEPARATOR = 0;
 // Template string fields.
 extern const char* const kAppTitle;        // main window's title
 extern const char* const kUntitledName;    // document name before the mask has a file
-extern const char* const kMaskFilter;      // file dialog filter of the colour-mask document
-extern const char* const kMaskDefaultExt;  // its extension
+extern const char* const kMaskDefaultSuffix; // the colour-mask document's extension
 extern const char* const kIdleStatusText;  // the message pane when nothing else is shown
 extern const char* const kRecentFileLabel; // greyed placeholder of an empty recent-file list
 

@@ -106,16 +106,31 @@ enum class SaveChoice
     Cancel
 };
 
+// What a file dialog is for. It decides the dialog's title, the formats it offers (the first
+// filter holds all of them) and the folder it remembers.
+enum class FileKind
+{
+    Photo,     // an image to colourise (open)
+    Scribbles, // a colour mask (open, save): lossless formats only for a save
+    Result,    // the colourised image (save)
+    Scribbled  // the grey image with the scribbles painted over it (save)
+};
+
+struct FileRequest
+{
+    FileKind kind = FileKind::Photo;
+    std::string defaultSuffix; // without its dot; a save adds it to a name typed without one
+    std::string initialName;   // the name a save offers; empty for an open
+};
+
 // File and colour dialogs and message boxes; tests script them, so no test ever blocks.
 class CDialogs
 {
 public:
     virtual ~CDialogs() = default;
-    // filter: "Text (*.ext)|*.ext|...|" as the program's resources spell it. Returns false on cancel.
-    virtual bool GetOpenFileName(const std::string& filter, const std::string& defaultExt,
-                                 std::string* path) = 0;
-    virtual bool GetSaveFileName(const std::string& filter, const std::string& defaultExt,
-                                 const std::string& initialName, std::string* path) = 0;
+    // Return false on cancel.
+    virtual bool GetOpenFileName(const FileRequest& request, std::string* path) = 0;
+    virtual bool GetSaveFileName(const FileRequest& request, std::string* path) = 0;
     // Returns false on cancel; on OK *colour and custom[0..15] hold the dialog's values.
     virtual bool ChooseColor(COLORREF* colour, COLORREF custom[16]) = 0;
     virtual void ShowError(const std::string& text) = 0;

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "platform/Logging.h"
+#include "platform/Settings.h"
 
 namespace
 {
@@ -30,11 +31,6 @@ QString SettingsKey(const std::string& section, const std::string& entry)
     return QString::fromStdString(section) + '/' + QString::fromStdString(entry);
 }
 
-QSettings OpenSettings()
-{
-    return QSettings(QString::fromLatin1(CQtServices::kOrganisation),
-                     QString::fromLatin1(CQtServices::kApplication));
-}
 } // namespace
 
 CQtServices::CQtServices(CDialogs* dialogs) : m_pDialogs(dialogs ? dialogs : &m_qtDialogs) {}
@@ -84,7 +80,7 @@ int CQtServices::GetScreenHeight()
 int CQtServices::GetProfileInt(const std::string& section, const std::string& entry,
                                int defaultValue)
 {
-    const QVariant value = OpenSettings().value(SettingsKey(section, entry));
+    const QVariant value = MirelSettings().value(SettingsKey(section, entry));
     bool ok = false;
     const int result = value.toInt(&ok);
     return ok ? result : defaultValue;
@@ -92,7 +88,7 @@ int CQtServices::GetProfileInt(const std::string& section, const std::string& en
 
 void CQtServices::WriteProfileInt(const std::string& section, const std::string& entry, int value)
 {
-    OpenSettings().setValue(SettingsKey(section, entry), value);
+    MirelSettings().setValue(SettingsKey(section, entry), value);
 }
 
 std::uint32_t CQtServices::TimeGetTime()

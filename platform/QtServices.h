@@ -17,10 +17,6 @@
 class CQtServices : public CFrameworkServices
 {
 public:
-    // Settings live under this organisation and application name.
-    static constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
-    static constexpr const char* kApplication = "Mirel";
-
     // dialogs: the dialogs to use instead of the Qt ones (tests script them); not owned.
     explicit CQtServices(CDialogs* dialogs = nullptr);
 

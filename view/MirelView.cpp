@@ -11,11 +11,6 @@
 
 namespace
 {
-// Filter of the open dialog; PNG besides the classic formats.
-constexpr const char* kOpenImageFilter =
-    "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|"
-    "Image File (*.tif)|*.tif|Image File (*.pgm)|*.pgm|All Files (*.*)|*.*||";
-
 constexpr const char* kSaveMaskQuestion =
     "The colour mask has changed. Save it before closing the image?";
 
@@ -330,7 +325,7 @@ void CMirelView::OnOpenImage()
     if (m_bImageOpen)
         return;
     std::string path;
-    if (!Services().Dialogs().GetOpenFileName(kOpenImageFilter, ".bmp", &path))
+    if (!Services().Dialogs().GetOpenFileName({FileKind::Photo, "bmp", ""}, &path))
         return;
     OpenImageFile(path);
 }

@@ -12,11 +12,6 @@ namespace
 constexpr const char* kCustomColourSection = "Custom Color";
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-// PNG besides the classic formats: lossless, and what users expect to find.
-constexpr const char* kResultFilter =
-    "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
-constexpr const char* kScribbledFilter = "Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
-
 std::string CustomColourEntry(int index)
 {
     char name[16];
@@ -153,7 +148,7 @@ void CMirelView::OnSaveResult()
     if (!m_bImageOpen || !m_bResultValid)
         return;
     std::string path;
-    if (!Services().Dialogs().GetSaveFileName(kResultFilter, ".bmp", "Colorized.bmp", &path))
+    if (!Services().Dialogs().GetSaveFileName({FileKind::Result, "bmp", "Colorized.bmp"}, &path))
         return;
     SaveResultTo(path);
 }
@@ -163,7 +158,7 @@ void CMirelView::OnSaveScribbled()
     if (!m_bImageOpen)
         return;
     std::string path;
-    if (!Services().Dialogs().GetSaveFileName(kScribbledFilter, ".jpg", "Scribble.jpg", &path))
+    if (!Services().Dialogs().GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path))
         return;
     SaveScribbledTo(path);
 }

@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/QtServices.h"
+#include "platform/Settings.h"
 #include "tests/support/TestOutput.h"
 
 std::filesystem::path AppTestOutputDir()
@@ -69,7 +70,7 @@ int CountDifferences(const cv::Mat& a, const cv::Mat& b)
 void AppTest::SetUp()
 {
     m_dir = AppTestOutputDir();
-    QSettings(CQtServices::kOrganisation, CQtServices::kApplication).clear();
+    MirelSettings().clear();
 }
 
 void AppTest::TearDown()

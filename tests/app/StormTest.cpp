@@ -22,12 +22,8 @@ namespace
 class CCancellingDialogs : public CDialogs
 {
 public:
-    bool GetOpenFileName(const std::string&, const std::string&, std::string*) override
-    {
-        return ShowAndCancel();
-    }
-    bool GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                         std::string*) override
+    bool GetOpenFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
+    bool GetSaveFileName(const FileRequest&, std::string*) override
     {
         return ShowAndCancel();
     }

@@ -47,7 +47,7 @@ TEST_F(Shell_ServicesSettings, IntegersPersistUnderTheApplicationsKey)
     EXPECT_EQ(later.GetProfileInt("Custom Color", "Color5", 42), 42);
     EXPECT_EQ(later.GetProfileInt("Other Section", "Color3", 9), 9);
 
-    QSettings settings("Local AppWizard-Generated Applications", "Mirel");
+    QSettings settings("Mirel", "Mirel");
     EXPECT_EQ(settings.value("Custom Color/Color3").toInt(), 0x123456);
     settings.setValue("Custom Color/Color6", "not a number");
     settings.sync();
@@ -55,70 +55,10 @@ TEST_F(Shell_ServicesSettings, IntegersPersistUnderTheApplicationsKey)
 
     bool inTempDir = false;
     for (QDirIterator it(m_dir.path(), QDirIterator::Subdirectories); it.hasNext();)
-        if (it.next().contains("Local AppWizard-Generated Applications"))
+        if (it.next().endsWith("Mirel/Mirel.conf"))
             inTempDir = true;
     EXPECT_TRUE(inTempDir) << "the settings file lies under the redirected settings folder";
 }
-
-struct FilterCase
-{
-    const char* resource;
-    const char* qt;
-};
-
-std::ostream& operator<<(std::ostream& out, const FilterCase& c)
-{
-    return out << '"' << c.resource << '"';
-}
-
-class Shell_ServicesFilter : public ::testing::TestWithParam<FilterCase>
-{
-};
-
-TEST_P(Shell_ServicesFilter, ResourceFilterBecomesQtFilter)
-{
-    EXPECT_EQ(ConvertFileFilter(GetParam().resource), GetParam().qt);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Shell_ServicesFilter,
-    ::testing::Values(FilterCase{"ColorMask (*.bmp)|*.bmp||", "ColorMask (*.bmp)"},
-                      FilterCase{"Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|",
-                                 "Bitmap (*.bmp);;JPEG (*.jpg)"},
-                      FilterCase{"Image Files (*.bmp;*.jpg)|*.bmp;*.jpg|All Files (*.*)|*.*||",
-                                 "Image Files (*.bmp *.jpg);;All Files (*)"},
-                      FilterCase{"Text|*.txt|", "Text (*.txt)"}, FilterCase{"|*.png|", "*.png"},
-                      FilterCase{"", ""}));
-
-struct SuffixCase
-{
-    const char* chosenFilter;
-    const char* defaultExt;
-    const char* expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const SuffixCase& c)
-{
-    return out << '"' << c.chosenFilter << "\" + \"" << c.defaultExt << '"';
-}
-
-class Shell_ServicesSuffix : public ::testing::TestWithParam<SuffixCase>
-{
-};
-
-TEST_P(Shell_ServicesSuffix, ChosenFilterFirstThenTheDefault)
-{
-    const SuffixCase& c = GetParam();
-    EXPECT_EQ(DefaultSuffixFor(c.chosenFilter, c.defaultExt), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Shell_ServicesSuffix,
-                         ::testing::Values(SuffixCase{"Bitmap (*.bmp)", ".bmp", "bmp"},
-                                           SuffixCase{"JPEG (*.jpg *.jpeg)", "bmp", "jpg"},
-                                           SuffixCase{"All Files (*)", ".bmp", "bmp"},
-                                           SuffixCase{"Images (*.b?p)", ".png", "png"},
-                                           SuffixCase{"", ".bmp", "bmp"},
-                                           SuffixCase{"", "", ""}));
 
 class CTarget : public CMessageTarget
 {

@@ -21,12 +21,12 @@ TEST(Shell_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     dialogs.PushSaveChoice(SaveChoice::Discard);
 
     std::string path = "unchanged";
-    EXPECT_TRUE(dialogs.GetOpenFileName("Any (*.*)|*.*||", "", &path));
+    EXPECT_TRUE(dialogs.GetOpenFileName({FileKind::Photo, "", ""}, &path));
     EXPECT_EQ(path, "/tmp/a.jpg");
     path = "unchanged";
-    EXPECT_FALSE(dialogs.GetOpenFileName("Any (*.*)|*.*||", "", &path));
+    EXPECT_FALSE(dialogs.GetOpenFileName({FileKind::Scribbles, "bmp", ""}, &path));
     EXPECT_EQ(path, "unchanged") << "cancel changes nothing";
-    EXPECT_TRUE(dialogs.GetSaveFileName("BMP (*.bmp)|*.bmp||", ".bmp", "Colorized.bmp", &path));
+    EXPECT_TRUE(dialogs.GetSaveFileName({FileKind::Result, "bmp", "Colorized.bmp"}, &path));
     EXPECT_EQ(path, "/tmp/Colorized.bmp");
 
     COLORREF colour = 0x123456;
@@ -46,9 +46,9 @@ TEST(Shell_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 
     ASSERT_EQ(dialogs.OpenCalls().size(), 2u);
-    EXPECT_EQ(dialogs.OpenCalls()[0].filter, "Any (*.*)|*.*||");
+    EXPECT_EQ(dialogs.OpenCalls()[1].kind, FileKind::Scribbles);
     ASSERT_EQ(dialogs.SaveCalls().size(), 1u);
-    EXPECT_EQ(dialogs.SaveCalls()[0].defaultExt, ".bmp");
+    EXPECT_EQ(dialogs.SaveCalls()[0].defaultSuffix, "bmp");
     EXPECT_EQ(dialogs.SaveCalls()[0].initialName, "Colorized.bmp");
     ASSERT_EQ(dialogs.ColorCalls().size(), 2u);
     EXPECT_EQ(dialogs.ColorCalls()[0].colour, 0x123456u);
@@ -62,7 +62,7 @@ TEST(Shell_TestSupport, DialogWithoutAScriptedAnswerFailsAndCancels)
     CScriptedDialogs dialogs;
     std::string path = "unchanged";
     bool answered = true;
-    EXPECT_NONFATAL_FAILURE(answered = dialogs.GetSaveFileName("", "", "Scribble.jpg", &path),
+    EXPECT_NONFATAL_FAILURE(answered = dialogs.GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path),
                             "save-file dialog");
     EXPECT_FALSE(answered);
     EXPECT_EQ(path, "unchanged");

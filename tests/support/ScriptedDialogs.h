@@ -25,10 +25,7 @@ class CScriptedDialogs : public CDialogs
 public:
     using CustomColours = std::array<COLORREF, 16>;
 
-    struct FileDialogCall
-    {
-        std::string filter, defaultExt, initialName; // initialName is empty for the open dialog
-    };
+    using FileDialogCall = FileRequest;
     struct ColorDialogCall
     {
         COLORREF colour;      // the colour the dialog was opened with
@@ -52,10 +49,8 @@ public:
     // True when every pushed answer has been taken.
     bool AllAnswersUsed() const;
 
-    bool GetOpenFileName(const std::string& filter, const std::string& defaultExt,
-                         std::string* path) override;
-    bool GetSaveFileName(const std::string& filter, const std::string& defaultExt,
-                         const std::string& initialName, std::string* path) override;
+    bool GetOpenFileName(const FileRequest& request, std::string* path) override;
+    bool GetSaveFileName(const FileRequest& request, std::string* path) override;
     bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
     void ShowError(const std::string& text) override;
     SaveChoice AskSaveChanges(const std::string& text) override;

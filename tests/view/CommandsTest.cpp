@@ -212,10 +212,9 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
     m_view->OnCommand(ID_SAVE_RESULT);
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.kind, FileKind::Result);
     EXPECT_EQ(call.initialName, "Colorized.bmp");
-    EXPECT_EQ(call.defaultExt, ".bmp");
-    EXPECT_EQ(call.filter,
-              "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|");
+    EXPECT_EQ(call.defaultSuffix, "bmp");
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
     EXPECT_EQ(ReadFile(path).substr(0, GetParam().magic.size()), GetParam().magic);
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
@@ -245,8 +244,9 @@ TEST_F(View_Commands, TheScribbledImageKeepsDarkScribblesGrey)
     m_view->OnCommand(ID_SAVE_SCRIBBLED);
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.kind, FileKind::Scribbled);
     EXPECT_EQ(call.initialName, "Scribble.jpg");
-    EXPECT_EQ(call.defaultExt, ".jpg");
+    EXPECT_EQ(call.defaultSuffix, "jpg");
     cv::Mat expected = m_view->m_pGrey3.clone();
     expected(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);

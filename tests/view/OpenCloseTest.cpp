@@ -60,10 +60,7 @@ TEST_F(View_OpenClose, OpeningSetsTheFirstViewFromTheFitting)
         ASSERT_EQ(m_view->m_bImageOpen, 0);
     }
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().OpenCalls().at(0);
-    EXPECT_EQ(call.defaultExt, ".bmp");
-    EXPECT_EQ(call.filter, "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File "
-                           "(*.png)|*.png|Image File (*.tif)|*.tif|Image File (*.pgm)|*.pgm|All "
-                           "Files (*.*)|*.*||");
+    EXPECT_EQ(call.kind, FileKind::Photo);
 }
 
 TEST_F(View_OpenClose, AGreyFileIsOpenedAsColour)
