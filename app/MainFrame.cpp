@@ -3,21 +3,31 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 
-#include "app/MirelDoc.h"
+#include "app/PaneWindow.h"
 #include "app/Resources.h"
 #include "app/ToolbarIcons.h"
+#include "platform/PictureView.h"
+#include "platform/Settings.h"
+#include "platform/StatusPanel.h"
+#include "view/DisplayLayout.h"
 
 namespace
 {
@@ -25,23 +35,14 @@ constexpr int kFitHeight = 350;
 constexpr int kFitBottomGap = 360; // from the frame's top to the screen's bottom
 constexpr int kFitMinWidth = 300;
 
-// One command's state during the update pass, applied to its action.
-class CActionCmdUI : public CCmdUI
-{
-public:
-    CActionCmdUI(unsigned id, QAction* action) : CCmdUI(id), m_pAction(action) {}
-    void Enable(bool enabled) override { m_pAction->setEnabled(enabled); }
-    void SetCheck(int check) override
-    {
-        m_pAction->setCheckable(true);
-        m_pAction->setChecked(check != 0);
-    }
+// The share of the screen a first start takes, before the user has placed the window.
+constexpr double kFirstSizeShare = 0.85;
 
-private:
-    QAction* m_pAction;
-};
+const char* const kGeometryKey = "MainWindow/Geometry";
+const char* const kDockStateKey = "MainWindow/DockState";
+const char* const kSeparateKey = "MainWindow/SeparateWindows";
 
-// The commands whose buttons show a pressed state.
+// The commands whose items show a check.
 bool HasCheckState(unsigned id)
 {
     switch (id)
@@ -60,6 +61,10 @@ bool HasCheckState(unsigned id)
     case ID_ZOOM_OUT:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_ORIGINAL_PANE:
+    case ID_VIEW_CANVAS_PANE:
+    case ID_VIEW_RESULT_PANE:
+    case ID_VIEW_SEPARATE_WINDOWS:
         return true;
     default:
         return false;
@@ -76,51 +81,87 @@ QString RecentFileText(int index, const QString& path)
     shown.replace("&", "&&");
     return QString("&%1 %2").arg(index + 1).arg(shown);
 }
+
+QString MenuText(const char* text)
+{
+    return QCoreApplication::translate("Menu", text);
+}
+
+const char* PaneName(CMirelView::Pane pane)
+{
+    switch (pane)
+    {
+    case CMirelView::Pane::Original:
+        return kOriginalWindow;
+    case CMirelView::Pane::Canvas:
+        return kCanvasWindow;
+    case CMirelView::Pane::Result:
+        return kResultWindow;
+    }
+    return "";
+}
 } // namespace
 
-CRect FitFrameRect(int screenWidth, int screenHeight, int frameWidth, int widthToAdd)
+QRect FitFrameRect(int screenWidth, int screenHeight, int frameWidth, int widthToAdd)
 {
     int width = std::max(frameWidth + widthToAdd, kFitMinWidth);
     width = std::min(width, screenWidth / 2); // the half-screen bound wins over the minimum
-    CRect rect;
-    rect.left = (screenWidth - width) / 2;
-    rect.top = screenHeight - kFitBottomGap;
-    rect.right = rect.left + width;
-    rect.bottom = rect.top + kFitHeight;
-    return rect;
+    return QRect((screenWidth - width) / 2, screenHeight - kFitBottomGap, width, kFitHeight);
 }
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_viewRelay(*this)
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(AppIcon());
-    setContextMenuPolicy(Qt::PreventContextMenu); // View > Toolbar is the one toggle of the bars
+    setAcceptDrops(true);
+    setDockOptions(AnimatedDocks | AllowTabbedDocks | AllowNestedDocks);
 
     m_wndStatus = new QStatusBar(this);
     m_wndStatus->setObjectName("statusBar");
-    m_pMessagePane = new QLabel(kIdleStatusText, m_wndStatus);
+    m_pMessagePane = new QLabel(tr(kIdleStatusText), m_wndStatus);
     m_pMessagePane->setObjectName("messagePane");
     // A normal status-bar widget: hidden while a prompt is shown, back when it goes.
     m_wndStatus->addWidget(m_pMessagePane, 1);
+    m_pStatusPanel = new CStatusPanel(m_wndStatus);
     setStatusBar(m_wndStatus);
 
-    CreateMenu();
-    m_wndMainBar =
-        CreateToolBar("Toolbar", MainToolbarButtons(), kMainButtonSize, Qt::TopToolBarArea);
-    m_wndPalette =
-        CreateToolBar("Tools", PaletteButtons(), kPaletteButtonSize, Qt::LeftToolBarArea);
-    CreateAccelerators();
+    CreateMenus();
+    m_wndMainBar = CreateToolBar(tr("Toolbar"), "mainToolBar", MainToolbarButtons(),
+                                 kMainButtonSize, Qt::TopToolBarArea);
+    m_wndPalette = CreateToolBar(tr("Tools"), "toolPalette", PaletteButtons(), kPaletteButtonSize,
+                                 Qt::LeftToolBarArea);
+    for (const Shortcut& shortcut : Shortcuts())
+    {
+        QAction* action = Action(shortcut.id);
+        if (!action)
+            action = CreateAction(shortcut.id, QString());
+        action->setShortcuts(KeysOf(shortcut.id));
+        // The keys work in every window of the program: in a floating pane or a separate
+        // window too, so that Ctrl+Z undoes while painting on the canvas.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        if (action->associatedObjects().isEmpty())
+            addAction(action); // a key without a menu item (New)
+    }
+    CreatePanes();
+    ArrangeDocked();
 
-    m_idleUpdate.setSingleShot(true);
-    m_idleUpdate.setInterval(0);
-    connect(&m_idleUpdate, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
-
-    resize(560, 400);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
-    OnUpdateFrameTitle();
+    {
+        const QRect area = screen->availableGeometry();
+        resize((QSizeF(area.size()) * kFirstSizeShare).toSize());
+        move(area.center() - rect().center());
+        // The canvas and the side panes share the width.
+        resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
+    }
+    SetDocumentTitle(tr(kUntitledName));
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The pane windows are top-level windows of their own; they go with the frame.
+    for (auto& [pane, window] : m_windows)
+        delete window;
+}
 
 QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
 {
@@ -133,17 +174,17 @@ QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
     action->setStatusTip(QString::fromStdString(StatusTextOf(prompt)));
     action->setToolTip(QString::fromStdString(ToolTipOf(prompt)));
     action->setCheckable(HasCheckState(id));
-    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions[id] = action;
     return action;
 }
 
-void CMainFrame::CreateMenu()
+void CMainFrame::CreateMenus()
 {
     for (const MenuDef& def : MainMenu())
     {
-        QMenu* menu = menuBar()->addMenu(def.title);
-        if (def.items.front().id == ID_FILE_OPEN)
+        QMenu* menu = menuBar()->addMenu(MenuText(def.title));
+        if (def.items.front().id == ID_OPEN_IMAGE)
             m_pFileMenu = menu;
         for (const MenuItem& item : def.items)
         {
@@ -154,7 +195,7 @@ void CMainFrame::CreateMenu()
                     m_pRecentEnd = separator;
                 continue;
             }
-            QAction* action = CreateAction(item.id, item.text);
+            QAction* action = CreateAction(item.id, MenuText(item.text));
             menu->addAction(action);
             if (item.id == ID_FILE_MRU_FILE1)
                 m_recentActions.push_back(action);
@@ -162,18 +203,15 @@ void CMainFrame::CreateMenu()
     }
 }
 
-QToolBar* CMainFrame::CreateToolBar(const QString& title, const std::vector<unsigned>& buttons,
-                                    QSize buttonSize, Qt::ToolBarArea area)
+QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
+                                    const std::vector<unsigned>& buttons, QSize buttonSize,
+                                    Qt::ToolBarArea area)
 {
     auto* bar = new QToolBar(title, this);
-    bar->setObjectName(area == Qt::TopToolBarArea ? "mainToolBar" : "toolPalette");
+    bar->setObjectName(QString::fromLatin1(name));
     bar->setIconSize(buttonSize);
     bar->setAllowedAreas(area);
     bar->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
-    // Tight buttons, as the original bitmaps were: the fitted frame is only 350 pixels high and
-    // the whole palette should stand in it.
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->layout()->setSpacing(0);
     for (unsigned id : buttons)
     {
         if (id == ID_SEPARATOR)
@@ -185,43 +223,204 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const std::vector<unsi
         if (action->icon().isNull())
             action->setIcon(CommandIcon(id, buttonSize));
         bar->addAction(action);
-        if (QWidget* button = bar->widgetForAction(action))
-            button->setFixedSize(buttonSize + QSize(6, 4));
     }
     addToolBar(area, bar);
     return bar;
 }
 
-void CMainFrame::CreateAccelerators()
+void CMainFrame::CreatePanes()
 {
-    for (const Accelerator& key : Accelerators())
+    for (const Pane pane : {Pane::Original, Pane::Canvas, Pane::Result})
     {
-        QAction* action =
-            CreateAction(key.id, QString::fromStdString(ToolTipOf(CommandPrompt(key.id))));
-        action->setShortcut(QKeySequence(key.keys));
-        // As the original frame did for every top-level window of the program: the keys work
-        // in the image windows too, so Ctrl+Z undoes while painting on the canvas.
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        if (action->associatedObjects().isEmpty())
-            addAction(action); // a key without a button or menu item (New)
+        const QString name = tr(PaneName(pane));
+        auto* picturePane = new CPicturePane(name);
+        picturePane->setObjectName(pane == Pane::Original ? "originalPane"
+                                   : pane == Pane::Canvas ? "canvasPane"
+                                                          : "resultPane");
+        m_panes[pane] = picturePane;
+        auto* window = new CPaneWindow(name, this);
+        window->setObjectName(pane == Pane::Original ? "originalWindow"
+                              : pane == Pane::Canvas ? "canvasWindow"
+                                                     : "resultWindow");
+        connect(window, &CPaneWindow::VisibilityChanged, this, &CMainFrame::PanesChanged);
+        connect(window, &CPaneWindow::FilesDropped, this, &CMainFrame::FilesDropped);
+        m_windows[pane] = window;
+        if (pane == Pane::Canvas)
+            continue;
+        auto* dock = new QDockWidget(name, this);
+        dock->setObjectName(pane == Pane::Original ? "originalDock" : "resultDock");
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
+        m_docks[pane] = dock;
     }
+    // Side by side with the canvas, one behind the other: a solve brings the result forward.
+    tabifyDockWidget(m_docks[Pane::Result], m_docks[Pane::Original]);
 }
 
-void CMainFrame::SetActiveView(CCommandTarget* view, CMessageTarget* viewMessages)
+void CMainFrame::ArrangeDocked()
 {
-    m_pView = view;
-    m_viewRelay.m_pTarget = viewMessages;
+    setCentralWidget(m_panes[Pane::Canvas]);
+    m_docks[Pane::Original]->setWidget(m_panes[Pane::Original]);
+    m_docks[Pane::Result]->setWidget(m_panes[Pane::Result]);
+    // Taken in from elsewhere, the panes are hidden until shown again.
+    for (auto& [pane, picturePane] : m_panes)
+        picturePane->show();
+    m_pStatusPanel->SetOrientation(Qt::Horizontal);
+    m_wndStatus->addPermanentWidget(m_pStatusPanel);
+    m_pStatusPanel->show();
 }
 
-void CMainFrame::SetDocument(CMirelDoc* doc)
+void CMainFrame::ArrangeSeparate()
 {
-    m_pDoc = doc;
-    OnUpdateFrameTitle();
+    takeCentralWidget(); // the canvas pane, which goes to its window below
+    for (const Pane pane : {Pane::Original, Pane::Canvas, Pane::Result})
+    {
+        m_windows[pane]->SetPane(m_panes[pane]);
+        m_panes[pane]->show();
+    }
+    for (auto& [pane, dock] : m_docks)
+    {
+        dock->setWidget(nullptr);
+        dock->hide();
+    }
+    m_wndStatus->removeWidget(m_pStatusPanel);
+    m_pStatusPanel->SetOrientation(Qt::Vertical);
+    setCentralWidget(m_pStatusPanel);
+    m_pStatusPanel->show();
 }
 
-void CMainFrame::SetApplication(CCommandTarget* app)
+void CMainFrame::SetSeparateWindows(bool separate)
 {
-    m_pApp = app;
+    if (separate == m_bSeparate)
+        return;
+    m_bSeparate = separate;
+    if (separate)
+    {
+        m_dockedState = saveState();
+        ArrangeSeparate();
+        if (isVisible())
+            for (auto& [pane, window] : m_windows)
+                window->show();
+        PlaceSeparateWindows();
+    }
+    else
+    {
+        for (auto& [pane, window] : m_windows)
+        {
+            window->TakePane();
+            window->hide();
+        }
+        takeCentralWidget(); // the status panel, back to the status bar
+        ArrangeDocked();
+        restoreState(m_dockedState);
+    }
+    emit PanesChanged();
+}
+
+CPicturePane* CMainFrame::PicturePane(Pane pane) const
+{
+    return m_panes.at(pane);
+}
+
+QDockWidget* CMainFrame::Dock(Pane pane) const
+{
+    const auto it = m_docks.find(pane);
+    return it == m_docks.end() ? nullptr : it->second;
+}
+
+CPaneWindow* CMainFrame::PaneWindow(Pane pane) const
+{
+    return m_windows.at(pane);
+}
+
+void CMainFrame::ShowPane(Pane pane)
+{
+    SetPaneShown(pane, true);
+}
+
+void CMainFrame::SetPaneShown(Pane pane, bool shown)
+{
+    if (m_bSeparate)
+    {
+        CPaneWindow* window = m_windows[pane];
+        window->setVisible(shown && isVisible());
+        if (shown)
+            window->raise();
+    }
+    else if (QDockWidget* dock = Dock(pane))
+    {
+        dock->setVisible(shown);
+        if (shown)
+            dock->raise();
+    }
+    emit PanesChanged();
+}
+
+bool CMainFrame::IsPaneShown(Pane pane) const
+{
+    if (m_bSeparate)
+        return !m_windows.at(pane)->isHidden();
+    const QDockWidget* dock = Dock(pane);
+    return !dock || !dock->isHidden();
+}
+
+void CMainFrame::OnPicturesCreated(QSize displaySize)
+{
+    m_displaySize = displaySize;
+    if (m_bSeparate)
+        PlaceSeparateWindows();
+}
+
+void CMainFrame::OnPicturesReleased()
+{
+    m_displaySize = QSize();
+    for (auto& [pane, picturePane] : m_panes)
+        picturePane->SetPicture(QImage());
+}
+
+void CMainFrame::PlaceSeparateWindows()
+{
+    if (!m_bSeparate || m_displaySize.isEmpty())
+        return;
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    // The arithmetic works in the screen's logical pixels; a picture takes 1/ratio of those.
+    const qreal ratio = shown->devicePixelRatio();
+    const int width = static_cast<int>(std::ceil(m_displaySize.width() / ratio));
+    const int height = static_cast<int>(std::ceil(m_displaySize.height() / ratio));
+    const WindowPlaces places = PlaceImageWindows(area.width(), width, height);
+    const std::map<Pane, cv::Point> at = {
+        {Pane::Original, places.original}, {Pane::Canvas, places.canvas},
+        {Pane::Result, places.result}};
+    for (auto& [pane, window] : m_windows)
+    {
+        // Each window as large as its picture, and no larger than the screen.
+        const int frame = 2 * m_panes[pane]->frameWidth();
+        window->resize(QSize(width + frame, height + frame).boundedTo(area.size()));
+        window->move(area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y));
+    }
+    const QWidget* client = centralWidget();
+    OnFitFrame(width - (client ? client->width() : 0));
+}
+
+void CMainFrame::OnFitFrame(int widthToAdd)
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QRect fit = FitFrameRect(area.width(), area.height(), outer.width(), widthToAdd);
+    // The rectangle is the outer frame's; Qt places the client area inside the decorations.
+    setGeometry(area.left() + fit.left() + (inner.left() - outer.left()),
+                area.top() + fit.top() + (inner.top() - outer.top()),
+                fit.width() - (outer.width() - inner.width()),
+                fit.height() - (outer.height() - inner.height()));
 }
 
 QAction* CMainFrame::Action(unsigned id) const
@@ -230,52 +429,18 @@ QAction* CMainFrame::Action(unsigned id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-void CMainFrame::ExecuteCommand(unsigned id)
+std::vector<unsigned> CMainFrame::Commands() const
 {
-    CCommandTarget* const route[] = {m_pView, m_pDoc, this, m_pApp};
-    for (CCommandTarget* target : route)
-    {
-        if (target && target->OnCommand(id))
-            break;
-    }
-    UpdateCommandUI();
-}
-
-void CMainFrame::UpdateCommandUI()
-{
-    CCommandTarget* const route[] = {m_pView, m_pDoc, this, m_pApp};
+    std::vector<unsigned> ids;
     for (const auto& [id, action] : m_actions)
-    {
-        CActionCmdUI ui(id, action);
-        bool updated = false;
-        for (CCommandTarget* target : route)
-        {
-            if (target && target->OnUpdateCommand(ui))
-            {
-                updated = true;
-                break;
-            }
-        }
-        // Every action has a handler somewhere on the route; without an update handler the
-        // command is enabled.
-        if (!updated)
-            action->setEnabled(true);
-    }
-    OnUpdateFrameTitle();
+        ids.push_back(id);
+    return ids;
 }
 
-void CMainFrame::RequestUpdate()
+void CMainFrame::SetDocumentTitle(const QString& name)
 {
-    if (!m_idleUpdate.isActive())
-        m_idleUpdate.start();
-}
-
-void CMainFrame::OnUpdateFrameTitle()
-{
-    const std::string name = m_pDoc ? m_pDoc->GetTitle() : std::string(kUntitledName);
     // Qt shows the placeholder as '*' while the window is marked modified.
-    setWindowTitle(QString::fromStdString(name) + "[*] - " + kAppTitle);
-    setWindowModified(m_pDoc && m_pDoc->IsModified());
+    setWindowTitle(name + "[*] - " + tr(kAppTitle));
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths)
@@ -290,7 +455,8 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
     m_recentActions.clear();
     if (paths.isEmpty())
     {
-        QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, kRecentFileLabel);
+        QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, tr(kRecentFileLabel));
+        placeholder->setEnabled(false);
         m_pFileMenu->insertAction(before, placeholder);
         m_recentActions.push_back(placeholder);
     }
@@ -300,84 +466,79 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
         m_pFileMenu->insertAction(before, action);
         m_recentActions.push_back(action);
     }
-    UpdateCommandUI();
 }
 
-std::intptr_t CMainFrame::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t)
+void CMainFrame::SaveLayout() const
 {
-    if (message == WM_FIT_FRAME)
-        OnFitFrame(static_cast<int>(static_cast<std::intptr_t>(wParam)));
-    return 0;
+    QSettings settings = MirelSettings();
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kDockStateKey, m_bSeparate ? m_dockedState : saveState());
+    settings.setValue(kSeparateKey, m_bSeparate);
 }
 
-void CMainFrame::OnFitFrame(int widthToAdd)
+void CMainFrame::RestoreLayout()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QSettings settings = MirelSettings();
+    restoreState(settings.value(kDockStateKey).toByteArray());
+    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    SetSeparateWindows(settings.value(kSeparateKey, false).toBool());
+    KeepOnScreen();
+}
+
+void CMainFrame::KeepOnScreen()
+{
+    const QRect window = frameGeometry();
+    // Enough of it to take hold of: its title bar's height in both directions.
+    constexpr int kGrip = 48;
+    for (const QScreen* screen : QGuiApplication::screens())
+    {
+        const QRect shared = screen->availableGeometry().intersected(window);
+        if (shared.width() >= std::min(kGrip, window.width()) &&
+            shared.height() >= std::min(kGrip, window.height()))
+            return;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
         return;
-    const QRect area = screen->geometry();
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const CRect fit = FitFrameRect(area.width(), area.height(), outer.width(), widthToAdd);
-    // The rectangle is the outer frame's; Qt places the client area inside the decorations.
-    setGeometry(area.left() + fit.left + (inner.left() - outer.left()),
-                area.top() + fit.top + (inner.top() - outer.top()),
-                fit.Width() - (outer.width() - inner.width()),
-                fit.Height() - (outer.height() - inner.height()));
+    const QRect area = primary->availableGeometry();
+    resize(size().boundedTo(area.size()));
+    move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
 }
 
-bool CMainFrame::OnCommand(unsigned id)
+void CMainFrame::showEvent(QShowEvent* event)
 {
-    switch (id)
-    {
-    case ID_VIEW_TOOLBAR:
-    {
-        const bool show = m_wndMainBar->isHidden();
-        m_wndMainBar->setVisible(show);
-        m_wndPalette->setVisible(show);
-        return true;
-    }
-    case ID_VIEW_STATUS_BAR:
-        m_wndStatus->setVisible(m_wndStatus->isHidden());
-        return true;
-    case ID_APP_EXIT:
-        close();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CMainFrame::OnUpdateCommand(CCmdUI& ui)
-{
-    switch (ui.m_nID)
-    {
-    case ID_VIEW_TOOLBAR:
-        ui.SetCheck(!m_wndMainBar->isHidden());
-        return true;
-    case ID_VIEW_STATUS_BAR:
-        ui.SetCheck(!m_wndStatus->isHidden());
-        return true;
-    default:
-        return false;
-    }
+    QMainWindow::showEvent(event);
+    // Windows of their own are not shown with their parent.
+    if (m_bSeparate && !event->spontaneous())
+        for (auto& [pane, window] : m_windows)
+            window->show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_pDoc && !m_pDoc->SaveModified())
+    if (m_fnMayClose && !m_fnMayClose())
     {
         event->ignore();
         return;
     }
+    SaveLayout();
+    for (auto& [pane, window] : m_windows)
+        window->hide();
     event->accept();
     emit Closed();
 }
 
-std::intptr_t CMainFrame::CViewRelay::SendMessage(unsigned message, std::uintptr_t wParam,
-                                                  std::intptr_t lParam)
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    const std::intptr_t result = m_pTarget ? m_pTarget->SendMessage(message, wParam, lParam) : 0;
-    m_frame.RequestUpdate();
-    return result;
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit FilesDropped(files);
 }

@@ -1,27 +1,37 @@
 #include "app/MirelDoc.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QString>
 
 #include "imageio/ImageFiles.h"
 #include "app/RecentFileList.h"
 #include "app/Resources.h"
+#include "platform/PlatformServices.h"
 #include "view/MirelView.h"
 
 namespace
 {
-// Worded as the view's prompt before closing the image.
-const char* const kSaveBeforeExitPrompt = "The colour mask has changed. Save it before exiting?";
-const char* const kSaveBeforeOpeningPrompt =
-    "The colour mask has changed. Save it before opening another mask?";
-
-CDialogs& Dialogs()
+QString Tr(const char* text)
 {
-    return GetFrameworkServices()->Dialogs();
+    return QCoreApplication::translate("CMirelDoc", text);
+}
+
+QString CannotOpenMask(const std::string& path, const std::string& reason)
+{
+    return Tr("Cannot open the colour mask %1: %2")
+        .arg(QString::fromStdString(path), QString::fromStdString(reason));
 }
 } // namespace
 
-CMirelDoc::CMirelDoc(CRecentFileList* recentFiles) : m_pRecentFiles(recentFiles) {}
+CMirelDoc::CMirelDoc(CPlatformServices& platform, CRecentFileList* recentFiles)
+    : m_platform(platform), m_pRecentFiles(recentFiles)
+{
+}
+
+CDialogs& CMirelDoc::Dialogs() const
+{
+    return m_platform.Dialogs();
+}
 
 void CMirelDoc::SetView(CMirelView* view)
 {
@@ -50,14 +60,15 @@ bool CMirelDoc::OnOpenDocument(const std::string& path)
     // save or discard the current one.
     if (!ReadColourImage(path, &mask, &reason) || !m_pView->CanLoadMask(mask, &reason))
     {
-        Dialogs().ShowError("Cannot open the colour mask " + path + ": " + reason);
+        Dialogs().ShowError(CannotOpenMask(path, reason));
         return false;
     }
-    if (!AskToSaveModified(kSaveBeforeOpeningPrompt))
+    // Worded as the view's prompt before closing the image.
+    if (!AskToSaveModified(Tr("The colour mask has changed. Save it before opening another mask?")))
         return false;
     if (!m_pView->LoadMask(mask, &reason))
     {
-        Dialogs().ShowError("Cannot open the colour mask " + path + ": " + reason);
+        Dialogs().ShowError(CannotOpenMask(path, reason));
         return false;
     }
     return true;
@@ -81,7 +92,7 @@ bool CMirelDoc::DoSaveAs()
 {
     if (!m_pView || !m_pView->m_bImageOpen)
     {
-        Dialogs().ShowError("There is no colour mask to save: open an image first.");
+        Dialogs().ShowError(Tr("There is no colour mask to save: open an image first."));
         return false;
     }
     std::string path;
@@ -95,10 +106,10 @@ bool CMirelDoc::DoSaveAs()
 
 bool CMirelDoc::SaveModified()
 {
-    return AskToSaveModified(kSaveBeforeExitPrompt);
+    return AskToSaveModified(Tr("The colour mask has changed. Save it before exiting?"));
 }
 
-bool CMirelDoc::AskToSaveModified(const char* question)
+bool CMirelDoc::AskToSaveModified(const QString& question)
 {
     if (!IsModified())
         return true;
@@ -134,26 +145,6 @@ std::string CMirelDoc::GetTitle() const
     if (m_strPathName.empty())
         return kUntitledName;
     return QFileInfo(QString::fromStdString(m_strPathName)).fileName().toStdString();
-}
-
-bool CMirelDoc::OnCommand(unsigned id)
-{
-    switch (id)
-    {
-    case ID_FILE_SAVE:
-        DoFileSave();
-        return true;
-    case ID_FILE_SAVE_AS:
-        DoSaveAs();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CMirelDoc::OnUpdateCommand(CCmdUI&)
-{
-    return false; // Save's enabling is the view's; Save As is always enabled
 }
 
 void CMirelDoc::TitleChanged()

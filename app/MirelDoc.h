@@ -7,15 +7,18 @@
 #include <functional>
 #include <string>
 
-#include "platform/FrameworkServices.h"
+#include <QString>
 
+class CDialogs;
 class CMirelView;
+class CPlatformServices;
 class CRecentFileList;
 
-class CMirelDoc : public CCommandTarget
+class CMirelDoc
 {
 public:
-    explicit CMirelDoc(CRecentFileList* recentFiles = nullptr);
+    // platform: whose dialogs show the document's errors and questions; not owned.
+    explicit CMirelDoc(CPlatformServices& platform, CRecentFileList* recentFiles = nullptr);
 
     void SetView(CMirelView* view);
 
@@ -46,18 +49,17 @@ public:
     // The name shown in the window title: the file's name, or "Untitled".
     std::string GetTitle() const;
 
-    // Save and Save As.
-    bool OnCommand(unsigned id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-
     // Called when the title changed.
     std::function<void()> m_fnTitleChanged;
 
 private:
     void TitleChanged();
     // SaveModified's work, with the question that says what is about to happen.
-    bool AskToSaveModified(const char* question);
+    bool AskToSaveModified(const QString& question);
 
+    CDialogs& Dialogs() const;
+
+    CPlatformServices& m_platform;
     CMirelView* m_pView = nullptr;
     CRecentFileList* m_pRecentFiles;
     std::string m_strPathName;

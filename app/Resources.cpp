@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <QtGlobal>
+
 const char* const kAppTitle = "Mirel";
 const char* const kUntitledName = "Untitled";
 const char* const kMaskDefaultSuffix = "bmp";
@@ -11,17 +13,56 @@ const char* const kRecentFileLabel = "Recent File";
 const std::vector<MenuDef>& MainMenu()
 {
     static const std::vector<MenuDef> menu = {
-        {"&File",
-         {{"&Open...\tCtrl+O", ID_FILE_OPEN},
-          {"&Save\tCtrl+S", ID_FILE_SAVE},
-          {"Save &As...", ID_FILE_SAVE_AS},
+        {QT_TRANSLATE_NOOP("Menu", "&File"),
+         {{QT_TRANSLATE_NOOP("Menu", "Open &Image..."), ID_OPEN_IMAGE},
+          {QT_TRANSLATE_NOOP("Menu", "&Open Scribbles..."), ID_FILE_OPEN},
+          {QT_TRANSLATE_NOOP("Menu", "&Save Scribbles"), ID_FILE_SAVE},
+          {QT_TRANSLATE_NOOP("Menu", "Save Scribbles &As..."), ID_FILE_SAVE_AS},
           {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Save Co&lorized Image..."), ID_SAVE_RESULT},
+          {QT_TRANSLATE_NOOP("Menu", "Save Scri&bbled Image..."), ID_SAVE_SCRIBBLED},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Close Image"), ID_CLOSE_IMAGE},
           {nullptr, ID_SEPARATOR},
           {kRecentFileLabel, ID_FILE_MRU_FILE1},
           {nullptr, ID_SEPARATOR},
-          {"E&xit", ID_APP_EXIT}}},
-        {"&View", {{"&Toolbar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}},
-        {"&Help", {{"&About Mirel...", ID_APP_ABOUT}}},
+          {QT_TRANSLATE_NOOP("Menu", "&Quit"), ID_APP_EXIT}}},
+        {QT_TRANSLATE_NOOP("Menu", "&Edit"),
+         {{QT_TRANSLATE_NOOP("Menu", "&Undo"), ID_UNDO_OPERATION},
+          {QT_TRANSLATE_NOOP("Menu", "&Redo"), ID_REDO_OPERATION},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "C&lear Scribbles"), ID_CLEAR_SCRIBBLES}}},
+        {QT_TRANSLATE_NOOP("Menu", "&Colorize"),
+         {{QT_TRANSLATE_NOOP("Menu", "&Full Colorization"), ID_SOLVE_FULL},
+          {QT_TRANSLATE_NOOP("Menu", "F&ast Colorization"), ID_SOLVE_FAST},
+          {QT_TRANSLATE_NOOP("Menu", "Colorize a &Rectangle"), ID_SELECT_REGION}}},
+        {QT_TRANSLATE_NOOP("Menu", "&Tools"),
+         {{QT_TRANSLATE_NOOP("Menu", "Line Size &1"), ID_LINE_1},
+          {QT_TRANSLATE_NOOP("Menu", "Line Size &2"), ID_LINE_2},
+          {QT_TRANSLATE_NOOP("Menu", "Line Size &3"), ID_LINE_3},
+          {QT_TRANSLATE_NOOP("Menu", "Line Size &7"), ID_LINE_7},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Eraser 1x1"), ID_ERASER_1},
+          {QT_TRANSLATE_NOOP("Menu", "Eraser 3x3"), ID_ERASER_3},
+          {QT_TRANSLATE_NOOP("Menu", "Eraser 5x5"), ID_ERASER_5},
+          {QT_TRANSLATE_NOOP("Menu", "Eraser 9x9"), ID_ERASER_9},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Color..."), ID_PALETTE},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &In"), ID_ZOOM_IN},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &Out"), ID_ZOOM_OUT}}},
+        {QT_TRANSLATE_NOOP("Menu", "&View"),
+         {{QT_TRANSLATE_NOOP("Menu", "Show &Mask Only"), ID_SHOW_MASK},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Original Image"), ID_VIEW_ORIGINAL_PANE},
+          {QT_TRANSLATE_NOOP("Menu", "&Grey Scale Image"), ID_VIEW_CANVAS_PANE},
+          {QT_TRANSLATE_NOOP("Menu", "&Colorized Image"), ID_VIEW_RESULT_PANE},
+          {QT_TRANSLATE_NOOP("Menu", "S&eparate Windows"), ID_VIEW_SEPARATE_WINDOWS},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Toolbar"), ID_VIEW_TOOLBAR},
+          {QT_TRANSLATE_NOOP("Menu", "&Status Bar"), ID_VIEW_STATUS_BAR}}},
+        {QT_TRANSLATE_NOOP("Menu", "&Help"),
+         {{QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
     };
     return menu;
 }
@@ -43,14 +84,39 @@ const std::vector<unsigned>& PaletteButtons()
     return buttons;
 }
 
-const std::vector<Accelerator>& Accelerators()
+const std::vector<Shortcut>& Shortcuts()
 {
-    static const std::vector<Accelerator> keys = {
-        {"Ctrl+N", ID_FILE_NEW},
-        {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+Z", ID_UNDO_OPERATION},
+    static const std::vector<Shortcut> keys = {
+        {ID_OPEN_IMAGE, QKeySequence::Open, {}},
+        {ID_FILE_SAVE, QKeySequence::Save, {}},
+        {ID_FILE_SAVE_AS, QKeySequence::SaveAs, {"Ctrl+Shift+S"}},
+        {ID_CLOSE_IMAGE, QKeySequence::Close, {"Ctrl+W"}},
+        {ID_APP_EXIT, QKeySequence::Quit, {"Ctrl+Q"}},
+        {ID_UNDO_OPERATION, QKeySequence::Undo, {}},
+        {ID_REDO_OPERATION, QKeySequence::Redo, {"Ctrl+Shift+Z", "Ctrl+Y"}},
+        {ID_ZOOM_IN, QKeySequence::ZoomIn, {}},
+        {ID_ZOOM_OUT, QKeySequence::ZoomOut, {}},
+        {ID_FILE_NEW, QKeySequence::New, {}},
     };
+    return keys;
+}
+
+QList<QKeySequence> KeysOf(unsigned id)
+{
+    QList<QKeySequence> keys;
+    for (const Shortcut& shortcut : Shortcuts())
+    {
+        if (shortcut.id != id)
+            continue;
+        if (shortcut.standard != QKeySequence::UnknownKey)
+            keys = QKeySequence::keyBindings(shortcut.standard);
+        for (const char* other : shortcut.others)
+        {
+            const QKeySequence key(QString::fromLatin1(other));
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+    }
     return keys;
 }
 
@@ -88,6 +154,11 @@ std::string CommandPrompt(unsigned id)
         {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
         {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
         {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+        {ID_VIEW_ORIGINAL_PANE, "Show or hide the Original Image"},
+        {ID_VIEW_CANVAS_PANE, "Show or hide the Grey Scale Image"},
+        {ID_VIEW_RESULT_PANE, "Show or hide the Colorized Image"},
+        {ID_VIEW_SEPARATE_WINDOWS,
+         "Show the images in three windows of their own beside the main window"},
     };
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16)
         return "Open this document";

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "platform/CommandIds.h"
+#include "view/CommandIds.h"
 
 namespace
 {

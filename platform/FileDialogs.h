@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "platform/FrameworkServices.h"
+#include "platform/PlatformServices.h"
 
 class QWidget;
 

@@ -6,4 +6,4 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcMirelHistory) // "mirel.history": one line per recorded operation
 Q_DECLARE_LOGGING_CATEGORY(lcMirelView)    // "mirel.view"
-Q_DECLARE_LOGGING_CATEGORY(lcMirelShell)   // "mirel.shell": the application and its services
+Q_DECLARE_LOGGING_CATEGORY(lcMirelApp)     // "mirel.app": the application

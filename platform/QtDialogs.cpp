@@ -2,6 +2,8 @@
 
 #include "platform/FileDialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
@@ -59,15 +61,15 @@ bool CQtDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
     return accepted;
 }
 
-void CQtDialogs::ShowError(const std::string& text)
+void CQtDialogs::ShowError(const QString& text)
 {
-    QMessageBox::warning(Parent(), QString::fromLatin1(kTitle), QString::fromStdString(text));
+    QMessageBox::warning(Parent(), QString::fromLatin1(kTitle), text);
 }
 
-SaveChoice CQtDialogs::AskSaveChanges(const std::string& text)
+SaveChoice CQtDialogs::AskSaveChanges(const QString& text)
 {
     const QMessageBox::StandardButton answer = QMessageBox::warning(
-        Parent(), QString::fromLatin1(kTitle), QString::fromStdString(text),
+        Parent(), QString::fromLatin1(kTitle), text,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     switch (answer)
     {

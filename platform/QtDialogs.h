@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/FrameworkServices.h"
+#include "platform/PlatformServices.h"
 
 class CQtDialogs : public CDialogs
 {
@@ -18,8 +18,8 @@ public:
     bool GetOpenFileName(const FileRequest& request, std::string* path) override;
     bool GetSaveFileName(const FileRequest& request, std::string* path) override;
     bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
-    void ShowError(const std::string& text) override;
-    SaveChoice AskSaveChanges(const std::string& text) override;
+    void ShowError(const QString& text) override;
+    SaveChoice AskSaveChanges(const QString& text) override;
 
 private:
     QWidget* Parent() const;

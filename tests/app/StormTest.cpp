@@ -1,6 +1,6 @@
-// A seeded storm of user events over every window of the workbench: presses, moves with and
+// A seeded storm of user events over every pane of the workbench: presses, moves with and
 // without the button, releases, double clicks, keys, commands, real modal dialogs opened in the
-// middle of a drag and cancelled, image windows closed and brought back. Whatever comes, nothing
+// middle of a drag and cancelled, panes closed and brought back, the layout switched. Whatever comes, nothing
 // crashes, no scribble changes while the button is up, and undoing every step gives back the
 // mask from before the storm.
 
@@ -28,12 +28,12 @@ public:
         return ShowAndCancel();
     }
     bool ChooseColor(COLORREF*, COLORREF*) override { return ShowAndCancel(); }
-    void ShowError(const std::string& text) override
+    void ShowError(const QString& text) override
     {
-        m_errors.push_back(text);
+        m_errors.push_back(text.toStdString());
         ShowAndCancel();
     }
-    SaveChoice AskSaveChanges(const std::string&) override
+    SaveChoice AskSaveChanges(const QString&) override
     {
         ShowAndCancel();
         return SaveChoice::Cancel;
@@ -102,8 +102,15 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
     CCancellingDialogs dialogs;
     m_app->Services().SetDialogs(&dialogs);
     const cv::Mat before = View().m_pScribble.clone();
-    const char* const windows[] = {kCanvasWindow, kCanvasWindow, kCanvasWindow, kOriginalWindow,
-                                   kResultWindow};
+    using Pane = CMirelView::Pane;
+    const Pane panes[] = {Pane::Canvas, Pane::Canvas, Pane::Canvas, Pane::Original, Pane::Result};
+    const auto nameOf = [this](QWidget* picture)
+    {
+        for (const Pane pane : {Pane::Canvas, Pane::Original, Pane::Result})
+            if (Picture(pane) == picture)
+                return Frame().PicturePane(pane)->accessibleName().toStdString();
+        return std::string("?");
+    };
 
     bool held = false; // the user's finger on the left button
     QWidget* pressedIn = nullptr;
@@ -111,8 +118,8 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
     constexpr int kEvents = 900;
     for (int i = 0; i < kEvents; ++i)
     {
-        QWidget* window = Window(windows[pick(5)]);
-        ASSERT_NE(window, nullptr);
+        const Pane pane = panes[pick(5)];
+        QWidget* window = Picture(pane);
         const QPoint point(pick(80) - 8, pick(64) - 8); // past the picture's edges too
         const cv::Mat mask = View().m_pScribble.clone();
         const int dialogsBefore = dialogs.m_nShown;
@@ -124,7 +131,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 1:
             if (held)
                 break;
-            what << "press in " << window->windowTitle().toStdString();
+            what << "press in " << nameOf(window);
             held = true;
             pressedIn = window;
             SendMouse(window, QEvent::MouseButtonPress, point, true);
@@ -134,8 +141,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 4:
             // During a drag the moves go to the window that took the press.
             window = held && pressedIn ? pressedIn : window;
-            what << "move " << (held ? "held" : "free") << " in "
-                 << window->windowTitle().toStdString();
+            what << "move " << (held ? "held" : "free") << " in " << nameOf(window);
             mustNotPaint = !held;
             SendMouse(window, QEvent::MouseMove, point, held);
             break;
@@ -150,7 +156,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 6:
             if (held)
                 break;
-            what << "double click in " << window->windowTitle().toStdString();
+            what << "double click in " << nameOf(window);
             SendMouse(window, QEvent::MouseButtonPress, point, true);
             SendMouse(window, QEvent::MouseButtonRelease, point, false);
             SendMouse(window, QEvent::MouseButtonDblClick, point, true);
@@ -182,15 +188,20 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
                 Action(ID_REDO_OPERATION)->trigger();
             break;
         case 10:
-            what << "close " << window->windowTitle().toStdString()
+            // A pane closed (docked, the canvas cannot be; separate, every window can), or once
+            // in a while the layout switched.
+            what << (pick(8) ? "close " + nameOf(window) : std::string("switch the layout"))
                  << (held ? " during a drag" : "");
             mustNotPaint = true;
-            window->close();
+            if (what.str().rfind("switch", 0) == 0)
+                Frame().SetSeparateWindows(!Frame().SeparateWindows());
+            else
+                Frame().SetPaneShown(pane, false);
             break;
         case 11:
-            what << "bring back " << window->windowTitle().toStdString();
+            what << "bring back " << nameOf(window);
             mustNotPaint = true;
-            m_app->Services().ImageWindows().ShowWindow(window->windowTitle().toStdString());
+            Frame().ShowPane(pane);
             break;
         }
         if (what.str().empty())

@@ -1,14 +1,16 @@
+// The tests' own support: scripted dialogs that answer in order and fail a test that forgot an
+// answer, and the fake platform.
+
 #include <string>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/CommandIds.h"
-#include "tests/support/FakeServices.h"
+#include "tests/support/FakePlatform.h"
 
 namespace
 {
-TEST(Shell_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
+TEST(Platform_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
 {
     CScriptedDialogs dialogs;
     dialogs.PushOpenFile("/tmp/a.jpg");
@@ -57,13 +59,14 @@ TEST(Shell_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Cannot open the image"});
 }
 
-TEST(Shell_TestSupport, DialogWithoutAScriptedAnswerFailsAndCancels)
+TEST(Platform_TestSupport, DialogWithoutAScriptedAnswerFailsAndCancels)
 {
     CScriptedDialogs dialogs;
     std::string path = "unchanged";
     bool answered = true;
-    EXPECT_NONFATAL_FAILURE(answered = dialogs.GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path),
-                            "save-file dialog");
+    EXPECT_NONFATAL_FAILURE(
+        answered = dialogs.GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path),
+        "save-file dialog");
     EXPECT_FALSE(answered);
     EXPECT_EQ(path, "unchanged");
     SaveChoice choice = SaveChoice::Save;
@@ -76,41 +79,17 @@ TEST(Shell_TestSupport, DialogWithoutAScriptedAnswerFailsAndCancels)
     EXPECT_EQ(colour, 7u);
 }
 
-TEST(Shell_TestSupport, FakeServicesInstallThemselvesAndRecord)
+TEST(Platform_TestSupport, TheFakePlatformKeepsItsScreenClockAndSettings)
 {
-    CFrameworkServices* before = GetFrameworkServices();
-    {
-        CFakeServices fake;
-        EXPECT_EQ(GetFrameworkServices(), &fake);
-        EXPECT_EQ(fake.GetScreenWidth(), 1280);
-        EXPECT_EQ(fake.GetScreenHeight(), 1024);
-
-        fake.SetTime(1000);
-        fake.AdvanceTime(234);
-        EXPECT_EQ(fake.TimeGetTime(), 1234u);
-
-        fake.WriteProfileInt("Custom Color", "Color0", 255);
-        EXPECT_EQ(fake.Settings().at("Custom Color/Color0"), 255);
-        EXPECT_EQ(fake.GetProfileInt("Custom Color", "Color1", -1), -1);
-
-        fake.SendToMainFrame(WM_FIT_FRAME, static_cast<std::uintptr_t>(-12), 30);
-        ASSERT_EQ(fake.FrameMessages().size(), 1u);
-        EXPECT_EQ(static_cast<std::intptr_t>(fake.FrameMessages()[0].wParam), -12);
-        fake.InvalidateView(true);
-        fake.InvalidateView(false);
-        EXPECT_EQ(fake.Invalidations(), (std::vector<bool>{true, false}));
-        {
-            std::unique_ptr<CDC> dc = fake.GetViewDC();
-            dc->TextOut(0, 40, "Seeds planted");
-            EXPECT_EQ(fake.ViewDCsReleased(), 0);
-        }
-        EXPECT_EQ(fake.ViewDCsReleased(), 1);
-        EXPECT_EQ(fake.DirectDrawing().textOuts,
-                  (std::vector<CDrawRecord::TextOutCall>{{0, 40, "Seeds planted"}}));
-
-        fake.ImageWindows().NamedWindow("Original Image", 1);
-        EXPECT_NE(fake.ImageWindows().FindWindow("Original Image"), nullptr);
-    }
-    EXPECT_EQ(GetFrameworkServices(), before);
+    CFakePlatform fake;
+    EXPECT_EQ(fake.AvailableScreenPixels(), QSize(1280, 1024));
+    fake.SetScreenSize(640, 480);
+    EXPECT_EQ(fake.AvailableScreenPixels(), QSize(640, 480));
+    fake.SetTime(1000);
+    fake.AdvanceTime(234);
+    EXPECT_EQ(fake.TimeGetTime(), 1234u);
+    fake.WriteProfileInt("Custom Color", "Color0", 255);
+    EXPECT_EQ(fake.Settings().at("Custom Color/Color0"), 255);
+    EXPECT_EQ(fake.GetProfileInt("Custom Color", "Color1", -1), -1);
 }
 } // namespace

@@ -71,17 +71,17 @@ bool CScriptedDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
     return true;
 }
 
-void CScriptedDialogs::ShowError(const std::string& text)
+void CScriptedDialogs::ShowError(const QString& text)
 {
-    m_errors.push_back(text);
+    m_errors.push_back(text.toStdString());
 }
 
-SaveChoice CScriptedDialogs::AskSaveChanges(const std::string& text)
+SaveChoice CScriptedDialogs::AskSaveChanges(const QString& text)
 {
-    m_saveChangesPrompts.push_back(text);
+    m_saveChangesPrompts.push_back(text.toStdString());
     if (m_saveChoices.empty())
     {
-        ADD_FAILURE() << "a save-changes prompt was shown (\"" << text
+        ADD_FAILURE() << "a save-changes prompt was shown (\"" << text.toStdString()
                       << "\") but the test queued no answer for it; answering cancel";
         return SaveChoice::Cancel;
     }

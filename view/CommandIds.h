@@ -1,18 +1,6 @@
 #pragma once
-// Identifiers of the workbench's commands and private messages, as the toolbars, the menu and the
-// image windows' callbacks use them. The numbers are part of the program's interface: keep them.
-
-// Private messages, sent synchronously to the main frame's active view (WM_FIT_FRAME: to the frame).
-constexpr unsigned WM_USER = 0x0400;
-constexpr unsigned WM_CANVAS_STROKE = WM_USER + 100;
-constexpr unsigned WM_FIT_FRAME = WM_USER + 101;
-constexpr unsigned WM_PICK_ORIGINAL = WM_USER + 102;
-constexpr unsigned WM_PICK_RESULT = WM_USER + 103;
-constexpr unsigned WM_CANVAS_ERASE = WM_USER + 104;
-constexpr unsigned WM_SOLVER_PROGRESS = WM_USER + 105;
-constexpr unsigned WM_APPLY_ZOOM = WM_USER + 106;
-constexpr unsigned WM_TRACK_SELECTION = WM_USER + 107;
-constexpr unsigned WM_SOLVE_SELECTION = WM_USER + 108;
+// Identifiers of the workbench's commands, as the menus, the toolbars and the keys use them. The
+// numbers are part of the program's interface: keep them.
 
 // The view's commands.
 constexpr unsigned ID_UNDO_OPERATION = 32772;
@@ -52,3 +40,9 @@ constexpr unsigned ID_APP_ABOUT = 57664;
 constexpr unsigned ID_APP_EXIT = 57665;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+
+// The main window's own: the panes shown or hidden, and the layout of separate windows.
+constexpr unsigned ID_VIEW_ORIGINAL_PANE = 32900;
+constexpr unsigned ID_VIEW_CANVAS_PANE = 32901;
+constexpr unsigned ID_VIEW_RESULT_PANE = 32902;
+constexpr unsigned ID_VIEW_SEPARATE_WINDOWS = 32903;
