@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FramePlacement.h"
 #include "app/PaneWindow.h"
 #include "app/Resources.h"
 #include "app/ToolbarIcons.h"
@@ -212,6 +213,10 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
     bar->setIconSize(buttonSize);
     bar->setAllowedAreas(area);
     bar->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
+    // Tight buttons, as the original bitmaps were: the separate-windows layout fits the main
+    // window to a strip 350 pixels high, and the whole palette should stand in it.
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
     for (unsigned id : buttons)
     {
         if (id == ID_SEPARATOR)
@@ -223,6 +228,8 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
         if (action->icon().isNull())
             action->setIcon(CommandIcon(id, buttonSize));
         bar->addAction(action);
+        if (QWidget* button = bar->widgetForAction(action))
+            button->setFixedSize(buttonSize + QSize(6, 4));
     }
     addToolBar(area, bar);
     return bar;
@@ -398,11 +405,14 @@ void CMainFrame::PlaceSeparateWindows()
         {Pane::Result, places.result}};
     for (auto& [pane, window] : m_windows)
     {
-        // Each window as large as its picture, and no larger than the screen.
+        // Each window as large as its picture, and no larger than the screen; the places are
+        // those of the windows' frames.
         const int frame = 2 * m_panes[pane]->frameWidth();
-        window->resize(QSize(width + frame, height + frame).boundedTo(area.size()));
-        window->move(area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y));
+        const QSize client = QSize(width + frame, height + frame).boundedTo(area.size());
+        PlaceWindowFrame(window, area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y), client);
     }
+    // Where they overlap (pictures wider than a third of the screen), the canvas is on top.
+    m_windows[Pane::Canvas]->raise();
     const QWidget* client = centralWidget();
     OnFitFrame(width - (client ? client->width() : 0));
 }
@@ -413,14 +423,9 @@ void CMainFrame::OnFitFrame(int widthToAdd)
     if (!shown)
         return;
     const QRect area = shown->availableGeometry();
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QRect fit = FitFrameRect(area.width(), area.height(), outer.width(), widthToAdd);
-    // The rectangle is the outer frame's; Qt places the client area inside the decorations.
-    setGeometry(area.left() + fit.left() + (inner.left() - outer.left()),
-                area.top() + fit.top() + (inner.top() - outer.top()),
-                fit.width() - (outer.width() - inner.width()),
-                fit.height() - (outer.height() - inner.height()));
+    const QRect fit = FitFrameRect(area.width(), area.height(), frameGeometry().width(), widthToAdd);
+    // The rectangle is the outer frame's.
+    PlaceWindowFrame(this, fit.translated(area.topLeft()));
 }
 
 QAction* CMainFrame::Action(unsigned id) const

@@ -3,14 +3,47 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include "platform/ColourSwatch.h"
 
+// A label for a text of any length: it asks for room for the whole text but takes less when
+// there is none, and then shows the text's beginning with "..." and the whole of it as a tip.
+class CElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QStringLiteral("...")) + 2 * margin(),
+                     QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        // Only a paint sees both the text and the room it has.
+        setToolTip(shown == text() ? QString() : text());
+        if (shown == text())
+        {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
 namespace
 {
-QLabel* MakeLabel(QWidget* parent, const char* name)
+QLabel* MakeLabel(QWidget* parent, const char* name, bool elides = false)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = elides ? new CElidingLabel(parent) : new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -27,8 +60,8 @@ CStatusPanel::CStatusPanel(QWidget* parent)
     : QWidget(parent), m_pZoom(MakeLabel(this, "zoomRow")),
       m_pColourLabel(MakeLabel(this, "colourLabel")), m_pSwatch(new CColourSwatch(this)),
       m_pColourText(MakeLabel(this, "colourText")), m_pToolLabel(MakeLabel(this, "toolLabel")),
-      m_pToolSize(MakeLabel(this, "toolSize")), m_pProgress(MakeLabel(this, "progressText")),
-      m_pStatus(MakeLabel(this, "statusText")), m_pTimeLabel(MakeLabel(this, "timeLabel")),
+      m_pToolSize(MakeLabel(this, "toolSize")), m_pProgress(MakeLabel(this, "progressText", true)),
+      m_pStatus(MakeLabel(this, "statusText", true)), m_pTimeLabel(MakeLabel(this, "timeLabel")),
       m_pTime(MakeLabel(this, "processTime"))
 {
     setObjectName(QStringLiteral("statusPanel"));
@@ -83,9 +116,10 @@ void CStatusPanel::Arrange()
     gap();
     line->addWidget(m_pToolLabel);
     line->addWidget(m_pToolSize);
-    line->addWidget(m_pProgress);
+    // The solver's lines take what room there is, and no more than their text needs.
+    line->addWidget(m_pProgress, 1);
     gap();
-    line->addWidget(m_pStatus);
+    line->addWidget(m_pStatus, 1);
     gap();
     line->addWidget(m_pTimeLabel);
     line->addWidget(m_pTime);
