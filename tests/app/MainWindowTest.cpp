@@ -450,18 +450,19 @@ TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
     EXPECT_FALSE(Picture(Pane::Canvas)->Picture().isNull()) << "the picture came along";
 }
 
-// Offscreen there are no decorations: the frame is the window. A second place replaces the
-// first, and nothing of the window's own goes with it.
+// A second place replaces the first, and nothing of the window's own goes with it.
 TEST(App_FramePlacement, PlacesTheFrameAndKeepsTheWindowsChildren)
 {
     QWidget window;
     auto* child = new QLabel("child", &window);
     window.show();
     PlaceWindowFrame(&window, QRect(30, 40, 300, 200));
+    EXPECT_EQ(window.frameGeometry(), QRect(30, 40, 300, 200));
     PlaceWindowFrame(&window, QPoint(50, 60), QSize(320, 240));
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.frameGeometry(), QRect(50, 60, 320, 240));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(50, 60));
+    EXPECT_EQ(window.size(), QSize(320, 240));
     EXPECT_EQ(window.findChild<QLabel*>(), child);
 }
 
