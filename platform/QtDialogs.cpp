@@ -41,24 +41,35 @@ bool CQtDialogs::GetSaveFileName(const FileRequest& request, std::string* path)
     return RunFileDialog(Parent(), request, true, path);
 }
 
+namespace
+{
+// Qt keeps the colour dialog's custom colours in a settings file of its own, which it writes
+// when the program ends if any custom colour was set since it started. So a custom colour is
+// given to Qt only where Qt's differs from the one the workbench keeps: a cancelled dialog that
+// changed nothing leaves Qt nothing to write.
+void GiveCustomColours(const COLORREF custom[16], int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (QColorDialog::customColor(i).rgb() != FromColorRef(custom[i]).rgb())
+            QColorDialog::setCustomColor(i, FromColorRef(custom[i]));
+}
+} // namespace
+
 bool CQtDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
 {
     const int count = std::min(QColorDialog::customCount(), 16);
-    for (int i = 0; i < count; ++i)
-        QColorDialog::setCustomColor(i, FromColorRef(custom[i]));
+    GiveCustomColours(custom, count);
     QColorDialog dialog(FromColorRef(*colour), Parent());
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted)
+    if (dialog.exec() != QDialog::Accepted)
     {
-        *colour = ToColorRef(dialog.selectedColor());
-        for (int i = 0; i < count; ++i)
-            custom[i] = ToColorRef(QColorDialog::customColor(i));
+        // Custom colours edited in a cancelled dialog are not kept.
+        GiveCustomColours(custom, count);
+        return false;
     }
-    // Qt writes the custom colours it holds into a settings file of its own when the program
-    // ends, white ones excepted. Ours are kept in our settings, and only on OK.
+    *colour = ToColorRef(dialog.selectedColor());
     for (int i = 0; i < count; ++i)
-        QColorDialog::setCustomColor(i, Qt::white);
-    return accepted;
+        custom[i] = ToColorRef(QColorDialog::customColor(i));
+    return true;
 }
 
 void CQtDialogs::ShowError(const QString& text)

@@ -251,9 +251,10 @@ TEST_F(Platform_Settings, WithoutOldSettingsNothingIsCarried)
     EXPECT_FALSE(MirelSettings().contains("Custom Color/Color0"));
 }
 
-// Qt keeps the colour dialog's custom colours in a settings file of its own at exit, unless they
-// are white; the workbench keeps them itself, so after the dialog none are left for Qt.
-TEST(Platform_ColourDialog, LeavesNoCustomColoursForQtToWriteOkOrCancel)
+// The dialog shows the custom colours the workbench keeps; on OK it gives back the chosen
+// colour and the custom colours, on cancel nothing, and custom colours edited in a cancelled
+// dialog do not stay with Qt.
+TEST(Platform_ColourDialog, ShowsOurCustomColoursAndKeepsNoEditOfACancelledOne)
 {
     for (const bool ok : {false, true})
     {
@@ -261,21 +262,26 @@ TEST(Platform_ColourDialog, LeavesNoCustomColoursForQtToWriteOkOrCancel)
         COLORREF custom[16];
         for (int i = 0; i < 16; ++i)
             custom[i] = 0x010203u * static_cast<COLORREF>(i + 1);
+        QColor shown;
         QTimer::singleShot(50,
-                           [ok]
+                           [ok, &shown]
                            {
                                auto* dialog =
                                    qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
                                ASSERT_NE(dialog, nullptr);
+                               shown = QColorDialog::customColor(15);
                                dialog->setCurrentColor(QColor(10, 20, 30));
+                               // As "Add to Custom Colors" does.
+                               QColorDialog::setCustomColor(0, QColor(99, 99, 99));
                                ok ? dialog->accept() : dialog->reject();
                            });
         COLORREF colour = 0x0000FF;
         EXPECT_EQ(dialogs.ChooseColor(&colour, custom), ok);
+        EXPECT_EQ(shown, QColor(16 * 3, 16 * 2, 16 * 1)) << "custom colour 15 as kept";
         EXPECT_EQ(colour, ok ? 30u * 65536u + 20u * 256u + 10u : 0x0000FFu);
-        EXPECT_EQ(custom[15], 0x010203u * 16u) << "the custom colours come back as they were";
-        for (int i = 0; i < QColorDialog::customCount(); ++i)
-            EXPECT_EQ(QColorDialog::customColor(i), QColor(Qt::white)) << i;
+        EXPECT_EQ(custom[0], ok ? 0x636363u : 0x010203u);
+        EXPECT_EQ(QColorDialog::customColor(0), ok ? QColor(99, 99, 99) : QColor(3, 2, 1))
+            << "a cancelled edit stayed with Qt";
     }
 }
 } // namespace
