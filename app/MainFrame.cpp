@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,9 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
         if (QWidget* button = bar->widgetForAction(action))
             button->setFixedSize(buttonSize + QSize(6, 4));
     }
+    // The button that shows the buttons a short bar has no room for is Qt's own, and nameless.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More Buttons"));
     addToolBar(area, bar);
     return bar;
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -180,6 +181,14 @@ TEST_F(App_MainWindow, ToolbarsStandInButtonOrderWithTheirPictures)
             ASSERT_NE(accessible, nullptr);
             EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
                 << "button " << id << " has no accessible name";
+        }
+        // Qt's own buttons of the bar too.
+        for (QWidget* button : b.bar->findChildren<QAbstractButton*>())
+        {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+                << button->objectName().toStdString() << " has no accessible name";
         }
     }
 }
