@@ -8,7 +8,7 @@
 
 CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle("About Dovrel 1.5");
+    setWindowTitle(tr("About Dovrel 1.5"));
     setModal(true);
 
     auto* icon = new QLabel(this);
@@ -16,14 +16,14 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
     icon->setPixmap(AppIcon().pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    auto* version = new QLabel("Dovrel Version 1.5", this);
+    auto* version = new QLabel(tr("Dovrel Version 1.5"), this);
     version->setObjectName("aboutVersion");
-    auto* author = new QLabel("Mirel developers <mirel@example.org>", this);
+    auto* author = new QLabel(tr("Mirel developers <mirel@example.org>"), this);
     author->setObjectName("aboutAuthor");
-    auto* copyright = new QLabel("Copyright (C) 2026 the Mirel developers", this);
+    auto* copyright = new QLabel(tr("Copyright (C) 2026 the Mirel developers"), this);
     copyright->setObjectName("aboutCopyright");
 
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -15,13 +15,26 @@ struct QtOption
     bool takesValue;
 };
 const QtOption kQtOptions[] = {
-    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},    {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true}, {"session", true},         {"display", true},
-    {"geometry", true},  {"style", true},              {"stylesheet", true},
-    {"name", true},      {"title", true},              {"qmljsdebugger", true},
-    {"reverse", false},  {"widgetcount", false},       {"nograb", false},
-    {"dograb", false},   {"sync", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"display", true},
+    {"geometry", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"name", true},
+    {"title", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
 };
 } // namespace
 
@@ -58,9 +71,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     {
         line.outcome = CommandLine::Outcome::Error;
         line.files.clear();
-        line.text = QStringLiteral("mirel: %1\n%2\n")
-                        .arg(reason, QCoreApplication::translate(
-                                         "CommandLine", "Try 'mirel --help' for more information."));
+        line.text =
+            QStringLiteral("mirel: %1\n%2\n")
+                .arg(reason, QCoreApplication::translate(
+                                 "CommandLine", "Try 'mirel --help' for more information."));
         return line;
     };
     if (!parser.parse(arguments))

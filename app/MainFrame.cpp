@@ -89,6 +89,12 @@ QString MenuText(const char* text)
     return QCoreApplication::translate("Menu", text);
 }
 
+// A command's prompt, translated in the "Prompts" context.
+std::string PromptOf(unsigned id)
+{
+    return QCoreApplication::translate("Prompts", CommandPrompt(id).c_str()).toStdString();
+}
+
 const char* PaneName(CMirelView::Pane pane)
 {
     switch (pane)
@@ -120,7 +126,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     m_wndStatus = new QStatusBar(this);
     m_wndStatus->setObjectName("statusBar");
-    m_pMessagePane = new QLabel(tr(kIdleStatusText), m_wndStatus);
+    m_pMessagePane = new QLabel(MenuText(kIdleStatusText), m_wndStatus);
     m_pMessagePane->setObjectName("messagePane");
     // A normal status-bar widget: hidden while a prompt is shown, back when it goes.
     m_wndStatus->addWidget(m_pMessagePane, 1);
@@ -155,7 +161,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         // The canvas and the side panes share the width.
         resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
     }
-    SetDocumentTitle(tr(kUntitledName));
+    SetDocumentTitle(MenuText(kUntitledName));
 }
 
 CMainFrame::~CMainFrame()
@@ -172,7 +178,7 @@ QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
         return it->second;
     auto* action = new QAction(text, this);
     action->setData(id);
-    const std::string prompt = CommandPrompt(id);
+    const std::string prompt = PromptOf(id);
     action->setStatusTip(QString::fromStdString(StatusTextOf(prompt)));
     action->setToolTip(QString::fromStdString(ToolTipOf(prompt)));
     action->setCheckable(HasCheckState(id));
@@ -225,9 +231,9 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
             bar->addSeparator();
             continue;
         }
-        QAction* action = CreateAction(id, QString::fromStdString(ToolTipOf(CommandPrompt(id))));
-        if (action->icon().isNull())
-            action->setIcon(CommandIcon(id, buttonSize));
+        QAction* action = CreateAction(id, QString::fromStdString(ToolTipOf(PromptOf(id))));
+        m_iconSizes[id] = buttonSize;
+        action->setIcon(CommandIcon(id, buttonSize, palette().color(QPalette::ButtonText)));
         bar->addAction(action);
         if (QWidget* button = bar->widgetForAction(action))
             button->setFixedSize(buttonSize + QSize(6, 4));
@@ -312,8 +318,7 @@ void CMainFrame::SetSeparateWindows(bool separate)
         m_dockedState = saveState();
         ArrangeSeparate();
         if (isVisible())
-            for (auto& [pane, window] : m_windows)
-                window->show();
+            ShowSeparateWindows();
         PlaceSeparateWindows();
     }
     else
@@ -404,9 +409,9 @@ void CMainFrame::PlaceSeparateWindows()
     const int width = static_cast<int>(std::ceil(m_displaySize.width() / ratio));
     const int height = static_cast<int>(std::ceil(m_displaySize.height() / ratio));
     const WindowPlaces places = PlaceImageWindows(area.width(), width, height);
-    const std::map<Pane, cv::Point> at = {
-        {Pane::Original, places.original}, {Pane::Canvas, places.canvas},
-        {Pane::Result, places.result}};
+    const std::map<Pane, cv::Point> at = {{Pane::Original, places.original},
+                                          {Pane::Canvas, places.canvas},
+                                          {Pane::Result, places.result}};
     for (auto& [pane, window] : m_windows)
     {
         // Each window as large as its picture, and no larger than the screen; the places are
@@ -415,8 +420,6 @@ void CMainFrame::PlaceSeparateWindows()
         const QSize client = QSize(width + frame, height + frame).boundedTo(area.size());
         PlaceWindowFrame(window, area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y), client);
     }
-    // Where they overlap (pictures wider than a third of the screen), the canvas is on top.
-    m_windows[Pane::Canvas]->raise();
     const QWidget* client = centralWidget();
     OnFitFrame(width - (client ? client->width() : 0));
 }
@@ -427,7 +430,8 @@ void CMainFrame::OnFitFrame(int widthToAdd)
     if (!shown)
         return;
     const QRect area = shown->availableGeometry();
-    const QRect fit = FitFrameRect(area.width(), area.height(), frameGeometry().width(), widthToAdd);
+    const QRect fit =
+        FitFrameRect(area.width(), area.height(), frameGeometry().width(), widthToAdd);
     // The rectangle is the outer frame's.
     PlaceWindowFrame(this, fit.translated(area.topLeft()));
 }
@@ -449,7 +453,7 @@ std::vector<unsigned> CMainFrame::Commands() const
 void CMainFrame::SetDocumentTitle(const QString& name)
 {
     // Qt shows the placeholder as '*' while the window is marked modified.
-    setWindowTitle(name + "[*] - " + tr(kAppTitle));
+    setWindowTitle(name + "[*] - " + MenuText(kAppTitle));
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths)
@@ -464,7 +468,7 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
     m_recentActions.clear();
     if (paths.isEmpty())
     {
-        QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, tr(kRecentFileLabel));
+        QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, MenuText(kRecentFileLabel));
         placeholder->setEnabled(false);
         m_pFileMenu->insertAction(before, placeholder);
         m_recentActions.push_back(placeholder);
@@ -519,8 +523,25 @@ void CMainFrame::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     // Windows of their own are not shown with their parent.
     if (m_bSeparate && !event->spontaneous())
-        for (auto& [pane, window] : m_windows)
-            window->show();
+        ShowSeparateWindows();
+}
+
+void CMainFrame::ShowSeparateWindows()
+{
+    // The canvas last: a window manager puts the window shown last on top, and where the
+    // windows overlap the canvas is the one worked on.
+    for (const Pane pane : {Pane::Original, Pane::Result, Pane::Canvas})
+        m_windows[pane]->show();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The buttons' pictures are drawn in the palette's ink.
+    if (event->type() == QEvent::PaletteChange)
+        for (const auto& [id, size] : m_iconSizes)
+            if (QAction* action = Action(id))
+                action->setIcon(CommandIcon(id, size, palette().color(QPalette::ButtonText)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -90,6 +90,7 @@ signals:
     void Closed();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -104,6 +105,7 @@ private:
     void CreatePanes();
     void ArrangeDocked();
     void ArrangeSeparate();
+    void ShowSeparateWindows();
     void PlaceSeparateWindows();
     void OnFitFrame(int widthToAdd);
     // Moves the window back onto a screen when none holds enough of it.
@@ -118,6 +120,7 @@ private:
     QAction* m_pRecentEnd = nullptr; // the separator after the recent files
     std::vector<QAction*> m_recentActions;
     std::map<unsigned, QAction*> m_actions;
+    std::map<unsigned, QSize> m_iconSizes; // of the commands with a button
 
     std::map<Pane, CPicturePane*> m_panes;
     std::map<Pane, QDockWidget*> m_docks;

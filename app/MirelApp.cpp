@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QToolBar>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "app/AboutBox.h"
 #include "app/MainFrame.h"

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "imageio/ImageFiles.h"
 #include "app/RecentFileList.h"
 #include "app/Resources.h"
+#include "imageio/ImageFiles.h"
 #include "platform/PlatformServices.h"
 #include "view/MirelView.h"
 
@@ -143,7 +143,7 @@ void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
 std::string CMirelDoc::GetTitle() const
 {
     if (m_strPathName.empty())
-        return kUntitledName;
+        return QCoreApplication::translate("Menu", kUntitledName).toStdString();
     return QFileInfo(QString::fromStdString(m_strPathName)).fileName().toStdString();
 }
 

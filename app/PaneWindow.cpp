@@ -1,10 +1,10 @@
 #include "app/PaneWindow.h"
 
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHideEvent>
 #include <QMimeData>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 

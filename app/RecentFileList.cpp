@@ -9,7 +9,6 @@ namespace
 {
 const char* const kSection = "Recent File List";
 
-
 QString Entry(int index)
 {
     return QString("%1/File%2").arg(kSection).arg(index + 1);

@@ -4,11 +4,11 @@
 
 #include <QtGlobal>
 
-const char* const kAppTitle = "Mirel";
-const char* const kUntitledName = "Untitled";
+const char* const kAppTitle = QT_TRANSLATE_NOOP("Menu", "Mirel");
+const char* const kUntitledName = QT_TRANSLATE_NOOP("Menu", "Untitled");
 const char* const kMaskDefaultSuffix = "bmp";
-const char* const kIdleStatusText = "Ready";
-const char* const kRecentFileLabel = "Recent File";
+const char* const kIdleStatusText = QT_TRANSLATE_NOOP("Menu", "Ready");
+const char* const kRecentFileLabel = QT_TRANSLATE_NOOP("Menu", "Recent File");
 
 const std::vector<MenuDef>& MainMenu()
 {
@@ -123,45 +123,55 @@ QList<QKeySequence> KeysOf(unsigned id)
 std::string CommandPrompt(unsigned id)
 {
     static const std::map<unsigned, std::string> prompts = {
-        {ID_UNDO_OPERATION, "Undo the last operation"},
-        {ID_REDO_OPERATION, "Redo the operation"},
-        {ID_OPEN_IMAGE, "Open the image to be colorized"},
-        {ID_LINE_1, "Color annotation with line size 1"},
-        {ID_LINE_2, "Color annotation with line size 2"},
-        {ID_LINE_3, "Color annotation with line size 3"},
-        {ID_LINE_7, "Color annotation with line size 7"},
-        {ID_PALETTE, "Select color from standard palette"},
-        {ID_CLOSE_IMAGE, "Close the image to be colorized"},
-        {ID_SOLVE_FULL, "Perform full colorization "},
-        {ID_CLEAR_SCRIBBLES, "Clear all the colored pixels and the operations"},
-        {ID_ERASER_1, "Erase the annotated color with 1x1 brush"},
-        {ID_ERASER_3, "Erase the annotated color with 3x3 brush"},
-        {ID_ERASER_5, "Erase the annotated color with 5x5 brush"},
-        {ID_SHOW_MASK, "Display the colored mask image with/without the grey image"},
-        {ID_SAVE_RESULT, "Save the colorization resultant image"},
-        {ID_ERASER_9, "Erase the annotated color with 9x9 brush"},
-        {ID_SAVE_SCRIBBLED, "Save the scribbled image"},
-        {ID_ZOOM_IN, "Zoom in the selected area"},
-        {ID_ZOOM_OUT, "Zoom out the selected area"},
-        {ID_SOLVE_FAST, "Fast colorization"},
-        {ID_SELECT_REGION, "Selective full colorize a rectangle region"},
-        {ID_FILE_OPEN, "Open an existing color mask image\nOpen"},
-        {ID_FILE_SAVE, "Save the color mask image\nSave"},
+        {ID_UNDO_OPERATION, QT_TRANSLATE_NOOP("Prompts", "Undo the last operation")},
+        {ID_REDO_OPERATION, QT_TRANSLATE_NOOP("Prompts", "Redo the operation")},
+        {ID_OPEN_IMAGE, QT_TRANSLATE_NOOP("Prompts", "Open the image to be colorized")},
+        {ID_LINE_1, QT_TRANSLATE_NOOP("Prompts", "Color annotation with line size 1")},
+        {ID_LINE_2, QT_TRANSLATE_NOOP("Prompts", "Color annotation with line size 2")},
+        {ID_LINE_3, QT_TRANSLATE_NOOP("Prompts", "Color annotation with line size 3")},
+        {ID_LINE_7, QT_TRANSLATE_NOOP("Prompts", "Color annotation with line size 7")},
+        {ID_PALETTE, QT_TRANSLATE_NOOP("Prompts", "Select color from standard palette")},
+        {ID_CLOSE_IMAGE, QT_TRANSLATE_NOOP("Prompts", "Close the image to be colorized")},
+        {ID_SOLVE_FULL, QT_TRANSLATE_NOOP("Prompts", "Perform full colorization ")},
+        {ID_CLEAR_SCRIBBLES,
+         QT_TRANSLATE_NOOP("Prompts", "Clear all the colored pixels and the operations")},
+        {ID_ERASER_1, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 1x1 brush")},
+        {ID_ERASER_3, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 3x3 brush")},
+        {ID_ERASER_5, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 5x5 brush")},
+        {ID_SHOW_MASK,
+         QT_TRANSLATE_NOOP("Prompts",
+                           "Display the colored mask image with/without the grey image")},
+        {ID_SAVE_RESULT, QT_TRANSLATE_NOOP("Prompts", "Save the colorization resultant image")},
+        {ID_ERASER_9, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 9x9 brush")},
+        {ID_SAVE_SCRIBBLED, QT_TRANSLATE_NOOP("Prompts", "Save the scribbled image")},
+        {ID_ZOOM_IN, QT_TRANSLATE_NOOP("Prompts", "Zoom in the selected area")},
+        {ID_ZOOM_OUT, QT_TRANSLATE_NOOP("Prompts", "Zoom out the selected area")},
+        {ID_SOLVE_FAST, QT_TRANSLATE_NOOP("Prompts", "Fast colorization")},
+        {ID_SELECT_REGION,
+         QT_TRANSLATE_NOOP("Prompts", "Selective full colorize a rectangle region")},
+        {ID_FILE_OPEN, QT_TRANSLATE_NOOP("Prompts", "Open an existing color mask image\nOpen")},
+        {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the color mask image\nSave")},
         // The framework's standard prompts.
-        {ID_FILE_NEW, "Create a new document\nNew"},
-        {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
-        {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
-        {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
-        {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
-        {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
-        {ID_VIEW_ORIGINAL_PANE, "Show or hide the Original Image"},
-        {ID_VIEW_CANVAS_PANE, "Show or hide the Grey Scale Image"},
-        {ID_VIEW_RESULT_PANE, "Show or hide the Colorized Image"},
+        {ID_FILE_NEW, QT_TRANSLATE_NOOP("Prompts", "Create a new document\nNew")},
+        {ID_FILE_SAVE_AS,
+         QT_TRANSLATE_NOOP("Prompts", "Save the active document with a new name\nSave As")},
+        {ID_APP_ABOUT,
+         QT_TRANSLATE_NOOP("Prompts",
+                           "Display program information, version number and copyright\nAbout")},
+        {ID_APP_EXIT,
+         QT_TRANSLATE_NOOP("Prompts", "Quit the application; prompts to save documents\nExit")},
+        {ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("Prompts", "Show or hide the toolbar\nToggle ToolBar")},
+        {ID_VIEW_STATUS_BAR,
+         QT_TRANSLATE_NOOP("Prompts", "Show or hide the status bar\nToggle StatusBar")},
+        {ID_VIEW_ORIGINAL_PANE, QT_TRANSLATE_NOOP("Prompts", "Show or hide the Original Image")},
+        {ID_VIEW_CANVAS_PANE, QT_TRANSLATE_NOOP("Prompts", "Show or hide the Grey Scale Image")},
+        {ID_VIEW_RESULT_PANE, QT_TRANSLATE_NOOP("Prompts", "Show or hide the Colorized Image")},
         {ID_VIEW_SEPARATE_WINDOWS,
-         "Show the images in three windows of their own beside the main window"},
+         QT_TRANSLATE_NOOP("Prompts",
+                           "Show the images in three windows of their own beside the main window")},
     };
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16)
-        return "Open this document";
+        return QT_TRANSLATE_NOOP("Prompts", "Open this document");
     const auto it = prompts.find(id);
     return it == prompts.end() ? std::string() : it->second;
 }

@@ -13,6 +13,7 @@
 // Separator in a toolbar or menu table.
 constexpr unsigned ID_SEPARATOR = 0;
 
+// Texts, translated in the "Menu" context.
 extern const char* const kAppTitle;          // main window's title
 extern const char* const kUntitledName;      // document name before the mask has a file
 extern const char* const kMaskDefaultSuffix; // the colour-mask document's extension
@@ -54,7 +55,7 @@ const std::vector<Shortcut>& Shortcuts();
 QList<QKeySequence> KeysOf(unsigned id);
 
 // The prompt of a command ("status text\ntooltip" or just the status text); empty for an id
-// without a prompt.
+// without a prompt. Translated in the "Prompts" context.
 std::string CommandPrompt(unsigned id);
 // The part shown in the status bar: the prompt before "\n".
 std::string StatusTextOf(const std::string& prompt);

@@ -214,19 +214,19 @@ void ArtistPalette(QPainter& p)
     }
 }
 
-// A drawing line of the given thickness, diagonal across the button, with a pencil tip colour.
-void LineTool(QPainter& p, int thickness)
+// A drawing line of the given thickness across the button, in the palette's ink.
+void LineTool(QPainter& p, int thickness, const QColor& ink)
 {
-    p.setPen(QPen(kInk, thickness, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(ink, thickness, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(2, 8), QPointF(16, 8));
 }
 
-// An eraser square of the given side, centred.
-void EraserTool(QPainter& p, int side)
+// An eraser square of the given side, centred, outlined in the palette's ink.
+void EraserTool(QPainter& p, int side, const QColor& ink)
 {
     const QRectF square(9 - side / 2.0, 8 - side / 2.0, side, side);
     p.setPen(Qt::NoPen);
-    p.setBrush(kInk);
+    p.setBrush(ink);
     p.drawRect(square);
     if (side >= 3)
     {
@@ -255,7 +255,7 @@ void InfoMark(QPainter& p)
     p.drawRect(QRectF(6.9, 6.3, 2.2, 5.5));
 }
 
-void PaintCommand(QPainter& p, unsigned id)
+void PaintCommand(QPainter& p, unsigned id, const QColor& ink)
 {
     switch (id)
     {
@@ -321,28 +321,28 @@ void PaintCommand(QPainter& p, unsigned id)
         InfoMark(p);
         break;
     case ID_LINE_1:
-        LineTool(p, 1);
+        LineTool(p, 1, ink);
         break;
     case ID_LINE_2:
-        LineTool(p, 2);
+        LineTool(p, 2, ink);
         break;
     case ID_LINE_3:
-        LineTool(p, 3);
+        LineTool(p, 3, ink);
         break;
     case ID_LINE_7:
-        LineTool(p, 7);
+        LineTool(p, 7, ink);
         break;
     case ID_ERASER_1:
-        EraserTool(p, 1);
+        EraserTool(p, 1, ink);
         break;
     case ID_ERASER_3:
-        EraserTool(p, 3);
+        EraserTool(p, 3, ink);
         break;
     case ID_ERASER_5:
-        EraserTool(p, 5);
+        EraserTool(p, 5, ink);
         break;
     case ID_ERASER_9:
-        EraserTool(p, 9);
+        EraserTool(p, 9, ink);
         break;
     case ID_PALETTE:
         ArtistPalette(p);
@@ -393,7 +393,7 @@ bool HasPicture(unsigned id)
     }
 }
 
-QPixmap RenderButton(unsigned id, QSize buttonSize, int scale)
+QPixmap RenderButton(unsigned id, QSize buttonSize, int scale, const QColor& ink)
 {
     QPixmap pixmap(buttonSize * scale);
     pixmap.setDevicePixelRatio(scale);
@@ -403,18 +403,18 @@ QPixmap RenderButton(unsigned id, QSize buttonSize, int scale)
     // The pictures are drawn for a 16 x 15 button; wider buttons centre them.
     p.translate((buttonSize.width() - kMainButtonSize.width()) / 2.0,
                 (buttonSize.height() - kMainButtonSize.height()) / 2.0);
-    PaintCommand(p, id);
+    PaintCommand(p, id, ink);
     return pixmap;
 }
 } // namespace
 
-QIcon CommandIcon(unsigned id, QSize buttonSize)
+QIcon CommandIcon(unsigned id, QSize buttonSize, const QColor& ink)
 {
     if (!HasPicture(id))
         return QIcon();
     QIcon icon;
-    icon.addPixmap(RenderButton(id, buttonSize, 1));
-    icon.addPixmap(RenderButton(id, buttonSize, 2));
+    icon.addPixmap(RenderButton(id, buttonSize, 1, ink));
+    icon.addPixmap(RenderButton(id, buttonSize, 2, ink));
     return icon;
 }
 

@@ -1,9 +1,9 @@
 // mirel-colorize: the batch form of the workbench's full, fast and selective colourisation.
 
 #include "BatchOptions.h"
+#include "MirelVersion.h"
 #include "engine/BlendSolver.h"
 #include "imageio/ImageFiles.h"
-#include "MirelVersion.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>

@@ -42,7 +42,8 @@ std::vector<uchar> Encode(const std::string& extension, const cv::Mat& picture)
     std::vector<uchar> bytes;
     try
     {
-        if (!cv::haveImageWriter("x." + extension) || !cv::imencode("." + extension, picture, bytes))
+        if (!cv::haveImageWriter("x." + extension) ||
+            !cv::imencode("." + extension, picture, bytes))
             bytes.clear();
     }
     catch (const cv::Exception&)

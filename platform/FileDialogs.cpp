@@ -54,8 +54,8 @@ std::vector<DialogFilter> FileDialogFilters(FileKind kind, bool save, const QStr
             save ? format.writeExtensions : format.readExtensions;
         if (extensions.empty())
             continue;
-        perFormat.push_back({QStringLiteral("%1 (%2)")
-                                 .arg(QString::fromStdString(format.name), Patterns(extensions)),
+        perFormat.push_back({QStringLiteral("%1 (%2)").arg(QString::fromStdString(format.name),
+                                                           Patterns(extensions)),
                              QString::fromStdString(extensions.front())});
         all.insert(all.end(), extensions.begin(), extensions.end());
     }
@@ -90,8 +90,8 @@ QString FileDialogTitle(FileKind kind, bool save)
 
 bool RunFileDialog(QWidget* parent, const FileRequest& request, bool save, std::string* path)
 {
-    const std::vector<DialogFilter> filters = FileDialogFilters(
-        request.kind, save, QString::fromStdString(request.defaultSuffix));
+    const std::vector<DialogFilter> filters =
+        FileDialogFilters(request.kind, save, QString::fromStdString(request.defaultSuffix));
     QStringList texts;
     for (const DialogFilter& filter : filters)
         texts << filter.text;

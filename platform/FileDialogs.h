@@ -23,8 +23,7 @@ struct DialogFilter
 // format that holds an 8-bit colour image, and for scribbles only those that keep every pixel.
 // The suffix of a filter of several formats is `defaultSuffix`, of one format its usual
 // extension.
-std::vector<DialogFilter> FileDialogFilters(FileKind kind, bool save,
-                                            const QString& defaultSuffix);
+std::vector<DialogFilter> FileDialogFilters(FileKind kind, bool save, const QString& defaultSuffix);
 
 QString FileDialogTitle(FileKind kind, bool save);
 

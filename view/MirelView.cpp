@@ -14,11 +14,11 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE, ID_CLOSE_IMAGE, ID_FILE_OPEN,       ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,     ID_LINE_3,      ID_LINE_7,          ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,   ID_ERASER_9,    ID_PALETTE,         ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK, ID_SAVE_RESULT,   ID_UNDO_OPERATION,
-    ID_FILE_SAVE,  ID_REDO_OPERATION, ID_ZOOM_IN,      ID_ZOOM_OUT};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN, ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,    ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,   ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK, ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,   ID_ZOOM_OUT};
 
 CommandState Enabled(bool enabled)
 {
@@ -226,8 +226,9 @@ StatusRows CMirelView::GetStatusRows() const
     StatusRows rows;
     rows.zoom = FormatZoomText(m_nZoom);
     rows.colourLabel = CurrentColourLabel();
-    rows.colour = QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
-                         static_cast<int>((m_crColor >> 16) & 0xFF));
+    rows.colour =
+        QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
+               static_cast<int>((m_crColor >> 16) & 0xFF));
     rows.colourText = FormatColourText(m_crColor);
     rows.toolLabel = FormatToolLabel(m_nBrush);
     rows.toolSize = FormatToolSize(m_nBrush);
@@ -321,9 +322,9 @@ bool CMirelView::OpenImageFile(const std::string& path)
     std::string reason;
     if (!ReadColourImage(path, &loaded, &reason))
     {
-        m_platform.Dialogs().ShowError(tr("Cannot open image %1: %2")
-                                           .arg(QString::fromStdString(path),
-                                                QString::fromStdString(reason)));
+        m_platform.Dialogs().ShowError(
+            tr("Cannot open image %1: %2")
+                .arg(QString::fromStdString(path), QString::fromStdString(reason)));
         return false;
     }
     const QSize screen = m_platform.AvailableScreenPixels();
@@ -377,12 +378,13 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
     ShowOriginal();
     ShowCanvas();
-    // The result pane holds nothing yet; every pane comes back, the original last, so that of
-    // two panes shown one above the other it is the one in front.
+    // The result pane holds nothing yet. Every pane comes back: the original after the result,
+    // so that of the two shown one behind the other it is the one in front, and the canvas last,
+    // on top of any pane it overlaps.
     emit ResultChanged(QImage());
     emit PaneWanted(Pane::Result);
-    emit PaneWanted(Pane::Canvas);
     emit PaneWanted(Pane::Original);
+    emit PaneWanted(Pane::Canvas);
     return true;
 }
 

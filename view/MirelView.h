@@ -219,11 +219,11 @@ public:
     int m_bCleanMaskBlank = 0; // the clean state of the colour mask is all black
     int m_bResultValid = 0;    // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
-    int m_bButtonDown = 0; // the left button went down on the canvas and is not up yet
-    cv::Point m_ptLast;    // previous point of the running stroke
-    cv::Point m_ptStart;   // point of the last press
-    cv::Point m_ptCurrent; // point of the last move with the button down
-    cv::Point m_ptNew;     // end of the stroke segment being drawn
+    int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
+    cv::Point m_ptLast;        // previous point of the running stroke
+    cv::Point m_ptStart;       // point of the last press
+    cv::Point m_ptCurrent;     // point of the last move with the button down
+    cv::Point m_ptNew;         // end of the stroke segment being drawn
     std::string m_strProgress; // the running solve's status line; empty between solves
 
 public slots:

@@ -134,7 +134,7 @@ bool CMirelView::SaveMask(const std::string& path)
 void CMirelView::ShowSaveError(const QString& what, const std::string& path,
                                const std::string& reason)
 {
-    m_platform.Dialogs().ShowError(tr("Cannot save the %1 to %2: %3")
-                                       .arg(what, QString::fromStdString(path),
-                                            QString::fromStdString(reason)));
+    m_platform.Dialogs().ShowError(
+        tr("Cannot save the %1 to %2: %3")
+            .arg(what, QString::fromStdString(path), QString::fromStdString(reason)));
 }

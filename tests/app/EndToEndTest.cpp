@@ -164,16 +164,18 @@ TEST_P(App_EndToEndEnabling, EveryCommandIsEnabledExactlyWhenItMayRun)
         Trigger(c.solve);
     }
     QApplication::processEvents();
-    const unsigned all[] = {
-        ID_VIEW_ORIGINAL_PANE, ID_VIEW_RESULT_PANE, ID_VIEW_SEPARATE_WINDOWS,
-        ID_FILE_OPEN,      ID_FILE_SAVE,      ID_FILE_SAVE_AS,    ID_FILE_MRU_FILE1,
-        ID_APP_EXIT,       ID_VIEW_TOOLBAR,   ID_VIEW_STATUS_BAR, ID_APP_ABOUT,
-        ID_FILE_NEW,       ID_OPEN_IMAGE,     ID_CLOSE_IMAGE,     ID_SAVE_SCRIBBLED,
-        ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,
-        ID_SOLVE_FULL,     ID_SOLVE_FAST,     ID_SELECT_REGION,   ID_SAVE_RESULT,
-        ID_LINE_1,         ID_LINE_2,         ID_LINE_3,          ID_LINE_7,
-        ID_ERASER_1,       ID_ERASER_3,       ID_ERASER_5,        ID_ERASER_9,
-        ID_PALETTE,        ID_ZOOM_IN,        ID_ZOOM_OUT};
+    const unsigned all[] = {ID_FILE_OPEN,        ID_FILE_SAVE,        ID_FILE_SAVE_AS,
+                            ID_FILE_MRU_FILE1,   ID_APP_EXIT,         ID_VIEW_TOOLBAR,
+                            ID_VIEW_STATUS_BAR,  ID_APP_ABOUT,        ID_VIEW_ORIGINAL_PANE,
+                            ID_VIEW_CANVAS_PANE, ID_VIEW_RESULT_PANE, ID_VIEW_SEPARATE_WINDOWS,
+                            ID_FILE_NEW,         ID_OPEN_IMAGE,       ID_CLOSE_IMAGE,
+                            ID_SAVE_SCRIBBLED,   ID_UNDO_OPERATION,   ID_REDO_OPERATION,
+                            ID_CLEAR_SCRIBBLES,  ID_SHOW_MASK,        ID_SOLVE_FULL,
+                            ID_SOLVE_FAST,       ID_SELECT_REGION,    ID_SAVE_RESULT,
+                            ID_LINE_1,           ID_LINE_2,           ID_LINE_3,
+                            ID_LINE_7,           ID_ERASER_1,         ID_ERASER_3,
+                            ID_ERASER_5,         ID_ERASER_9,         ID_PALETTE,
+                            ID_ZOOM_IN,          ID_ZOOM_OUT};
     for (unsigned id : all)
     {
         ASSERT_NE(Action(id), nullptr) << id;
@@ -192,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE}},
         // A full solve binds the image to full solves.
-        EnablingCase{
-            "AfterFullSolve",
-            ID_SOLVE_FULL,
-            {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST, ID_SELECT_REGION,
-             ID_VIEW_CANVAS_PANE}},
+        EnablingCase{"AfterFullSolve",
+                     ID_SOLVE_FULL,
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST,
+                      ID_SELECT_REGION, ID_VIEW_CANVAS_PANE}},
         // A fast solve to fast solves and rectangles.
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -118,9 +118,9 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
                                            "-",
                                            "&Quit=57665"};
     EXPECT_EQ(Describe(menus[0]->menu()->actions()), file);
-    EXPECT_EQ(Describe(menus[1]->menu()->actions()),
-              (std::vector<std::string>{"&Undo=32772", "&Redo=32773", "-",
-                                        "C&lear Scribbles=32786"}));
+    EXPECT_EQ(
+        Describe(menus[1]->menu()->actions()),
+        (std::vector<std::string>{"&Undo=32772", "&Redo=32773", "-", "C&lear Scribbles=32786"}));
     EXPECT_EQ(Describe(menus[2]->menu()->actions()),
               (std::vector<std::string>{"&Full Colorization=32785", "F&ast Colorization=32802",
                                         "Colorize a &Rectangle=32803"}));
@@ -193,6 +193,27 @@ TEST_F(App_MainWindow, ToolbarsStandInButtonOrderWithTheirPictures)
     }
 }
 
+// The tools' pictures are lines and squares in the palette's ink: light on a dark palette.
+TEST_F(App_MainWindow, ToolPicturesFollowThePalette)
+{
+    const auto lightest = [this](unsigned id)
+    {
+        const QImage picture = Action(id)->icon().pixmap(QSize(18, 16)).toImage();
+        int best = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 200)
+                    best = std::max(best, qGray(picture.pixel(x, y)));
+        return best;
+    };
+    EXPECT_LT(lightest(ID_LINE_3), 100) << "dark ink on the light palette";
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    Frame().setPalette(dark);
+    EXPECT_GT(lightest(ID_LINE_3), 200) << "light ink on the dark palette";
+}
+
 struct PromptCase
 {
     unsigned id;
@@ -260,12 +281,12 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
         unsigned id;
         std::vector<const char*> keys;
     };
-    for (const Keys& k : {Keys{ID_OPEN_IMAGE, {"Ctrl+O"}}, Keys{ID_FILE_SAVE, {"Ctrl+S"}},
-                          Keys{ID_FILE_SAVE_AS, {"Ctrl+Shift+S"}}, Keys{ID_CLOSE_IMAGE, {"Ctrl+W"}},
-                          Keys{ID_APP_EXIT, {"Ctrl+Q"}}, Keys{ID_UNDO_OPERATION, {"Ctrl+Z"}},
-                          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}},
-                          Keys{ID_ZOOM_IN, {"Ctrl++"}}, Keys{ID_ZOOM_OUT, {"Ctrl+-"}},
-                          Keys{ID_FILE_NEW, {"Ctrl+N"}}})
+    for (const Keys& k :
+         {Keys{ID_OPEN_IMAGE, {"Ctrl+O"}}, Keys{ID_FILE_SAVE, {"Ctrl+S"}},
+          Keys{ID_FILE_SAVE_AS, {"Ctrl+Shift+S"}}, Keys{ID_CLOSE_IMAGE, {"Ctrl+W"}},
+          Keys{ID_APP_EXIT, {"Ctrl+Q"}}, Keys{ID_UNDO_OPERATION, {"Ctrl+Z"}},
+          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}}, Keys{ID_ZOOM_IN, {"Ctrl++"}},
+          Keys{ID_ZOOM_OUT, {"Ctrl+-"}}, Keys{ID_FILE_NEW, {"Ctrl+N"}}})
     {
         const QList<QKeySequence> shortcuts = Action(k.id)->shortcuts();
         for (const char* key : k.keys)
@@ -318,8 +339,7 @@ class App_MainWindowFitFrame : public testing::TestWithParam<FitCase>
 TEST_P(App_MainWindowFitFrame, FrameBecomesABottomStrip)
 {
     const FitCase& c = GetParam();
-    EXPECT_EQ(FitFrameRect(c.screenWidth, c.screenHeight, c.frameWidth, c.widthToAdd),
-              c.expected);
+    EXPECT_EQ(FitFrameRect(c.screenWidth, c.screenHeight, c.frameWidth, c.widthToAdd), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,8 +368,9 @@ TEST_F(App_MainWindow, TheSidePanesAreDocksThatCloseAndComeBackFromTheViewMenu)
         const char* name;
         unsigned toggle;
     };
-    for (const Dock& d : {Dock{Pane::Original, "Original Image", "originalDock", ID_VIEW_ORIGINAL_PANE},
-                          Dock{Pane::Result, "Colorized Image", "resultDock", ID_VIEW_RESULT_PANE}})
+    for (const Dock& d :
+         {Dock{Pane::Original, "Original Image", "originalDock", ID_VIEW_ORIGINAL_PANE},
+          Dock{Pane::Result, "Colorized Image", "resultDock", ID_VIEW_RESULT_PANE}})
     {
         QDockWidget* dock = Frame().Dock(d.pane);
         ASSERT_NE(dock, nullptr);
@@ -432,7 +453,8 @@ TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
     {
         const CPaneWindow* window = Frame().PaneWindow(pane);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->pos(), area.topLeft() + QPoint(at.x, at.y)) << window->windowTitle().toStdString();
+        EXPECT_EQ(window->pos(), area.topLeft() + QPoint(at.x, at.y))
+            << window->windowTitle().toStdString();
         EXPECT_EQ(window->Pane(), Frame().PicturePane(pane));
     }
     EXPECT_EQ(Frame().PaneWindow(Pane::Canvas)->windowTitle(), "Grey Scale Image");

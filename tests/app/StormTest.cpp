@@ -1,8 +1,8 @@
 // A seeded storm of user events over every pane of the workbench: presses, moves with and
 // without the button, releases, double clicks, keys, commands, real modal dialogs opened in the
-// middle of a drag and cancelled, panes closed and brought back, the layout switched. Whatever comes, nothing
-// crashes, no scribble changes while the button is up, and undoing every step gives back the
-// mask from before the storm.
+// middle of a drag and cancelled, panes closed and brought back, the layout switched. Whatever
+// comes, nothing crashes, no scribble changes while the button is up, and undoing every step gives
+// back the mask from before the storm.
 
 #include <deque>
 #include <random>
@@ -23,10 +23,7 @@ class CCancellingDialogs : public CDialogs
 {
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
-    bool GetSaveFileName(const FileRequest&, std::string*) override
-    {
-        return ShowAndCancel();
-    }
+    bool GetSaveFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
     bool ChooseColor(COLORREF*, COLORREF*) override { return ShowAndCancel(); }
     void ShowError(const QString& text) override
     {
@@ -56,9 +53,10 @@ private:
 // The commands a storm may give: everything but those that end the history (Clear, Close, a
 // mask load) or the program (Exit), and the undo and redo that the keys give.
 const unsigned kStormCommands[] = {
-    ID_LINE_1,     ID_LINE_3,        ID_LINE_7,   ID_LINE_2,   ID_LINE_3, ID_ERASER_1, ID_ERASER_9,
-    ID_ZOOM_IN,    ID_ZOOM_OUT,      ID_SHOW_MASK, ID_SOLVE_FAST, ID_SELECT_REGION,
-    ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_PALETTE,  ID_FILE_SAVE_AS, ID_FILE_OPEN,
+    ID_LINE_1,       ID_LINE_3,        ID_LINE_7,      ID_LINE_2,         ID_LINE_3,
+    ID_ERASER_1,     ID_ERASER_9,      ID_ZOOM_IN,     ID_ZOOM_OUT,       ID_SHOW_MASK,
+    ID_SOLVE_FAST,   ID_SELECT_REGION, ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_PALETTE,
+    ID_FILE_SAVE_AS, ID_FILE_OPEN,
 };
 
 class App_Storm : public AppTest, public testing::WithParamInterface<unsigned>
@@ -66,8 +64,7 @@ class App_Storm : public AppTest, public testing::WithParamInterface<unsigned>
 protected:
     void SendMouse(QWidget* window, QEvent::Type type, QPoint point, bool leftHeld)
     {
-        const Qt::MouseButton button =
-            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, QPointF(point), window->mapToGlobal(QPointF(point)), button,
                           leftHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window, &event);
@@ -95,7 +92,8 @@ protected:
 TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
 {
     std::mt19937 random(GetParam());
-    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto pick = [&random](int n)
+    { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     Start();
     OpenPhoto(MakePhoto(64, 48));
@@ -165,9 +163,14 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 7:
         {
             const int key = pick(3);
-            what << (key == 0 ? "Ctrl+Z" : key == 1 ? "Ctrl+O" : "Ctrl+S")
+            what << (key == 0   ? "Ctrl+Z"
+                     : key == 1 ? "Ctrl+O"
+                                : "Ctrl+S")
                  << (held ? " during a drag" : "");
-            QTest::keyClick(window, key == 0 ? Qt::Key_Z : key == 1 ? Qt::Key_O : Qt::Key_S,
+            QTest::keyClick(window,
+                            key == 0   ? Qt::Key_Z
+                            : key == 1 ? Qt::Key_O
+                                       : Qt::Key_S,
                             Qt::ControlModifier);
             break;
         }

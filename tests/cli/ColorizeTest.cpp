@@ -1,6 +1,6 @@
+#include "MirelVersion.h"
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
-#include "MirelVersion.h"
 #include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>

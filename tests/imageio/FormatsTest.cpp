@@ -34,10 +34,10 @@ TEST(ImageIo_Formats, ListTheCommonFormatsPngFirst)
         const char* read;
         bool written, lossless;
     };
-    for (const Expected& e : {Expected{"PNG", "png", true, true}, Expected{"BMP", "bmp", true, true},
-                              Expected{"TIFF", "tiff", true, true},
-                              Expected{"JPEG", "jpeg", true, false},
-                              Expected{"OpenEXR", "exr", false, false}})
+    for (const Expected& e :
+         {Expected{"PNG", "png", true, true}, Expected{"BMP", "bmp", true, true},
+          Expected{"TIFF", "tiff", true, true}, Expected{"JPEG", "jpeg", true, false},
+          Expected{"OpenEXR", "exr", false, false}})
     {
         const ImageFormat* format = Find(e.name);
         ASSERT_NE(format, nullptr) << e.name;

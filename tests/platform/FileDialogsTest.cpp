@@ -26,9 +26,9 @@ struct FilterCase
     const char* name;
     FileKind kind;
     bool save;
-    const char* first;           // the first filter's name
-    QStringList offered;         // patterns the first filter holds
-    QStringList notOffered;      // patterns it must not hold
+    const char* first;      // the first filter's name
+    QStringList offered;    // patterns the first filter holds
+    QStringList notOffered; // patterns it must not hold
     bool allFilesLast;
 };
 
@@ -60,21 +60,45 @@ TEST_P(Platform_FileDialogFilters, TheFirstFilterHoldsEveryFormatOffered)
     EXPECT_EQ(filters[1].suffix, "png");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Platform_FileDialogFilters,
-    testing::Values(
-        FilterCase{"OpenPhoto", FileKind::Photo, false, "Image Files",
-                   {"*.png", "*.bmp", "*.jpg", "*.jpeg", "*.tif", "*.pgm", "*.webp", "*.exr"}, {},
-                   true},
-        FilterCase{"OpenScribbles", FileKind::Scribbles, false, "ColorMask",
-                   {"*.png", "*.bmp", "*.jpg"}, {}, true},
-        FilterCase{"SaveScribblesKeepsEveryPixel", FileKind::Scribbles, true, "ColorMask",
-                   {"*.png", "*.bmp", "*.tif"}, {"*.jpg", "*.jp2", "*.hdr"}, false},
-        FilterCase{"SaveResult", FileKind::Result, true, "Image Files",
-                   {"*.png", "*.bmp", "*.jpg", "*.tif"}, {"*.pgm", "*.pbm", "*.exr"}, false},
-        FilterCase{"SaveScribbled", FileKind::Scribbled, true, "Image Files", {"*.jpg", "*.png"},
-                   {"*.pgm"}, false}),
-    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Platform_FileDialogFilters,
+                         testing::Values(FilterCase{"OpenPhoto",
+                                                    FileKind::Photo,
+                                                    false,
+                                                    "Image Files",
+                                                    {"*.png", "*.bmp", "*.jpg", "*.jpeg", "*.tif",
+                                                     "*.pgm", "*.webp", "*.exr"},
+                                                    {},
+                                                    true},
+                                         FilterCase{"OpenScribbles",
+                                                    FileKind::Scribbles,
+                                                    false,
+                                                    "ColorMask",
+                                                    {"*.png", "*.bmp", "*.jpg"},
+                                                    {},
+                                                    true},
+                                         FilterCase{"SaveScribblesKeepsEveryPixel",
+                                                    FileKind::Scribbles,
+                                                    true,
+                                                    "ColorMask",
+                                                    {"*.png", "*.bmp", "*.tif"},
+                                                    {"*.jpg", "*.jp2", "*.hdr"},
+                                                    false},
+                                         FilterCase{"SaveResult",
+                                                    FileKind::Result,
+                                                    true,
+                                                    "Image Files",
+                                                    {"*.png", "*.bmp", "*.jpg", "*.tif"},
+                                                    {"*.pgm", "*.pbm", "*.exr"},
+                                                    false},
+                                         FilterCase{"SaveScribbled",
+                                                    FileKind::Scribbled,
+                                                    true,
+                                                    "Image Files",
+                                                    {"*.jpg", "*.png"},
+                                                    {"*.pgm"},
+                                                    false}),
+                         [](const testing::TestParamInfo<FilterCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(Platform_FileDialogFiltersSuffix, AOneFormatFilterAddsThatFormatsExtension)
 {

@@ -30,8 +30,8 @@ QImage Pattern(int width, int height)
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb((x * 7 + y * 13) & 0xFF, (x * 3 + 71) & 0xFF,
-                                        (y * 5 + 142) & 0xFF));
+            picture.setPixel(
+                x, y, qRgb((x * 7 + y * 13) & 0xFF, (x * 3 + 71) & 0xFF, (y * 5 + 142) & 0xFF));
     return picture;
 }
 
@@ -50,7 +50,8 @@ struct CGestureLog
                 text += text.empty() ? "right" : "+right";
             return text.empty() ? std::string("none") : text;
         };
-        const auto at = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+        const auto at = [](QPoint p)
+        { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
         QObject::connect(widget, &CPictureWidget::Pressed, widget,
                          [=](QPoint p, Qt::MouseButton b)
                          { lines.push_back("press " + at(p) + " " + name(b)); });
@@ -157,11 +158,11 @@ TEST_F(Platform_PictureView, ReportsEveryButtonAndMoveAsTypedGestures)
     QTest::mouseDClick(Picture(), Qt::LeftButton, {}, QPoint(30, 31));
     QTest::mouseRelease(Picture(), Qt::LeftButton, {}, QPoint(30, 31));
     const std::vector<std::string> expected = {
-        "move " + at(4, 5) + " none",       "press " + at(10, 12) + " left",
-        "move " + at(15, 14) + " left",     "release " + at(15, 14) + " left",
-        "press " + at(20, 20) + " right",   "release " + at(20, 20) + " right",
-        "press " + at(30, 31) + " left",    "release " + at(30, 31) + " left",
-        "double " + at(30, 31) + " left",   "release " + at(30, 31) + " left",
+        "move " + at(4, 5) + " none",     "press " + at(10, 12) + " left",
+        "move " + at(15, 14) + " left",   "release " + at(15, 14) + " left",
+        "press " + at(20, 20) + " right", "release " + at(20, 20) + " right",
+        "press " + at(30, 31) + " left",  "release " + at(30, 31) + " left",
+        "double " + at(30, 31) + " left", "release " + at(30, 31) + " left",
     };
     EXPECT_EQ(m_log.lines, expected) << "at a device pixel ratio of " << ratio;
 }
@@ -178,9 +179,9 @@ TEST_F(Platform_PictureView, ADragLeavingThePictureKeepsReportingUntilTheRelease
     QTest::mouseMove(handle, origin + QPoint(130, 95));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, origin + QPoint(-20, 200));
     const std::vector<std::string> expected = {
-        "move " + at(20, 15) + " none",    "press " + at(20, 15) + " left",
-        "move " + at(-5, -7) + " left",    "move " + at(130, 95) + " left",
-        "move " + at(-20, 200) + " left",  "release " + at(-20, 200) + " left",
+        "move " + at(20, 15) + " none",   "press " + at(20, 15) + " left",
+        "move " + at(-5, -7) + " left",   "move " + at(130, 95) + " left",
+        "move " + at(-20, 200) + " left", "release " + at(-20, 200) + " left",
     };
     EXPECT_EQ(m_log.lines, expected);
 }
@@ -228,31 +229,27 @@ void MoveWithoutButton(CPictureWidget* picture)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Platform_PictureViewLost,
-    testing::Values(
-        LostCase{"ModalDialogOpened",
-                 [](QWidget* window, CPictureWidget*)
-                 {
-                     QDialog dialog(window);
-                     QTimer::singleShot(0, &dialog, &QDialog::reject);
-                     dialog.exec();
-                 }},
-        LostCase{"WindowDeactivated",
-                 [](QWidget* window, CPictureWidget*)
-                 {
-                     QEvent deactivate(QEvent::WindowDeactivate);
-                     QApplication::sendEvent(window, &deactivate);
-                 }},
-        LostCase{"WindowHidden",
-                 [](QWidget* window, CPictureWidget*)
-                 {
-                     window->hide();
-                     window->show();
-                 }},
-        LostCase{"MovedWithoutTheButton",
-                 [](QWidget*, CPictureWidget* picture)
-                 {
-                     MoveWithoutButton(picture);
-                 }}),
+    testing::Values(LostCase{"ModalDialogOpened",
+                             [](QWidget* window, CPictureWidget*)
+                             {
+                                 QDialog dialog(window);
+                                 QTimer::singleShot(0, &dialog, &QDialog::reject);
+                                 dialog.exec();
+                             }},
+                    LostCase{"WindowDeactivated",
+                             [](QWidget* window, CPictureWidget*)
+                             {
+                                 QEvent deactivate(QEvent::WindowDeactivate);
+                                 QApplication::sendEvent(window, &deactivate);
+                             }},
+                    LostCase{"WindowHidden",
+                             [](QWidget* window, CPictureWidget*)
+                             {
+                                 window->hide();
+                                 window->show();
+                             }},
+                    LostCase{"MovedWithoutTheButton", [](QWidget*, CPictureWidget* picture)
+                             { MoveWithoutButton(picture); }}),
     [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Platform_PictureView, APictureLargerThanThePaneScrollsASmallerOneStandsInTheMiddle)

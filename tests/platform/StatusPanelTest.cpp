@@ -56,8 +56,10 @@ void SaveActual(const QImage& image, const std::string& name)
 // which only a paint fills.
 QImage OnScreen(QWidget& widget)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(widget.winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(widget.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 int InkPixels(const QImage& image, const QRect& area, QRgb background)
@@ -109,7 +111,8 @@ TEST_F(Platform_StatusPanel, TheSwatchShowsTheColourWithAFrame)
     const QImage swatch = m_panel.Swatch()->grab().toImage();
     const QPoint middle(swatch.width() / 2, swatch.height() / 2);
     EXPECT_EQ(swatch.pixelColor(middle), QColor(30, 200, 10));
-    EXPECT_NE(swatch.pixelColor(middle.x(), (swatch.height() - m_panel.Swatch()->sizeHint().height()) / 2),
+    EXPECT_NE(swatch.pixelColor(middle.x(),
+                                (swatch.height() - m_panel.Swatch()->sizeHint().height()) / 2),
               QColor(30, 200, 10))
         << "a frame around it";
     EXPECT_EQ(m_panel.Swatch()->accessibleName(), "Current Color");
@@ -167,7 +170,8 @@ TEST_F(Platform_StatusPanel, UprightTheRowsStandBelowEachOtherLyingSideBySide)
         EXPECT_GE(label->width(), label->sizeHint().width())
             << label->objectName().toStdString() << " is clipped";
     }
-    EXPECT_LT(m_panel.ZoomLabel()->geometry().right(), m_panel.ColourTextLabel()->geometry().left());
+    EXPECT_LT(m_panel.ZoomLabel()->geometry().right(),
+              m_panel.ColourTextLabel()->geometry().left());
     EXPECT_LT(m_panel.ToolSizeLabel()->geometry().right(), m_panel.TimeLabel()->geometry().left());
 }
 

@@ -7,8 +7,7 @@ int CFakePlatform::GetProfileInt(const std::string& section, const std::string& 
     return it == m_settings.end() ? defaultValue : it->second;
 }
 
-void CFakePlatform::WriteProfileInt(const std::string& section, const std::string& entry,
-                                    int value)
+void CFakePlatform::WriteProfileInt(const std::string& section, const std::string& entry, int value)
 {
     m_settings[section + "/" + entry] = value;
 }

@@ -244,8 +244,8 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, View_MouseLostRelease,
-    testing::Values(LostReleaseCase{"ReportedLost", [](CMirelView& view)
-                                    { view.OnCanvasGestureLost(); }},
+    testing::Values(LostReleaseCase{"ReportedLost",
+                                    [](CMirelView& view) { view.OnCanvasGestureLost(); }},
                     LostReleaseCase{"MovedWithoutTheButton", [](CMirelView& view)
                                     { view.OnCanvasMoved(QPoint(40, 25), Qt::NoButton); }}),
     [](const testing::TestParamInfo<LostReleaseCase>& info)

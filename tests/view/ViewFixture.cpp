@@ -20,8 +20,7 @@ void CViewRecord::Attach(CMirelView& view, QObject* context)
                      [this](CMirelView::Pane pane) { panesWanted.push_back(pane); });
     QObject::connect(&view, &CMirelView::PicturesCreated, context,
                      [this](QSize size) { picturesCreated.push_back(size); });
-    QObject::connect(&view, &CMirelView::PicturesReleased, context,
-                     [this] { ++picturesReleased; });
+    QObject::connect(&view, &CMirelView::PicturesReleased, context, [this] { ++picturesReleased; });
     QObject::connect(&view, &CMirelView::StatusChanged, context,
                      [this](const StatusRows& rows) { statusChanges.push_back(rows); });
     QObject::connect(&view, &CMirelView::CommandStatesChanged, context,

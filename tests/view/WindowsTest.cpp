@@ -50,11 +50,11 @@ TEST_F(View_Windows, AnOpenAnnouncesItsPicturesAndWantsEveryPane)
     EXPECT_EQ(m_record.canvas.size(), QSize(400, 300));
     EXPECT_EQ(m_record.original.size(), QSize(400, 300));
     EXPECT_TRUE(m_record.result.isNull()) << "no result before a solve";
-    // Every pane comes back, the original last (in front of the result when tabbed).
-    ASSERT_EQ(m_record.panesWanted.size(), 3u);
-    EXPECT_EQ(m_record.panesWanted.back(), CMirelView::Pane::Original);
-    EXPECT_TRUE(m_record.Wanted(CMirelView::Pane::Result));
-    EXPECT_TRUE(m_record.Wanted(CMirelView::Pane::Canvas));
+    // Every pane comes back: the original after the result (in front of it when tabbed), the
+    // canvas last (on top where it overlaps them).
+    EXPECT_EQ(m_record.panesWanted,
+              (std::vector<CMirelView::Pane>{CMirelView::Pane::Result, CMirelView::Pane::Original,
+                                             CMirelView::Pane::Canvas}));
 }
 
 TEST_F(View_Windows, TheOriginalPaneShowsTheImageOrItsReduction)
