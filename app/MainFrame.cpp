@@ -166,9 +166,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
-    // The pane windows are top-level windows of their own; they go with the frame.
+    // The docks and the pane windows report their hiding while they go; this window, half
+    // destroyed by then, must not hear of it.
+    for (auto& [pane, dock] : m_docks)
+        disconnect(dock, nullptr, this, nullptr);
     for (auto& [pane, window] : m_windows)
+    {
+        disconnect(window, nullptr, this, nullptr);
+        // Top-level windows of their own; they go with the frame.
         delete window;
+    }
 }
 
 QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
