@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QSettings>
 #include <QStatusBar>
 
 #include <opencv2/imgproc.hpp>
@@ -222,6 +223,26 @@ TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
     Trigger(ID_PALETTE);
     ASSERT_EQ(m_dialogs.ColorCalls().size(), 2u);
     EXPECT_EQ(m_dialogs.ColorCalls()[1].custom, custom);
+}
+
+// An earlier version's settings: the custom colours and the recent masks come along once.
+TEST_F(App_EndToEnd, TheOldSettingsCustomColoursAndRecentMasksComeAlong)
+{
+    QSettings old("Local AppWizard-Generated Applications", "Mirel");
+    old.clear();
+    old.setValue("Custom Color/Color3", 0x00AA00);
+    const QString mask = QString::fromStdString((m_dir / "old-mask.png").string());
+    old.setValue("Recent File List/File1", mask);
+    old.sync();
+
+    Start();
+    EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{mask});
+    m_dialogs.PushColorCancel();
+    Trigger(ID_PALETTE);
+    ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], 0x00AA00u);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], 0xFFFFFFu);
+    old.clear();
 }
 
 TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
