@@ -405,7 +405,6 @@ void CMirelView::CloseSession()
             windows.DestroyWindow(name);
     }
     ReleaseWorkImages();
-    // The renderer must not keep pointing at released images.
     m_zoomOp.Reset();
     if (m_pSolver)
     {

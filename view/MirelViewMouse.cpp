@@ -296,13 +296,9 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
         return;
     m_nZoom = BoundZoom(z, floor);
 
-    ZoomParams params;
-    params.centreX = m_ptZoomCentre.x;
-    params.centreY = m_ptZoomCentre.y;
-    params.ratio = m_nZoom;
-    params.channels = m_pGrey3.channels();
-    m_zoomOp.Apply(m_pDispGrey, &params, &m_pGrey3);
-    m_zoomOp.Apply(m_pDispScribble, &params, &m_pScribble);
+    const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
+    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
+    m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
     m_zoomViewport = m_zoomOp.GetViewport();
     ComposeCanvas(true);
     Services().InvalidateView(true);

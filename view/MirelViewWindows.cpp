@@ -40,10 +40,7 @@ void CMirelView::ComposeCanvas(bool rerender)
     if (!m_bImageOpen)
         return;
     if (rerender)
-    {
-        m_zoomOp.SetSource(&m_pScribble);
-        m_zoomOp.Redo(m_pDispScribble);
-    }
+        m_zoomOp.Render(m_pDispScribble, m_zoomOp.GetParams(), m_pScribble);
     if (m_bMaskOnly)
     {
         m_pDispScribble.copyTo(m_pDispCanvas);
