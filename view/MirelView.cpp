@@ -83,6 +83,9 @@ std::intptr_t CMirelView::SendMessage(unsigned message, std::uintptr_t wParam, s
     case WM_SOLVE_SELECTION:
         OnSolveSelection(PointArg(wParam), PointArg(lParam));
         return 0;
+    case WM_CANVAS_RELEASE:
+        OnCanvasRelease();
+        return 0;
     default:
         return 0;
     }
@@ -166,8 +169,8 @@ bool CMirelView::OnCommand(unsigned id)
 bool CMirelView::OnUpdateCommand(CCmdUI& ui)
 {
     const bool open = m_bImageOpen != 0;
-    const bool canUndo = m_history.CanUndo();
-    const bool canRedo = m_history.CanRedo();
+    const bool canUndo = CanUndo();
+    const bool canRedo = CanRedo();
     switch (ui.m_nID)
     {
     case ID_OPEN_IMAGE:
@@ -213,7 +216,8 @@ bool CMirelView::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(m_bSelectArmed);
         return true;
     case ID_CLEAR_SCRIBBLES:
-        ui.Enable(open && (canUndo || canRedo));
+        ui.Enable(open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke ||
+                           m_pOpenErase));
         return true;
     case ID_SHOW_MASK:
         ui.Enable(open);
@@ -296,7 +300,6 @@ void CMirelView::CreateWorkImages()
     // The result is black until the first solve: the save and the picker may read it before.
     m_pResult = cv::Mat::zeros(image, CV_8UC3);
     m_pWorkMask.create(image, CV_8UC1);
-    m_pAuxMask.create(image, CV_8UC1);
     m_pDispResult = cv::Mat::zeros(display, CV_8UC3);
     m_pDispOriginal.create(display, CV_8UC3);
     m_pDispGrey.create(display, CV_8UC3);
@@ -316,7 +319,7 @@ void CMirelView::ResetWorkImages()
 
 void CMirelView::ReleaseWorkImages()
 {
-    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pAuxMask, &m_pResult,
+    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
                            &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
                            &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
         image->release();
@@ -443,23 +446,58 @@ void CMirelView::OnCloseImage()
 // ----------------------------------------------------------------------------------------------
 // History
 
-void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op, const void* params)
+void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
 {
-    m_history.ApplyOperation(std::move(op), m_pScribble, params, nullptr);
+    // A drag's step painted so far comes before this one.
+    EndCanvasStep();
+    m_history.ApplyOperation(std::move(op), m_pScribble);
 }
 
 void CMirelView::OnUndo()
 {
-    if (!m_bImageOpen || !m_history.CanUndo())
+    if (!CanUndo())
         return;
     m_history.OnUndo(m_pScribble);
 }
 
 void CMirelView::OnRedo()
 {
-    if (!m_bImageOpen || !m_history.CanRedo())
+    if (!CanRedo())
         return;
     m_history.OnRedo(m_pScribble);
+}
+
+bool CMirelView::CanUndo() const
+{
+    return m_bImageOpen && m_history.CanUndo() && !m_pOpenStroke && !m_pOpenErase;
+}
+
+bool CMirelView::CanRedo() const
+{
+    return m_bImageOpen && m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase;
+}
+
+std::string CMirelView::GetUndoText() const
+{
+    return CanUndo() ? m_history.GetUndoText() : "Undo";
+}
+
+std::string CMirelView::GetRedoText() const
+{
+    return CanRedo() ? m_history.GetRedoText() : "Redo";
+}
+
+void CMirelView::EndCanvasStep()
+{
+    std::unique_ptr<CPaintOp> step;
+    if (m_pOpenStroke)
+        step = std::move(m_pOpenStroke);
+    else
+        step = std::move(m_pOpenErase);
+    if (!step)
+        return;
+    step->EndGesture();
+    m_history.RecordApplied(std::move(step));
 }
 
 void CMirelView::MarkMaskClean()
@@ -470,5 +508,7 @@ void CMirelView::MarkMaskClean()
 
 void CMirelView::ClearHistory()
 {
+    m_pOpenStroke.reset();
+    m_pOpenErase.reset();
     m_history.ClearHistory();
 }

@@ -4,8 +4,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "operations/EraseOp.h"
-#include "operations/StrokeOp.h"
 #include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
@@ -73,6 +71,7 @@ void CMirelView::CanvasMouseCallback(int event, int x, int y, int flags, void* /
         if (!s_bButtonDown)
             break;
         s_bButtonDown = 0;
+        SendToView(WM_CANVAS_RELEASE, 0, 0);
         SendToView(WM_APPLY_ZOOM, PointerParam(s_ptStart), PointerLParam(s_ptCurrent));
         SendToView(WM_SOLVE_SELECTION, PointerParam(s_ptStart), PointerLParam(s_ptCurrent));
         break;
@@ -135,18 +134,39 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 {
-    if (m_nBrush <= 0 || !m_bImageOpen || !start || !end)
+    if (m_nBrush == 0 || !m_bImageOpen || !start || !end)
         return;
-    StrokeParams params;
-    params.from = *start;
-    params.to = *end;
-    params.colour = m_crColor;
-    params.thickness = m_nBrush;
-    params.ratio = m_nZoom;
-    params.viewport = m_zoomViewport;
-    ClampToDisplay(&params.from);
-    ClampToDisplay(&params.to);
-    ApplyOperation(std::make_unique<CStrokeOp>(&m_pWorkMask, &m_pAuxMask), &params);
+    cv::Point from = *start;
+    cv::Point to = *end;
+    ClampToDisplay(&from);
+    ClampToDisplay(&to);
+    if (m_nBrush > 0)
+    {
+        const StrokeParams params{from, to, m_crColor, m_nBrush, m_nZoom, m_zoomViewport};
+        if (m_pOpenStroke)
+            m_pOpenStroke->Extend(m_pScribble, params);
+        else
+        {
+            // The first segment of the drag, or the first since a tool change made it a stroke.
+            EndCanvasStep();
+            auto stroke = std::make_unique<CStrokeOp>(&m_pWorkMask, params);
+            if (stroke->Apply(m_pScribble))
+                m_pOpenStroke = std::move(stroke);
+        }
+    }
+    else
+    {
+        const EraseParams params{from, to, -m_nBrush, m_nZoom, m_zoomViewport};
+        if (m_pOpenErase)
+            m_pOpenErase->Extend(m_pScribble, params);
+        else
+        {
+            EndCanvasStep();
+            auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
+            if (erase->Apply(m_pScribble))
+                m_pOpenErase = std::move(erase);
+        }
+    }
     ComposeCanvas(true);
 }
 
@@ -154,13 +174,18 @@ void CMirelView::OnCanvasErase(int x, int y)
 {
     if (m_nBrush >= 0 || !m_bImageOpen)
         return;
-    EraseParams params;
-    params.point = cv::Point(x, y);
-    params.size = -m_nBrush;
-    params.ratio = m_nZoom;
-    params.viewport = m_zoomViewport;
-    ApplyOperation(std::make_unique<CEraseOp>(&m_pWorkMask), &params);
+    // A press begins a drag of its own.
+    EndCanvasStep();
+    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_nZoom, m_zoomViewport};
+    auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
+    if (erase->Apply(m_pScribble))
+        m_pOpenErase = std::move(erase);
     ComposeCanvas(true);
+}
+
+void CMirelView::OnCanvasRelease()
+{
+    EndCanvasStep();
 }
 
 bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const

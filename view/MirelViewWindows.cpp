@@ -117,7 +117,7 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 {
     if (!CanLoadMask(image, reason))
         return false;
-    m_history.ApplyOperation(std::make_unique<CReplaceOp>(), m_pScribble, nullptr, &image);
+    ApplyOperation(std::make_unique<CReplaceOp>(image));
     MarkMaskClean();
     ComposeCanvas(true);
     return true;
@@ -130,6 +130,8 @@ bool CMirelView::SaveMask(const std::string& path)
         ShowSaveError("colour mask", path, "no image is open");
         return false;
     }
+    // A drag under way: what it painted so far is in the file, so it is a step of its own.
+    EndCanvasStep();
     std::string reason;
     if (!WriteImageFile(path, m_pScribble, &reason))
     {

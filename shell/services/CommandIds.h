@@ -13,6 +13,8 @@ constexpr unsigned WM_SOLVER_PROGRESS = WM_USER + 105;
 constexpr unsigned WM_APPLY_ZOOM = WM_USER + 106;
 constexpr unsigned WM_TRACK_SELECTION = WM_USER + 107;
 constexpr unsigned WM_SOLVE_SELECTION = WM_USER + 108;
+// The canvas drag's release, also a lost one: sent before WM_APPLY_ZOOM.
+constexpr unsigned WM_CANVAS_RELEASE = WM_USER + 109;
 
 // The view's commands.
 constexpr unsigned ID_UNDO_OPERATION = 32772;

@@ -23,23 +23,23 @@ TEST_F(View_Messages, TheCanvasCallbackTurnsAGestureIntoItsMessages)
     Release(30, 40);
 
     const std::vector<CFakeServices::Message>& sent = m_fake.ViewMessages();
-    ASSERT_EQ(sent.size(), 5u);
-    const unsigned expected[] = {WM_CANVAS_ERASE, WM_CANVAS_STROKE, WM_TRACK_SELECTION,
-                                 WM_APPLY_ZOOM, WM_SOLVE_SELECTION};
+    ASSERT_EQ(sent.size(), 6u);
+    const unsigned expected[] = {WM_CANVAS_ERASE,   WM_CANVAS_STROKE, WM_TRACK_SELECTION,
+                                 WM_CANVAS_RELEASE, WM_APPLY_ZOOM,    WM_SOLVE_SELECTION};
     for (std::size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(sent[i].message, expected[i]) << i;
     EXPECT_EQ(sent[0].wParam, 10u);
     EXPECT_EQ(sent[0].lParam, 20);
     // Release: from the press point to the last move's point.
-    EXPECT_EQ(PointAt(sent[3].wParam), cv::Point(10, 20));
-    EXPECT_EQ(PointAt(static_cast<std::uintptr_t>(sent[3].lParam)), cv::Point(30, 40));
+    EXPECT_EQ(PointAt(sent[4].wParam), cv::Point(10, 20));
+    EXPECT_EQ(PointAt(static_cast<std::uintptr_t>(sent[4].lParam)), cv::Point(30, 40));
 
     // A click without a move sends the previous drag's end as the current point.
     m_fake.ClearRecords();
     Press(5, 5);
     Release(5, 5);
-    ASSERT_EQ(m_fake.ViewMessages().size(), 3u);
-    const CFakeServices::Message& zoom = m_fake.ViewMessages()[1];
+    ASSERT_EQ(m_fake.ViewMessages().size(), 4u);
+    const CFakeServices::Message& zoom = m_fake.ViewMessages()[2];
     EXPECT_EQ(zoom.message, WM_APPLY_ZOOM);
     EXPECT_EQ(PointAt(zoom.wParam), cv::Point(5, 5));
     EXPECT_EQ(PointAt(static_cast<std::uintptr_t>(zoom.lParam)), cv::Point(30, 40));
@@ -62,14 +62,16 @@ TEST_F(View_Messages, EachMessageReachesItsHandler)
     const cv::Point from(3, 4), to(9, 4);
     m_view->SendMessage(WM_CANVAS_STROKE, reinterpret_cast<std::uintptr_t>(&from),
                         reinterpret_cast<std::intptr_t>(&to));
+    m_view->SendMessage(WM_CANVAS_RELEASE, 0, 0);
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     const auto* stroke =
         dynamic_cast<const CStrokeOp*>(m_view->m_history.GetUndoList().back().get());
     ASSERT_NE(stroke, nullptr);
-    EXPECT_EQ(stroke->GetParams().to, to);
+    EXPECT_EQ(stroke->GetSegments().back().to, to);
 
     m_view->OnCommand(ID_ERASER_3);
     m_view->SendMessage(WM_CANVAS_ERASE, 50, 60);
+    m_view->SendMessage(WM_CANVAS_RELEASE, 0, 0);
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
     EXPECT_NE(dynamic_cast<const CEraseOp*>(m_view->m_history.GetUndoList().back().get()), nullptr);
 
