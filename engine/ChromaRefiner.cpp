@@ -1,0 +1,312 @@
+#include "engine/ChromaRefiner.h"
+
+#include "engine/QualityFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+// Where the grid coordinate of an image column or row falls: between cells first and second
+// (equal at the grid's ends), weight of second.
+struct GridPlace
+{
+    int first;
+    int second;
+    float weight;
+};
+
+// Cell centres sit at cell * size + (size - 1) / 2; outside the first and last centres the
+// nearest cell holds.
+GridPlace PlaceOnGrid(int pixel, int cellSize, int cells)
+{
+    const double g = (pixel + 0.5) / cellSize - 0.5;
+    if (g <= 0.0)
+        return {0, 0, 0.0f};
+    const int first = static_cast<int>(g);
+    if (first >= cells - 1)
+        return {cells - 1, cells - 1, 0.0f};
+    return {first, first + 1, static_cast<float>(g - first)};
+}
+
+// Inverse of the conversion to chroma, as the exact composition uses it.
+constexpr float kBlueFromCb = 1.773f;
+constexpr float kRedFromCr = 1.403f;
+constexpr float kGreenFromCr = -0.714f;
+constexpr float kGreenFromCb = -0.344f;
+
+// dest = a * b, cell by cell.
+void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, int threads)
+{
+    quality::ForEachBand(a.rows, threads, 16, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const float* pa = a.ptr<float>(j);
+            const float* pb = b.ptr<float>(j);
+            float* out = dest.ptr<float>(j);
+            for (int i = 0; i < a.cols; ++i)
+                out[i] = pa[i] * pb[i];
+        }
+    });
+}
+
+inline std::uint8_t RoundChannel(float v)
+{
+    // v lies in [0, 255] but for the last bits of the fit to the cube; +0.5 then truncation
+    // rounds to nearest.
+    return static_cast<std::uint8_t>(static_cast<int>(std::clamp(v, 0.0f, 255.0f) + 0.5f));
+}
+} // namespace
+
+void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr,
+                         int planeScale, int threads)
+{
+    CV_Assert(guide.type() == CV_8UC1 && cb.type() == CV_8UC1 && cr.type() == CV_8UC1 &&
+              planeScale >= 1 && !cb.empty() && cb.size() == cr.size() &&
+              guide.cols == cb.cols * planeScale && guide.rows == cb.rows * planeScale);
+    // Plane pixels per cell side, so that a cell is at least kMinCellSize image pixels wide.
+    const int planeCell = (kMinCellSize + planeScale - 1) / planeScale;
+    m_nCellSize = planeCell * planeScale;
+    m_nCellRadius = std::max(1, static_cast<int>(std::lround(static_cast<double>(kRadius) / m_nCellSize)));
+    const int gridCols = (cb.cols + planeCell - 1) / planeCell;
+    const int gridRows = (cb.rows + planeCell - 1) / planeCell;
+    for (cv::Mat* plane : {&m_pCellGuide, &m_pCellCb, &m_pCellCr, &m_pProduct, &m_pMeanGuide,
+                           &m_pGuideVariance, &m_pRowSums})
+        plane->create(gridRows, gridCols, CV_32FC1);
+    m_pCoefficients.create(gridRows, gridCols, CV_32FC4);
+
+    // Cell means, counted from 128 so that squares and products keep their float precision.
+    const int cellSize = m_nCellSize;
+    quality::ForEachBand(gridRows, threads, 4, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const int gy0 = j * cellSize;
+            const int gy1 = std::min(guide.rows, gy0 + cellSize);
+            const int py0 = j * planeCell;
+            const int py1 = std::min(cb.rows, py0 + planeCell);
+            float* outGuide = m_pCellGuide.ptr<float>(j);
+            float* outCb = m_pCellCb.ptr<float>(j);
+            float* outCr = m_pCellCr.ptr<float>(j);
+            for (int i = 0; i < gridCols; ++i)
+            {
+                const int gx0 = i * cellSize;
+                const int gx1 = std::min(guide.cols, gx0 + cellSize);
+                std::uint32_t sum = 0;
+                for (int y = gy0; y < gy1; ++y)
+                {
+                    const std::uint8_t* row = guide.ptr<std::uint8_t>(y);
+                    for (int x = gx0; x < gx1; ++x)
+                        sum += row[x];
+                }
+                outGuide[i] = static_cast<float>(sum) / ((gy1 - gy0) * (gx1 - gx0)) - 128.0f;
+                const int px0 = i * planeCell;
+                const int px1 = std::min(cb.cols, px0 + planeCell);
+                std::uint32_t sumCb = 0;
+                std::uint32_t sumCr = 0;
+                for (int y = py0; y < py1; ++y)
+                {
+                    const std::uint8_t* rowCb = cb.ptr<std::uint8_t>(y);
+                    const std::uint8_t* rowCr = cr.ptr<std::uint8_t>(y);
+                    for (int x = px0; x < px1; ++x)
+                    {
+                        sumCb += rowCb[x];
+                        sumCr += rowCr[x];
+                    }
+                }
+                const float count = static_cast<float>((py1 - py0) * (px1 - px0));
+                outCb[i] = sumCb / count - 128.0f;
+                outCr[i] = sumCr / count - 128.0f;
+            }
+        }
+    });
+
+    BoxMean(m_pCellGuide, m_pMeanGuide, threads);
+    Multiply(m_pCellGuide, m_pCellGuide, m_pProduct, threads);
+    BoxMean(m_pProduct, m_pGuideVariance, threads);
+    quality::ForEachBand(gridRows, threads, 16, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const float* mean = m_pMeanGuide.ptr<float>(j);
+            float* variance = m_pGuideVariance.ptr<float>(j);
+            for (int i = 0; i < gridCols; ++i)
+                variance[i] = std::max(0.0f, variance[i] - mean[i] * mean[i]);
+        }
+    });
+    FitChannel(m_pCellCb, 0, threads);
+    FitChannel(m_pCellCr, 2, threads);
+}
+
+void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, int threads)
+{
+    const int gridRows = cells.rows;
+    const int gridCols = cells.cols;
+    const float regularisation = static_cast<float>(kRegularisation);
+    Multiply(m_pCellGuide, cells, m_pProduct, threads);
+    BoxMean(m_pProduct, m_pProduct, threads);
+    BoxMean(cells, cells, threads);
+    // Least squares in every window: slope a = cov(guide, chroma) / (var(guide) + eps),
+    // offset b = mean chroma - a * mean guide; the slopes replace the products, the offsets the
+    // chroma means.
+    quality::ForEachBand(gridRows, threads, 16, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const float* meanGuide = m_pMeanGuide.ptr<float>(j);
+            const float* variance = m_pGuideVariance.ptr<float>(j);
+            float* product = m_pProduct.ptr<float>(j);
+            float* chroma = cells.ptr<float>(j);
+            for (int i = 0; i < gridCols; ++i)
+            {
+                const float a = (product[i] - meanGuide[i] * chroma[i]) / (variance[i] + regularisation);
+                product[i] = a;
+                chroma[i] = chroma[i] - a * meanGuide[i];
+            }
+        }
+    });
+    BoxMean(m_pProduct, m_pProduct, threads);
+    BoxMean(cells, cells, threads);
+    for (int j = 0; j < gridRows; ++j)
+    {
+        const float* slope = m_pProduct.ptr<float>(j);
+        const float* offset = cells.ptr<float>(j);
+        cv::Vec4f* out = m_pCoefficients.ptr<cv::Vec4f>(j);
+        for (int i = 0; i < gridCols; ++i)
+        {
+            out[i][channel] = slope[i];
+            out[i][channel + 1] = offset[i];
+        }
+    }
+}
+
+void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, int threads)
+{
+    const int rows = src.rows;
+    const int cols = src.cols;
+    const int r = m_nCellRadius;
+    // Running sums in double, each row (then each column) summed in one fixed order, so the
+    // result does not depend on how the rows or columns are shared among threads.
+    quality::ForEachBand(rows, threads, 16, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const float* in = src.ptr<float>(j);
+            float* out = m_pRowSums.ptr<float>(j);
+            double sum = 0.0;
+            for (int i = 0; i <= std::min(r, cols - 1); ++i)
+                sum += in[i];
+            for (int i = 0; i < cols; ++i)
+            {
+                const int count = std::min(cols - 1, i + r) - std::max(0, i - r) + 1;
+                out[i] = static_cast<float>(sum / count);
+                if (i + r + 1 < cols)
+                    sum += in[i + r + 1];
+                if (i - r >= 0)
+                    sum -= in[i - r];
+            }
+        }
+    });
+    quality::ForEachBand(cols, threads, 64, [&](int begin, int end) {
+        std::vector<double> sums(static_cast<std::size_t>(end - begin), 0.0);
+        for (int j = 0; j <= std::min(r, rows - 1); ++j)
+        {
+            const float* in = m_pRowSums.ptr<float>(j);
+            for (int i = begin; i < end; ++i)
+                sums[i - begin] += in[i];
+        }
+        for (int j = 0; j < rows; ++j)
+        {
+            const double count = std::min(rows - 1, j + r) - std::max(0, j - r) + 1;
+            float* out = dest.ptr<float>(j);
+            for (int i = begin; i < end; ++i)
+                out[i] = static_cast<float>(sums[i - begin] / count);
+            if (j + r + 1 < rows)
+            {
+                const float* in = m_pRowSums.ptr<float>(j + r + 1);
+                for (int i = begin; i < end; ++i)
+                    sums[i - begin] += in[i];
+            }
+            if (j - r >= 0)
+            {
+                const float* in = m_pRowSums.ptr<float>(j - r);
+                for (int i = begin; i < end; ++i)
+                    sums[i - begin] -= in[i];
+            }
+        }
+    });
+}
+
+void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide,
+                             double maxLumShift, int threads) const
+{
+    CV_Assert(dest.type() == CV_8UC3 && grey.type() == CV_8UC1 && guide.type() == CV_8UC1 &&
+              dest.size() == guide.size() && grey.size() == guide.size() &&
+              !m_pCoefficients.empty());
+    const int width = guide.cols;
+    const int gridCols = m_pCoefficients.cols;
+    const int gridRows = m_pCoefficients.rows;
+    std::vector<GridPlace> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[x] = PlaceOnGrid(x, m_nCellSize, gridCols);
+    const float shift = static_cast<float>(std::max(0.0, maxLumShift));
+
+    quality::ForEachBand(guide.rows, threads, 16, [&](int begin, int end) {
+        std::vector<cv::Vec4f> row(static_cast<std::size_t>(gridCols));
+        for (int y = begin; y < end; ++y)
+        {
+            const GridPlace place = PlaceOnGrid(y, m_nCellSize, gridRows);
+            const cv::Vec4f* upper = m_pCoefficients.ptr<cv::Vec4f>(place.first);
+            const cv::Vec4f* lower = m_pCoefficients.ptr<cv::Vec4f>(place.second);
+            for (int i = 0; i < gridCols; ++i)
+                row[i] = upper[i] * (1.0f - place.weight) + lower[i] * place.weight;
+
+            const std::uint8_t* lum = grey.ptr<std::uint8_t>(y);
+            const std::uint8_t* level = guide.ptr<std::uint8_t>(y);
+            std::uint8_t* out = dest.ptr<std::uint8_t>(y);
+            for (int x = 0; x < width; ++x, out += 3)
+            {
+                const GridPlace& at = columns[x];
+                const cv::Vec4f c = row[at.first] * (1.0f - at.weight) + row[at.second] * at.weight;
+                const float g = level[x] - 128.0f;
+                const float cb = c[0] * g + c[1];
+                const float cr = c[2] * g + c[3];
+                const float offsetB = kBlueFromCb * cb;
+                const float offsetG = kGreenFromCr * cr + kGreenFromCb * cb;
+                const float offsetR = kRedFromCr * cr;
+                float y0 = lum[x];
+                // Luminances at which the chroma fits the cube: [low, high], empty when it is too
+                // strong for any.
+                const float low = std::max({0.0f, -offsetB, -offsetG, -offsetR});
+                const float high = std::min({255.0f, 255.0f - offsetB, 255.0f - offsetG, 255.0f - offsetR});
+                if (low <= high)
+                    y0 += std::clamp(std::clamp(y0, low, high) - y0, -shift, shift);
+                float keep = 1.0f;
+                for (const float o : {offsetB, offsetG, offsetR})
+                {
+                    if (y0 + o > 255.0f)
+                        keep = std::min(keep, (255.0f - y0) / o);
+                    else if (y0 + o < 0.0f)
+                        keep = std::min(keep, -y0 / o);
+                }
+                out[0] = RoundChannel(y0 + keep * offsetB);
+                out[1] = RoundChannel(y0 + keep * offsetG);
+                out[2] = RoundChannel(y0 + keep * offsetR);
+            }
+        }
+    });
+}
+
+void CChromaRefiner::Release()
+{
+    for (cv::Mat* plane : {&m_pCoefficients, &m_pCellGuide, &m_pCellCb, &m_pCellCr, &m_pProduct,
+                           &m_pMeanGuide, &m_pGuideVariance, &m_pRowSums})
+        plane->release();
+}
+
+std::size_t CChromaRefiner::GetMemoryBytes() const
+{
+    std::size_t bytes = 0;
+    for (const cv::Mat* plane : {&m_pCoefficients, &m_pCellGuide, &m_pCellCb, &m_pCellCr,
+                                 &m_pProduct, &m_pMeanGuide, &m_pGuideVariance, &m_pRowSums})
+        bytes += plane->total() * plane->elemSize();
+    return bytes;
+}

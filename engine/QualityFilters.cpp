@@ -1,0 +1,189 @@
+#include "engine/QualityFilters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace quality
+{
+namespace
+{
+constexpr int kTaps = 2 * kSmoothingRadius + 1;
+// Each pass weighs in 1/256ths, so a horizontal sum fits 16 bits and the two passes 32 bits.
+constexpr int kWeightBits = 8;
+
+// The sampled Gaussian in whole 1/256ths; the centre takes what rounding left over, so the
+// weights add up to exactly 256 and a flat image stays flat.
+std::array<std::uint32_t, kTaps> MakeWeights()
+{
+    std::array<double, kTaps> g{};
+    double total = 0.0;
+    for (int k = 0; k < kTaps; ++k)
+    {
+        const double d = k - kSmoothingRadius;
+        g[k] = std::exp(-d * d / (2.0 * kSmoothingSigma * kSmoothingSigma));
+        total += g[k];
+    }
+    std::array<std::uint32_t, kTaps> w{};
+    std::uint32_t sum = 0;
+    for (int k = 0; k < kTaps; ++k)
+    {
+        w[k] = static_cast<std::uint32_t>(std::lround(g[k] / total * (1 << kWeightBits)));
+        sum += w[k];
+    }
+    w[kSmoothingRadius] += (1u << kWeightBits) - sum;
+    return w;
+}
+
+const std::array<std::uint32_t, kTaps>& Weights()
+{
+    static const std::array<std::uint32_t, kTaps> weights = MakeWeights();
+    return weights;
+}
+
+// Horizontal pass of one image row over rect's columns: pad holds the row's pixels from
+// rect.x - radius to rect.x + width + radius, the image's edge pixel repeated beyond it.
+void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::vector<std::uint8_t>& pad,
+               std::uint16_t* out)
+{
+    const std::uint8_t* src = grey.ptr<std::uint8_t>(row);
+    const int last = grey.cols - 1;
+    const int start = rect.x - kSmoothingRadius;
+    const int n = rect.width + 2 * kSmoothingRadius;
+    for (int i = 0; i < n; ++i)
+        pad[i] = src[std::clamp(start + i, 0, last)];
+    const auto& w = Weights();
+    for (int x = 0; x < rect.width; ++x)
+    {
+        std::uint32_t acc = 0;
+        for (int k = 0; k < kTaps; ++k)
+            acc += w[k] * pad[x + k];
+        out[x] = static_cast<std::uint16_t>(acc);
+    }
+}
+} // namespace
+
+int ResolveThreadCount(int threads)
+{
+    if (threads > 0)
+        return threads;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void ForEachBand(int count, int threads, int minPerBand, const std::function<void(int, int)>& body)
+{
+    if (count <= 0)
+        return;
+    const int most = std::max(1, count / std::max(1, minPerBand));
+    const int bands = std::min(ResolveThreadCount(threads), most);
+    const int perBand = (count + bands - 1) / bands;
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(bands));
+    for (int begin = perBand; begin < count; begin += perBand)
+    {
+        const int end = std::min(count, begin + perBand);
+        try
+        {
+            workers.emplace_back(body, begin, end);
+        }
+        catch (const std::system_error&)
+        {
+            body(begin, end);
+        }
+    }
+    body(0, std::min(count, perBand));
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+double EstimateGrain(const cv::Mat& grey, int threads)
+{
+    CV_Assert(grey.type() == CV_8UC1);
+    if (grey.cols < 3 || grey.rows < 3)
+        return 0.0;
+    // |response| is at most 16 * 255.
+    constexpr int kBins = 16 * 255 + 1;
+    const int interior = grey.rows - 2;
+    std::vector<std::uint64_t> total(kBins, 0);
+    std::mutex merging;
+    ForEachBand(interior, threads, 64, [&](int begin, int end) {
+        std::vector<std::uint64_t> hist(kBins, 0);
+        for (int y = begin + 1; y <= end; ++y)
+        {
+            const std::uint8_t* a = grey.ptr<std::uint8_t>(y - 1);
+            const std::uint8_t* b = grey.ptr<std::uint8_t>(y);
+            const std::uint8_t* c = grey.ptr<std::uint8_t>(y + 1);
+            for (int x = 1; x + 1 < grey.cols; ++x)
+            {
+                const int top = a[x - 1] - 2 * a[x] + a[x + 1];
+                const int middle = b[x - 1] - 2 * b[x] + b[x + 1];
+                const int bottom = c[x - 1] - 2 * c[x] + c[x + 1];
+                ++hist[static_cast<std::size_t>(std::abs(top - 2 * middle + bottom))];
+            }
+        }
+        const std::lock_guard<std::mutex> lock(merging);
+        for (int i = 0; i < kBins; ++i)
+            total[i] += hist[i];
+    });
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(interior) * static_cast<std::uint64_t>(grey.cols - 2);
+    std::uint64_t below = 0;
+    int median = 0;
+    for (; median < kBins; ++median)
+    {
+        below += total[median];
+        if (2 * below >= count)
+            break;
+    }
+    return median / (0.6745 * 6.0);
+}
+
+void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int threads)
+{
+    CV_Assert(grey.type() == CV_8UC1 && rect.x >= 0 && rect.y >= 0 && rect.width > 0 &&
+              rect.height > 0 && rect.x + rect.width <= grey.cols &&
+              rect.y + rect.height <= grey.rows);
+    smooth.create(rect.height, rect.width, CV_8UC1);
+    const auto& w = Weights();
+    const int lastRow = grey.rows - 1;
+    ForEachBand(rect.height, threads, 32, [&](int begin, int end) {
+        // The horizontal passes of the kTaps image rows around the output row, kept in a ring
+        // indexed by the (unclamped) row number, so each row is smoothed once per band.
+        std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * rect.width);
+        std::vector<std::uint8_t> pad(static_cast<std::size_t>(rect.width) + 2 * kSmoothingRadius);
+        std::vector<std::uint32_t> acc(static_cast<std::size_t>(rect.width));
+        auto slot = [&](int row) {
+            return ring.data() + static_cast<std::size_t>(((row % kTaps) + kTaps) % kTaps) * rect.width;
+        };
+        auto fill = [&](int row) {
+            SmoothRow(grey, std::clamp(row, 0, lastRow), rect, pad, slot(row));
+        };
+        const int first = rect.y + begin;
+        for (int row = first - kSmoothingRadius; row < first + kSmoothingRadius; ++row)
+            fill(row);
+        for (int y = begin; y < end; ++y)
+        {
+            const int centre = rect.y + y;
+            fill(centre + kSmoothingRadius);
+            std::fill(acc.begin(), acc.end(), 0u);
+            for (int k = 0; k < kTaps; ++k)
+            {
+                const std::uint16_t* h = slot(centre - kSmoothingRadius + k);
+                const std::uint32_t weight = w[k];
+                for (int x = 0; x < rect.width; ++x)
+                    acc[x] += weight * h[x];
+            }
+            std::uint8_t* out = smooth.ptr<std::uint8_t>(y);
+            constexpr std::uint32_t half = 1u << (2 * kWeightBits - 1);
+            for (int x = 0; x < rect.width; ++x)
+                out[x] = static_cast<std::uint8_t>((acc[x] + half) >> (2 * kWeightBits));
+        }
+    });
+}
+} // namespace quality

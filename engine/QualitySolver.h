@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/BlendSolver.h"
+#include "engine/ChromaRefiner.h"
+
+#include <cstddef>
+
+// The quality form of the blend solver's full, fast and region runs: closer to the true colours,
+// above all on grainy photographs, for a few per cent more time. Three steps differ from the exact
+// run (CBlendSolver::Run, which stays as it is):
+//   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
+//      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
+//      across weak edges;
+//   2. the blended chroma is refined by a guided filter with the smoothed grey as its guide
+//      (CChromaRefiner), which also brings the chroma of a fast run back to full size along the
+//      grey image's edges instead of in s x s blocks;
+//   3. the result is composed on the real grey image: its luminance is the grey image's within
+//      the rounding of the channels, except that a colour which would leave the RGB cube may
+//      shift its luminance by up to half the grain estimated from the image (a shift the grain
+//      itself hides) before its chroma is reduced to fit. The exact run clips such colours.
+//
+// Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
+// (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
+// 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
+// The result is the same for every thread count.
+class CQualitySolver : public CBlendSolver
+{
+public:
+    // Moved luminance per grey level of estimated grain (standard deviation).
+    static constexpr double kLumShiftPerGrain = 0.5;
+
+    CQualitySolver() = default;
+
+    int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
+            SolveRegion region) override;
+    void ReleaseBuffers() override;
+
+    // Threads for the smoothing, the grain estimate, the filter and the composition: 0 (the
+    // default) uses all cores, 1 runs them on the calling thread.
+    void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
+    int GetRefineThreadCount() const { return m_nRefineThreads; }
+
+    // Grain of the last run's grey image over the written region, standard deviation in grey
+    // levels (quality::EstimateGrain).
+    double GetGrainEstimate() const { return m_dGrain; }
+
+    // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
+    // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
+    // run) and the filter's grid planes (44 per cell of at least 4 x 4 pixels). 0 when released.
+    std::size_t GetRefineMemoryBytes() const;
+
+private:
+    int m_nRefineThreads = 0;
+    double m_dGrain = 0.0;
+    cv::Mat m_pSmoothGrey;
+    CChromaRefiner m_refiner;
+};
