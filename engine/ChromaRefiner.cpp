@@ -52,11 +52,112 @@ void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, int threads)
     });
 }
 
+// The forms of min and max that the processor's own instructions compute.
+inline float Min(float a, float b)
+{
+    return a < b ? a : b;
+}
+
+inline float Max(float a, float b)
+{
+    return a > b ? a : b;
+}
+
+// The largest share, up to keep, of a channel's chroma offset that fits between lum and the
+// cube's face on the side the offset points to.
+inline float ShareThatFits(float offset, float lum, float keep)
+{
+    const float room = offset > 0.0f ? 255.0f - lum : lum;
+    const float size = offset > 0.0f ? offset : -offset;
+    // Divided whether needed or not, so that the division needs no branch.
+    const float share = room / Max(size, 1e-6f);
+    return size > room ? Min(keep, share) : keep;
+}
+
 inline std::uint8_t RoundChannel(float v)
 {
     // v lies in [0, 255] but for the last bits of the fit to the cube; +0.5 then truncation
     // rounds to nearest.
-    return static_cast<std::uint8_t>(static_cast<int>(std::clamp(v, 0.0f, 255.0f) + 0.5f));
+    return static_cast<std::uint8_t>(static_cast<int>(Min(Max(v, 0.0f), 255.0f) + 0.5f));
+}
+// A grid row's coefficients interpolated along the row to every image column, one plane each.
+struct SpreadRow
+{
+    int gridRow = -1;
+    std::vector<float> slopeCb;
+    std::vector<float> offsetCb;
+    std::vector<float> slopeCr;
+    std::vector<float> offsetCr;
+
+    void Fill(const cv::Vec4f* cells, int row, const std::vector<GridPlace>& columns)
+    {
+        gridRow = row;
+        const std::size_t width = columns.size();
+        for (std::vector<float>* plane : {&slopeCb, &offsetCb, &slopeCr, &offsetCr})
+            plane->resize(width);
+        for (std::size_t x = 0; x < width; ++x)
+        {
+            const GridPlace& at = columns[x];
+            const cv::Vec4f c = cells[at.first] * (1.0f - at.weight) + cells[at.second] * at.weight;
+            slopeCb[x] = c[0];
+            offsetCb[x] = c[1];
+            slopeCr[x] = c[2];
+            offsetCr[x] = c[3];
+        }
+    }
+};
+
+// The refined chroma of one image row, counted from 128: the coefficients interpolated between
+// the spread grid rows above and below (weight of the lower), applied to the guide's grey levels.
+void ChromaRow(const SpreadRow& upper, const SpreadRow& lower, float weight,
+               const std::uint8_t* level, int width, float* cbRow, float* crRow)
+{
+    const float keep = 1.0f - weight;
+    const float* slopeCb0 = upper.slopeCb.data();
+    const float* offsetCb0 = upper.offsetCb.data();
+    const float* slopeCr0 = upper.slopeCr.data();
+    const float* offsetCr0 = upper.offsetCr.data();
+    const float* slopeCb1 = lower.slopeCb.data();
+    const float* offsetCb1 = lower.offsetCb.data();
+    const float* slopeCr1 = lower.slopeCr.data();
+    const float* offsetCr1 = lower.offsetCr.data();
+    for (int x = 0; x < width; ++x)
+    {
+        const float g = level[x] - 128.0f;
+        cbRow[x] = (slopeCb0[x] * keep + slopeCb1[x] * weight) * g +
+                   (offsetCb0[x] * keep + offsetCb1[x] * weight);
+        crRow[x] = (slopeCr0[x] * keep + slopeCr1[x] * weight) * g +
+                   (offsetCr0[x] * keep + offsetCr1[x] * weight);
+    }
+}
+
+// One row of the composition, into three planes: chroma cb, cr counted from 128, luminance lum.
+// Written without branches (and compiled without trapping floating-point exceptions) so that the
+// compiler takes several pixels at once.
+void ComposeRow(const float* cbRow, const float* crRow, const std::uint8_t* lum, int width,
+                float shift, std::uint8_t* blue, std::uint8_t* green, std::uint8_t* red)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        const float cb = cbRow[x];
+        const float cr = crRow[x];
+        const float offsetB = kBlueFromCb * cb;
+        const float offsetG = kGreenFromCr * cr + kGreenFromCb * cb;
+        const float offsetR = kRedFromCr * cr;
+        const float y0 = lum[x];
+        // Luminances at which the chroma fits the cube: [low, high], empty when the chroma is too
+        // strong for any.
+        const float low = Max(Max(0.0f, -offsetB), Max(-offsetG, -offsetR));
+        const float high =
+            Min(Min(255.0f, 255.0f - offsetB), Min(255.0f - offsetG, 255.0f - offsetR));
+        const float moved = y0 + Min(Max(Min(Max(y0, low), high) - y0, -shift), shift);
+        const float lumOut = low <= high ? moved : y0;
+        const float keep = ShareThatFits(
+            offsetR, lumOut, ShareThatFits(offsetG, lumOut, ShareThatFits(offsetB, lumOut, 1.0f)));
+        blue[x] = RoundChannel(lumOut + keep * offsetB);
+        green[x] = RoundChannel(lumOut + keep * offsetG);
+        red[x] = RoundChannel(lumOut + keep * offsetR);
+    }
 }
 } // namespace
 
@@ -250,46 +351,38 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
     const float shift = static_cast<float>(std::max(0.0, maxLumShift));
 
     quality::ForEachBand(guide.rows, threads, 16, [&](int begin, int end) {
-        std::vector<cv::Vec4f> row(static_cast<std::size_t>(gridCols));
+        // Grid rows spread along the row to every column, the two that the current image row
+        // lies between; each is spread once for the cellSize image rows that use it.
+        SpreadRow spread[2];
+        std::vector<float> cbRow(static_cast<std::size_t>(width));
+        std::vector<float> crRow(static_cast<std::size_t>(width));
+        std::vector<std::uint8_t> channels(3 * static_cast<std::size_t>(width));
+        std::uint8_t* blue = channels.data();
+        std::uint8_t* green = blue + width;
+        std::uint8_t* red = green + width;
+        auto spreadOf = [&](int gridRow, int keep) -> const SpreadRow& {
+            for (SpreadRow& s : spread)
+                if (s.gridRow == gridRow)
+                    return s;
+            SpreadRow& s = spread[0].gridRow == keep ? spread[1] : spread[0];
+            s.Fill(m_pCoefficients.ptr<cv::Vec4f>(gridRow), gridRow, columns);
+            return s;
+        };
         for (int y = begin; y < end; ++y)
         {
             const GridPlace place = PlaceOnGrid(y, m_nCellSize, gridRows);
-            const cv::Vec4f* upper = m_pCoefficients.ptr<cv::Vec4f>(place.first);
-            const cv::Vec4f* lower = m_pCoefficients.ptr<cv::Vec4f>(place.second);
-            for (int i = 0; i < gridCols; ++i)
-                row[i] = upper[i] * (1.0f - place.weight) + lower[i] * place.weight;
-
-            const std::uint8_t* lum = grey.ptr<std::uint8_t>(y);
-            const std::uint8_t* level = guide.ptr<std::uint8_t>(y);
+            const SpreadRow& upper = spreadOf(place.first, -1);
+            const SpreadRow& lower = spreadOf(place.second, place.first);
+            ChromaRow(upper, lower, place.weight, guide.ptr<std::uint8_t>(y), width, cbRow.data(),
+                      crRow.data());
+            ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y), width, shift, blue,
+                       green, red);
             std::uint8_t* out = dest.ptr<std::uint8_t>(y);
             for (int x = 0; x < width; ++x, out += 3)
             {
-                const GridPlace& at = columns[x];
-                const cv::Vec4f c = row[at.first] * (1.0f - at.weight) + row[at.second] * at.weight;
-                const float g = level[x] - 128.0f;
-                const float cb = c[0] * g + c[1];
-                const float cr = c[2] * g + c[3];
-                const float offsetB = kBlueFromCb * cb;
-                const float offsetG = kGreenFromCr * cr + kGreenFromCb * cb;
-                const float offsetR = kRedFromCr * cr;
-                float y0 = lum[x];
-                // Luminances at which the chroma fits the cube: [low, high], empty when it is too
-                // strong for any.
-                const float low = std::max({0.0f, -offsetB, -offsetG, -offsetR});
-                const float high = std::min({255.0f, 255.0f - offsetB, 255.0f - offsetG, 255.0f - offsetR});
-                if (low <= high)
-                    y0 += std::clamp(std::clamp(y0, low, high) - y0, -shift, shift);
-                float keep = 1.0f;
-                for (const float o : {offsetB, offsetG, offsetR})
-                {
-                    if (y0 + o > 255.0f)
-                        keep = std::min(keep, (255.0f - y0) / o);
-                    else if (y0 + o < 0.0f)
-                        keep = std::min(keep, -y0 / o);
-                }
-                out[0] = RoundChannel(y0 + keep * offsetB);
-                out[1] = RoundChannel(y0 + keep * offsetG);
-                out[2] = RoundChannel(y0 + keep * offsetR);
+                out[0] = blue[x];
+                out[1] = green[x];
+                out[2] = red[x];
             }
         }
     });

@@ -1,12 +1,13 @@
 #include "engine/QualityFilters.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,9 +48,10 @@ const std::array<std::uint32_t, kTaps>& Weights()
     return weights;
 }
 
-// Horizontal pass of one image row over rect's columns: pad holds the row's pixels from
-// rect.x - radius to rect.x + width + radius, the image's edge pixel repeated beyond it.
-void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::vector<std::uint8_t>& pad,
+// Horizontal pass of one image row over rect's columns into out, in 1/256ths of a grey level
+// (at most 255 * 256, so 16 bits hold it). pad receives the row's pixels from rect.x - radius to
+// rect.x + width + radius, the image's edge pixel repeated beyond it.
+void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::uint8_t* pad,
                std::uint16_t* out)
 {
     const std::uint8_t* src = grey.ptr<std::uint8_t>(row);
@@ -59,12 +61,15 @@ void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::vector<s
     for (int i = 0; i < n; ++i)
         pad[i] = src[std::clamp(start + i, 0, last)];
     const auto& w = Weights();
-    for (int x = 0; x < rect.width; ++x)
+    const int width = rect.width;
+    for (int x = 0; x < width; ++x)
+        out[x] = 0;
+    for (int k = 0; k < kTaps; ++k)
     {
-        std::uint32_t acc = 0;
-        for (int k = 0; k < kTaps; ++k)
-            acc += w[k] * pad[x + k];
-        out[x] = static_cast<std::uint16_t>(acc);
+        const std::uint16_t weight = static_cast<std::uint16_t>(w[k]);
+        const std::uint8_t* in = pad + k;
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint16_t>(out[x] + weight * in[x]);
     }
 }
 } // namespace
@@ -83,23 +88,24 @@ void ForEachBand(int count, int threads, int minPerBand, const std::function<voi
     const int most = std::max(1, count / std::max(1, minPerBand));
     const int bands = std::min(ResolveThreadCount(threads), most);
     const int perBand = (count + bands - 1) / bands;
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(bands));
-    for (int begin = perBand; begin < count; begin += perBand)
+    if (bands == 1)
     {
-        const int end = std::min(count, begin + perBand);
-        try
-        {
-            workers.emplace_back(body, begin, end);
-        }
-        catch (const std::system_error&)
-        {
-            body(begin, end);
-        }
+        body(0, count);
+        return;
     }
-    body(0, std::min(count, perBand));
-    for (std::thread& worker : workers)
-        worker.join();
+    // OpenCV's pool keeps its threads between calls; starting threads for every loop would cost
+    // a fifth of a millisecond each time. One stripe per band: at most `bands` run at once.
+    cv::parallel_for_(
+        cv::Range(0, bands),
+        [&](const cv::Range& range) {
+            for (int band = range.start; band < range.end; ++band)
+            {
+                const int begin = band * perBand;
+                if (begin < count)
+                    body(begin, std::min(count, begin + perBand));
+            }
+        },
+        bands);
 }
 
 double EstimateGrain(const cv::Mat& grey, int threads)
@@ -153,16 +159,19 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int 
     const auto& w = Weights();
     const int lastRow = grey.rows - 1;
     ForEachBand(rect.height, threads, 32, [&](int begin, int end) {
+        const int width = rect.width;
         // The horizontal passes of the kTaps image rows around the output row, kept in a ring
         // indexed by the (unclamped) row number, so each row is smoothed once per band.
-        std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * rect.width);
-        std::vector<std::uint8_t> pad(static_cast<std::size_t>(rect.width) + 2 * kSmoothingRadius);
-        std::vector<std::uint32_t> acc(static_cast<std::size_t>(rect.width));
+        std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * width);
+        std::vector<std::uint8_t> pad(static_cast<std::size_t>(width) + 2 * kSmoothingRadius);
+        // Every sum is a whole number below 2^24, so float adds it exactly, and faster than
+        // 32-bit integers here.
+        std::vector<float> acc(static_cast<std::size_t>(width));
         auto slot = [&](int row) {
-            return ring.data() + static_cast<std::size_t>(((row % kTaps) + kTaps) % kTaps) * rect.width;
+            return ring.data() + static_cast<std::size_t>(((row % kTaps) + kTaps) % kTaps) * width;
         };
         auto fill = [&](int row) {
-            SmoothRow(grey, std::clamp(row, 0, lastRow), rect, pad, slot(row));
+            SmoothRow(grey, std::clamp(row, 0, lastRow), rect, pad.data(), slot(row));
         };
         const int first = rect.y + begin;
         for (int row = first - kSmoothingRadius; row < first + kSmoothingRadius; ++row)
@@ -171,18 +180,21 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int 
         {
             const int centre = rect.y + y;
             fill(centre + kSmoothingRadius);
-            std::fill(acc.begin(), acc.end(), 0u);
+            float* sum = acc.data();
+            for (int x = 0; x < width; ++x)
+                sum[x] = 0.0f;
             for (int k = 0; k < kTaps; ++k)
             {
                 const std::uint16_t* h = slot(centre - kSmoothingRadius + k);
-                const std::uint32_t weight = w[k];
-                for (int x = 0; x < rect.width; ++x)
-                    acc[x] += weight * h[x];
+                const float weight = static_cast<float>(w[k]);
+                for (int x = 0; x < width; ++x)
+                    sum[x] += weight * h[x];
             }
             std::uint8_t* out = smooth.ptr<std::uint8_t>(y);
-            constexpr std::uint32_t half = 1u << (2 * kWeightBits - 1);
-            for (int x = 0; x < rect.width; ++x)
-                out[x] = static_cast<std::uint8_t>((acc[x] + half) >> (2 * kWeightBits));
+            constexpr float half = 1 << (2 * kWeightBits - 1);
+            constexpr float unit = 1.0f / (1 << (2 * kWeightBits));
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint8_t>(static_cast<int>((sum[x] + half) * unit));
         }
     });
 }

@@ -18,10 +18,11 @@ constexpr int kSmoothingRadius = 6;
 // The number of threads a count stands for: 0 (or less) means all cores, at least 1.
 int ResolveThreadCount(int threads);
 
-// Runs body(begin, end) over [0, count) cut into consecutive bands, one per thread, at most
-// `threads` of them and none shorter than minPerBand (except when count is); the calling thread
-// runs the first band. Returns when every band is done. A band whose thread cannot be started
-// runs on the calling thread.
+// Runs body(begin, end) over [0, count) cut into consecutive bands, at most `threads` of them
+// and none shorter than minPerBand (unless count is), on OpenCV's thread pool. Returns when every
+// band is done. No more than `threads` bands run at once (fewer where OpenCV is given fewer
+// threads, one at a time while another parallel loop of OpenCV's runs); a single band runs on the
+// calling thread.
 void ForEachBand(int count, int threads, int minPerBand, const std::function<void(int, int)>& body);
 
 // Standard deviation of the grain of a CV_8UC1 image in grey levels. The 3 x 3 mask
