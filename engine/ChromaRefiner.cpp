@@ -161,16 +161,33 @@ void ComposeRow(const float* cbRow, const float* crRow, const std::uint8_t* lum,
 }
 } // namespace
 
+int CChromaRefiner::PlaneCellFor(int planeScale)
+{
+    // So that a cell is at least kMinCellSize image pixels wide.
+    return (kMinCellSize + planeScale - 1) / planeScale;
+}
+
+int CChromaRefiner::CellRadiusFor(int cellSize)
+{
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(kRadius) / cellSize)));
+}
+
+int CChromaRefiner::Reach(int planeScale)
+{
+    const int cellSize = PlaneCellFor(planeScale) * planeScale;
+    return cellSize * (2 * CellRadiusFor(cellSize) + 1);
+}
+
 void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr,
                          int planeScale, int threads)
 {
     CV_Assert(guide.type() == CV_8UC1 && cb.type() == CV_8UC1 && cr.type() == CV_8UC1 &&
               planeScale >= 1 && !cb.empty() && cb.size() == cr.size() &&
               guide.cols == cb.cols * planeScale && guide.rows == cb.rows * planeScale);
-    // Plane pixels per cell side, so that a cell is at least kMinCellSize image pixels wide.
-    const int planeCell = (kMinCellSize + planeScale - 1) / planeScale;
+    m_fittedSize = guide.size();
+    const int planeCell = PlaneCellFor(planeScale);
     m_nCellSize = planeCell * planeScale;
-    m_nCellRadius = std::max(1, static_cast<int>(std::lround(static_cast<double>(kRadius) / m_nCellSize)));
+    m_nCellRadius = CellRadiusFor(m_nCellSize);
     const int gridCols = (cb.cols + planeCell - 1) / planeCell;
     const int gridRows = (cb.rows + planeCell - 1) / planeCell;
     for (cv::Mat* plane : {&m_pCellGuide, &m_pCellCb, &m_pCellCr, &m_pProduct, &m_pMeanGuide,
@@ -337,20 +354,21 @@ void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, int threads)
 }
 
 void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide,
-                             double maxLumShift, int threads) const
+                             cv::Point origin, double maxLumShift, int threads) const
 {
     CV_Assert(dest.type() == CV_8UC3 && grey.type() == CV_8UC1 && guide.type() == CV_8UC1 &&
-              dest.size() == guide.size() && grey.size() == guide.size() &&
+              guide.size() == m_fittedSize && grey.size() == dest.size() && origin.x >= 0 && origin.y >= 0 &&
+              origin.x + dest.cols <= guide.cols && origin.y + dest.rows <= guide.rows &&
               !m_pCoefficients.empty());
-    const int width = guide.cols;
+    const int width = dest.cols;
     const int gridCols = m_pCoefficients.cols;
     const int gridRows = m_pCoefficients.rows;
     std::vector<GridPlace> columns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        columns[x] = PlaceOnGrid(x, m_nCellSize, gridCols);
+        columns[x] = PlaceOnGrid(origin.x + x, m_nCellSize, gridCols);
     const float shift = static_cast<float>(std::max(0.0, maxLumShift));
 
-    quality::ForEachBand(guide.rows, threads, 16, [&](int begin, int end) {
+    quality::ForEachBand(dest.rows, threads, 16, [&](int begin, int end) {
         // Grid rows spread along the row to every column, the two that the current image row
         // lies between; each is spread once for the cellSize image rows that use it.
         SpreadRow spread[2];
@@ -370,11 +388,11 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
         };
         for (int y = begin; y < end; ++y)
         {
-            const GridPlace place = PlaceOnGrid(y, m_nCellSize, gridRows);
+            const GridPlace place = PlaceOnGrid(origin.y + y, m_nCellSize, gridRows);
             const SpreadRow& upper = spreadOf(place.first, -1);
             const SpreadRow& lower = spreadOf(place.second, place.first);
-            ChromaRow(upper, lower, place.weight, guide.ptr<std::uint8_t>(y), width, cbRow.data(),
-                      crRow.data());
+            ChromaRow(upper, lower, place.weight, guide.ptr<std::uint8_t>(origin.y + y) + origin.x,
+                      width, cbRow.data(), crRow.data());
             ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y), width, shift, blue,
                        green, red);
             std::uint8_t* out = dest.ptr<std::uint8_t>(y);

@@ -39,13 +39,19 @@ public:
     void Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
              int threads);
 
-    // Writes every pixel of dest (CV_8UC3, BGR, the fitted guide's size) from the luminance of
-    // grey and the chroma a * guide + b (both CV_8UC1 of that size). A colour that would leave
-    // the RGB cube first moves its luminance towards the cube by at most maxLumShift grey levels,
-    // then its chroma towards grey until it fits; no channel is clipped, so the luminance stays
-    // the grey image's within the rounding of the channels (to nearest) and that shift.
-    void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide, double maxLumShift,
-                 int threads) const;
+    // Writes every pixel of dest (CV_8UC3, BGR) from the luminance of grey (CV_8UC1, dest's
+    // size) and the chroma a * guide + b, where guide is the fitted one and dest's top-left pixel
+    // lies at origin in it (dest within it). A colour that would leave the RGB cube first moves
+    // its luminance towards the cube by at most maxLumShift grey levels, then its chroma towards
+    // grey until it fits; no channel is clipped, so the luminance stays the grey image's within
+    // the rounding of the channels (to nearest) and that shift.
+    void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide, cv::Point origin,
+                 double maxLumShift, int threads) const;
+
+    // How far, in image pixels, a pixel's refined chroma reaches out for the chroma planes
+    // around it when the planes stand for planeScale x planeScale blocks: the two window means
+    // and the interpolation between cells.
+    static int Reach(int planeScale);
 
     // Gives back the grid planes; harmless when nothing is held.
     void Release();
@@ -55,11 +61,16 @@ public:
     int GetCellSize() const { return m_nCellSize; }
 
 private:
+    // Cell side in plane pixels and window radius in cells for planes of planeScale.
+    static int PlaneCellFor(int planeScale);
+    static int CellRadiusFor(int cellSize);
+
     // dest = mean of src over the (2 m_nCellRadius + 1)^2 cells around each cell, the window
     // clipped to the grid; dest may be src.
     void BoxMean(const cv::Mat& src, cv::Mat& dest, int threads);
     void FitChannel(cv::Mat& cells, int channel, int threads);
 
+    cv::Size m_fittedSize;
     int m_nCellSize = kMinCellSize;
     int m_nCellRadius = 1;
     // Per cell a_cb, b_cb, a_cr, b_cr, for guide and chroma counted from 128.

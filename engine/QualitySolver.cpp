@@ -2,7 +2,10 @@
 
 #include "engine/QualityFilters.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -21,6 +24,34 @@ cv::Rect ClipRegion(const SolveRegion& region, int width, int height)
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
             static_cast<int>(y1 - y0)};
 }
+
+cv::Rect Scaled(const cv::Rect& r, int s)
+{
+    return {r.x * s, r.y * s, r.width * s, r.height * s};
+}
+
+// Scribbled pixels of the mask that seed a solve, by the blend solver's rule: not black, and a
+// luminance (computed as the solver converts colours) of at least 1.
+int CountSeeds(const cv::Mat& mask)
+{
+    int seeds = 0;
+    for (int y = 0; y < mask.rows; ++y)
+    {
+        const unsigned char* p = mask.ptr<unsigned char>(y);
+        for (int x = 0; x < mask.cols; ++x, p += 3)
+        {
+            const int b = p[0];
+            const int g = p[1];
+            const int r = p[2];
+            if ((b | g | r) == 0)
+                continue;
+            double lum = 0.587 * g + 0.299 * r;
+            lum = lum + 0.114 * b;
+            seeds += static_cast<int>(lum) != 0;
+        }
+    }
+    return seeds;
+}
 } // namespace
 
 int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
@@ -29,24 +60,39 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     if (!AcceptsInputs(result, grey, scribble, scale))
         return 0;
     const int threads = m_nRefineThreads;
+    // As in the exact run, an image smaller than one reduction block is solved at full size.
+    const int s = scale > 1 && grey.cols / scale > 0 && grey.rows / scale > 0 ? scale : 1;
+    // In the solver's coordinates (reduced at s > 1): the rectangle of the exact run, and the one
+    // actually solved, which reaches past it by the filter's reach (within the image) so that the
+    // filter treats the rectangle's edges as in a full run and shows no seam there.
+    const cv::Rect clipped = ClipRegion(region, grey.cols, grey.rows);
+    const cv::Rect working(clipped.x / s, clipped.y / s, clipped.width / s, clipped.height / s);
+    if (working.empty())
+        return 1;
+    const int margin = (CChromaRefiner::Reach(s) + s - 1) / s;
+    const cv::Rect solved =
+        cv::Rect(working.x - margin, working.y - margin, working.width + 2 * margin,
+                 working.height + 2 * margin) &
+        cv::Rect(0, 0, grey.cols / s, grey.rows / s);
+    const cv::Rect written = Scaled(working, s);
+    const cv::Rect solvedPixels = Scaled(solved, s);
+
     // The solver releases its buffers, ours among them, when the working size changes; this
     // header keeps the smoothed image alive for the whole run.
     cv::Mat smooth;
-    cv::Rect written;
     cv::Mat guide;
-    // As in the exact run, an image smaller than one reduction block is solved at full size.
-    const bool reduced = scale > 1 && grey.cols / scale > 0 && grey.rows / scale > 0;
-    if (!reduced)
+    // A wider solve would report its own size; the status line is the exact run's, made below.
+    const SolverProgressFn report = m_pfnProgress;
+    if (solved != working)
+        m_pfnProgress = nullptr;
+    int solvedOk = 0;
+    if (s == 1)
     {
-        // At full size the solver reads only the region, so the smoothing covers only it (with
-        // the real pixels around it) and the solver is handed the region alone.
-        written = ClipRegion(region, grey.cols, grey.rows);
-        if (written.empty())
-            return 1;
-        quality::SmoothGrey(grey, written, m_pSmoothGrey, threads);
+        // At full size the solver reads only its region, so the smoothing covers only that
+        // (with the real pixels around it) and the solver is handed that part alone.
+        quality::SmoothGrey(grey, solved, m_pSmoothGrey, threads);
         smooth = m_pSmoothGrey;
-        if (!SolveChroma(smooth, scribble(written), 1, {0, 0, 0, 0}))
-            return 0;
+        solvedOk = SolveChroma(smooth, scribble(solved), 1, {0, 0, 0, 0});
         guide = smooth;
     }
     else
@@ -54,23 +100,46 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         // The reduction samples the whole image.
         quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, threads);
         smooth = m_pSmoothGrey;
-        if (!SolveChroma(smooth, scribble, scale, region))
-            return 0;
-        const SolveRegion working = GetWorkingRegion();
-        if (working.width == 0 || working.height == 0)
-            return 1;
-        const int s = GetScale();
-        written = cv::Rect(working.x * s, working.y * s, working.width * s, working.height * s);
-        guide = smooth(written);
+        solvedOk = SolveChroma(smooth, scribble, s,
+                               {solvedPixels.x, solvedPixels.y, solvedPixels.width,
+                                solvedPixels.height});
+        guide = smooth(solvedPixels);
     }
+    m_pfnProgress = report;
+    if (!solvedOk)
+        return 0;
     m_pSmoothGrey = smooth;
+    if (solved != working)
+        ReportStatus(scribble, working, s);
 
-    const cv::Mat lum = grey(written);
-    m_dGrain = quality::EstimateGrain(lum, threads);
-    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), GetScale(), threads);
+    m_dGrain = quality::EstimateGrain(grey(solvedPixels), threads);
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, threads);
     cv::Mat dest = result(written);
-    m_refiner.Compose(dest, lum, guide, kLumShiftPerGrain * m_dGrain, threads);
+    m_refiner.Compose(dest, grey(written), guide, written.tl() - solvedPixels.tl(),
+                      kLumShiftPerGrain * m_dGrain, threads);
     return 1;
+}
+
+void CQualitySolver::ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const
+{
+    if (!m_pfnProgress)
+        return;
+    // The seeds of the working rectangle, counted on the mask as the solver reduces it.
+    cv::Mat reduced = scribble;
+    if (s > 1)
+        cv::resize(scribble, reduced, cv::Size(scribble.cols / s, scribble.rows / s), 0, 0,
+                   cv::INTER_NEAREST);
+    const int seeds = CountSeeds(reduced(working));
+    const double percent = 100.0 * seeds / (static_cast<double>(working.width) * working.height);
+    char text[160];
+    if (s == 1)
+        std::snprintf(text, sizeof text, "%4d pixels are colored %3.2f percent in %3d X %3d image",
+                      seeds, percent, working.width, working.height);
+    else
+        std::snprintf(text, sizeof text,
+                      "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
+                      percent, s * working.width, s * working.height);
+    m_pfnProgress(0, text);
 }
 
 void CQualitySolver::ReleaseBuffers()

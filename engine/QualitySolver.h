@@ -22,7 +22,9 @@
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
 // (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
 // 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
-// The result is the same for every thread count.
+// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach, within
+// the image), so that its edges are filtered as in a run over the whole image and show no seam;
+// scribbles in that margin therefore take part. The result is the same for every thread count.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -40,16 +42,21 @@ public:
     void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
     int GetRefineThreadCount() const { return m_nRefineThreads; }
 
-    // Grain of the last run's grey image over the written region, standard deviation in grey
+    // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
     // levels (quality::EstimateGrain).
     double GetGrainEstimate() const { return m_dGrain; }
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
     // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
-    // run) and the filter's grid planes (44 per cell of at least 4 x 4 pixels). 0 when released.
+    // run) and the filter's grid planes (44 per cell of at least 4 x 4 pixels of the solved
+    // rectangle). 0 when released.
     std::size_t GetRefineMemoryBytes() const;
 
 private:
+    // The blend solver's status line for the working rectangle (in the solver's coordinates at
+    // scale s), when the solve itself covered more.
+    void ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const;
+
     int m_nRefineThreads = 0;
     double m_dGrain = 0.0;
     cv::Mat m_pSmoothGrey;

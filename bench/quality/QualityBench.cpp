@@ -101,8 +101,8 @@ void BM_QualitySteps(benchmark::State& state)
         const cv::Mat guide = smooth(written);
         refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, threads);
         cv::Mat dest = result(written);
-        refiner.Compose(dest, c.grey(written), guide, CQualitySolver::kLumShiftPerGrain * grain,
-                        threads);
+        refiner.Compose(dest, c.grey(written), guide, {0, 0},
+                        CQualitySolver::kLumShiftPerGrain * grain, threads);
         benchmark::DoNotOptimize(dest.data);
     }
     const double pixels = static_cast<double>(c.grey.total());
