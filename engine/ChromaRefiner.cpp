@@ -211,14 +211,16 @@ void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat&
             {
                 const int gx0 = i * cellSize;
                 const int gx1 = std::min(guide.cols, gx0 + cellSize);
-                std::uint32_t sum = 0;
+                // 64 bits: a cell of a reduced run at a large scale holds millions of pixels.
+                std::uint64_t sum = 0;
                 for (int y = gy0; y < gy1; ++y)
                 {
                     const std::uint8_t* row = guide.ptr<std::uint8_t>(y);
                     for (int x = gx0; x < gx1; ++x)
                         sum += row[x];
                 }
-                outGuide[i] = static_cast<float>(sum) / ((gy1 - gy0) * (gx1 - gx0)) - 128.0f;
+                const double pixels = static_cast<double>(gy1 - gy0) * (gx1 - gx0);
+                outGuide[i] = static_cast<float>(static_cast<double>(sum) / pixels - 128.0);
                 const int px0 = i * planeCell;
                 const int px1 = std::min(cb.cols, px0 + planeCell);
                 std::uint32_t sumCb = 0;
