@@ -399,6 +399,27 @@ TEST(Engine_QualitySolver, ComesCloserToTheTrueColoursThanTheExactRun)
     }
 }
 
+TEST(Engine_QualitySolver, KeptSolverFollowsAChangeOfWorkingSize)
+{
+    // The blend solver gives back its buffers (and so ours) in the middle of a solve whose
+    // working size differs from the last; the run must go on with its own smoothed image.
+    const cv::Mat grey = WithGrain(Scene({150, 110}), 6.0, 8);
+    const cv::Mat mask = SaturatedStrokes(grey.size());
+    const int scales[] = {1, 4, 1, 2};
+    const SolveRegion regions[] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {20, 10, 90, 70}, {0, 0, 0, 0}};
+    CQualitySolver kept;
+    for (int i = 0; i < 4; ++i)
+    {
+        cv::Mat reused(grey.size(), CV_8UC3, cv::Scalar::all(0));
+        cv::Mat fresh(grey.size(), CV_8UC3, cv::Scalar::all(0));
+        ASSERT_EQ(kept.Run(reused, grey, mask, scales[i], regions[i]), 1);
+        CQualitySolver once;
+        ASSERT_EQ(once.Run(fresh, grey, mask, scales[i], regions[i]), 1);
+        EXPECT_TRUE(SameImage(reused, fresh, "kept_solver_run_" + std::to_string(i)));
+        EXPECT_EQ(kept.GetRefineMemoryBytes(), once.GetRefineMemoryBytes());
+    }
+}
+
 TEST(Engine_QualitySolver, HoldsItsPlanesUntilReleased)
 {
     const cv::Mat grey = Scene({200, 100});
