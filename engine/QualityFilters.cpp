@@ -97,7 +97,8 @@ void ForEachBand(int count, int threads, int minPerBand, const std::function<voi
     // a fifth of a millisecond each time. One stripe per band: at most `bands` run at once.
     cv::parallel_for_(
         cv::Range(0, bands),
-        [&](const cv::Range& range) {
+        [&](const cv::Range& range)
+        {
             for (int band = range.start; band < range.end; ++band)
             {
                 const int begin = band * perBand;
@@ -118,25 +119,27 @@ double EstimateGrain(const cv::Mat& grey, int threads)
     const int interior = grey.rows - 2;
     std::vector<std::uint64_t> total(kBins, 0);
     std::mutex merging;
-    ForEachBand(interior, threads, 64, [&](int begin, int end) {
-        std::vector<std::uint64_t> hist(kBins, 0);
-        for (int y = begin + 1; y <= end; ++y)
-        {
-            const std::uint8_t* a = grey.ptr<std::uint8_t>(y - 1);
-            const std::uint8_t* b = grey.ptr<std::uint8_t>(y);
-            const std::uint8_t* c = grey.ptr<std::uint8_t>(y + 1);
-            for (int x = 1; x + 1 < grey.cols; ++x)
-            {
-                const int top = a[x - 1] - 2 * a[x] + a[x + 1];
-                const int middle = b[x - 1] - 2 * b[x] + b[x + 1];
-                const int bottom = c[x - 1] - 2 * c[x] + c[x + 1];
-                ++hist[static_cast<std::size_t>(std::abs(top - 2 * middle + bottom))];
-            }
-        }
-        const std::lock_guard<std::mutex> lock(merging);
-        for (int i = 0; i < kBins; ++i)
-            total[i] += hist[i];
-    });
+    ForEachBand(interior, threads, 64,
+                [&](int begin, int end)
+                {
+                    std::vector<std::uint64_t> hist(kBins, 0);
+                    for (int y = begin + 1; y <= end; ++y)
+                    {
+                        const std::uint8_t* a = grey.ptr<std::uint8_t>(y - 1);
+                        const std::uint8_t* b = grey.ptr<std::uint8_t>(y);
+                        const std::uint8_t* c = grey.ptr<std::uint8_t>(y + 1);
+                        for (int x = 1; x + 1 < grey.cols; ++x)
+                        {
+                            const int top = a[x - 1] - 2 * a[x] + a[x + 1];
+                            const int middle = b[x - 1] - 2 * b[x] + b[x + 1];
+                            const int bottom = c[x - 1] - 2 * c[x] + c[x + 1];
+                            ++hist[static_cast<std::size_t>(std::abs(top - 2 * middle + bottom))];
+                        }
+                    }
+                    const std::lock_guard<std::mutex> lock(merging);
+                    for (int i = 0; i < kBins; ++i)
+                        total[i] += hist[i];
+                });
     const std::uint64_t count =
         static_cast<std::uint64_t>(interior) * static_cast<std::uint64_t>(grey.cols - 2);
     std::uint64_t below = 0;
@@ -158,44 +161,47 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int 
     smooth.create(rect.height, rect.width, CV_8UC1);
     const auto& w = Weights();
     const int lastRow = grey.rows - 1;
-    ForEachBand(rect.height, threads, 32, [&](int begin, int end) {
-        const int width = rect.width;
-        // The horizontal passes of the kTaps image rows around the output row, kept in a ring
-        // indexed by the (unclamped) row number, so each row is smoothed once per band.
-        std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * width);
-        std::vector<std::uint8_t> pad(static_cast<std::size_t>(width) + 2 * kSmoothingRadius);
-        // Every sum is a whole number below 2^24, so float adds it exactly, and faster than
-        // 32-bit integers here.
-        std::vector<float> acc(static_cast<std::size_t>(width));
-        auto slot = [&](int row) {
-            return ring.data() + static_cast<std::size_t>(((row % kTaps) + kTaps) % kTaps) * width;
-        };
-        auto fill = [&](int row) {
-            SmoothRow(grey, std::clamp(row, 0, lastRow), rect, pad.data(), slot(row));
-        };
-        const int first = rect.y + begin;
-        for (int row = first - kSmoothingRadius; row < first + kSmoothingRadius; ++row)
-            fill(row);
-        for (int y = begin; y < end; ++y)
+    ForEachBand(
+        rect.height, threads, 32,
+        [&](int begin, int end)
         {
-            const int centre = rect.y + y;
-            fill(centre + kSmoothingRadius);
-            float* sum = acc.data();
-            for (int x = 0; x < width; ++x)
-                sum[x] = 0.0f;
-            for (int k = 0; k < kTaps; ++k)
+            const int width = rect.width;
+            // The horizontal passes of the kTaps image rows around the output row, kept in a ring
+            // indexed by the (unclamped) row number, so each row is smoothed once per band.
+            std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * width);
+            std::vector<std::uint8_t> pad(static_cast<std::size_t>(width) + 2 * kSmoothingRadius);
+            // Every sum is a whole number below 2^24, so float adds it exactly, and faster than
+            // 32-bit integers here.
+            std::vector<float> acc(static_cast<std::size_t>(width));
+            auto slot = [&](int row) {
+                return ring.data() +
+                       static_cast<std::size_t>(((row % kTaps) + kTaps) % kTaps) * width;
+            };
+            auto fill = [&](int row)
+            { SmoothRow(grey, std::clamp(row, 0, lastRow), rect, pad.data(), slot(row)); };
+            const int first = rect.y + begin;
+            for (int row = first - kSmoothingRadius; row < first + kSmoothingRadius; ++row)
+                fill(row);
+            for (int y = begin; y < end; ++y)
             {
-                const std::uint16_t* h = slot(centre - kSmoothingRadius + k);
-                const float weight = static_cast<float>(w[k]);
+                const int centre = rect.y + y;
+                fill(centre + kSmoothingRadius);
+                float* sum = acc.data();
                 for (int x = 0; x < width; ++x)
-                    sum[x] += weight * h[x];
+                    sum[x] = 0.0f;
+                for (int k = 0; k < kTaps; ++k)
+                {
+                    const std::uint16_t* h = slot(centre - kSmoothingRadius + k);
+                    const float weight = static_cast<float>(w[k]);
+                    for (int x = 0; x < width; ++x)
+                        sum[x] += weight * h[x];
+                }
+                std::uint8_t* out = smooth.ptr<std::uint8_t>(y);
+                constexpr float half = 1 << (2 * kWeightBits - 1);
+                constexpr float unit = 1.0f / (1 << (2 * kWeightBits));
+                for (int x = 0; x < width; ++x)
+                    out[x] = static_cast<std::uint8_t>(static_cast<int>((sum[x] + half) * unit));
             }
-            std::uint8_t* out = smooth.ptr<std::uint8_t>(y);
-            constexpr float half = 1 << (2 * kWeightBits - 1);
-            constexpr float unit = 1.0f / (1 << (2 * kWeightBits));
-            for (int x = 0; x < width; ++x)
-                out[x] = static_cast<std::uint8_t>(static_cast<int>((sum[x] + half) * unit));
-        }
-    });
+        });
 }
 } // namespace quality

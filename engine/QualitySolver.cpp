@@ -70,10 +70,9 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     if (working.empty())
         return 1;
     const int margin = (CChromaRefiner::Reach(s) + s - 1) / s;
-    const cv::Rect solved =
-        cv::Rect(working.x - margin, working.y - margin, working.width + 2 * margin,
-                 working.height + 2 * margin) &
-        cv::Rect(0, 0, grey.cols / s, grey.rows / s);
+    const cv::Rect solved = cv::Rect(working.x - margin, working.y - margin,
+                                     working.width + 2 * margin, working.height + 2 * margin) &
+                            cv::Rect(0, 0, grey.cols / s, grey.rows / s);
     const cv::Rect written = Scaled(working, s);
     const cv::Rect solvedPixels = Scaled(solved, s);
 
@@ -100,9 +99,9 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         // The reduction samples the whole image.
         quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, threads);
         smooth = m_pSmoothGrey;
-        solvedOk = SolveChroma(smooth, scribble, s,
-                               {solvedPixels.x, solvedPixels.y, solvedPixels.width,
-                                solvedPixels.height});
+        solvedOk =
+            SolveChroma(smooth, scribble, s,
+                        {solvedPixels.x, solvedPixels.y, solvedPixels.width, solvedPixels.height});
         guide = smooth(solvedPixels);
     }
     m_pfnProgress = report;

@@ -138,7 +138,8 @@ void BM_Run(benchmark::State& state)
 
 BENCHMARK(BM_QualitySteps)
     ->ArgNames({"scale", "threads"})
-    ->ArgsProduct({{1, 4}, {1, 8, static_cast<long>(std::max(1u, std::thread::hardware_concurrency()))}})
+    ->ArgsProduct({{1, 4},
+                   {1, 8, static_cast<long>(std::max(1u, std::thread::hardware_concurrency()))}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Run)

@@ -151,15 +151,18 @@ std::vector<Case> FindCases(const fs::path& folder)
             cases.push_back(c);
         }
     }
-    auto rank = [&](const Case& c) {
+    auto rank = [&](const Case& c)
+    {
         const auto found = table.order.find(Name(c));
         return found != table.order.end() ? found->second : static_cast<int>(table.order.size());
     };
-    std::sort(cases.begin(), cases.end(), [&](const Case& a, const Case& b) {
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        return a.photo != b.photo ? a.photo < b.photo : a.grain < b.grain;
-    });
+    std::sort(cases.begin(), cases.end(),
+              [&](const Case& a, const Case& b)
+              {
+                  if (rank(a) != rank(b))
+                      return rank(a) < rank(b);
+                  return a.photo != b.photo ? a.photo < b.photo : a.grain < b.grain;
+              });
     return cases;
 }
 
@@ -184,7 +187,8 @@ cv::Mat RunForm(Form form, const cv::Mat& grey, const cv::Mat& mask, int threads
                                 : static_cast<CChromaSolver&>(quality);
     const auto start = std::chrono::steady_clock::now();
     solver.Run(result, grey, mask, scale, {0, 0, 0, 0});
-    *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    *ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 
@@ -296,7 +300,8 @@ int main(int argc, char** argv)
         if (!pictures.empty())
         {
             cv::Mat side;
-            cv::hconcat(std::vector<cv::Mat>{truth, results[kExactFull], results[kQualityFull]}, side);
+            cv::hconcat(std::vector<cv::Mat>{truth, results[kExactFull], results[kQualityFull]},
+                        side);
             const fs::path out = pictures / (c.photo + "_s" + std::to_string(c.grain) + ".png");
             std::string reason;
             if (!WriteImageFile(out.string(), side, &reason))
@@ -319,8 +324,8 @@ int main(int argc, char** argv)
             ++withReference;
         }
     std::printf("| mean | %s |", withReference == static_cast<int>(cases.size())
-                                      ? Cell(referenceRgb / n, referenceChroma / n).c_str()
-                                      : "-");
+                                     ? Cell(referenceRgb / n, referenceChroma / n).c_str()
+                                     : "-");
     for (int f = 0; f < kForms; ++f)
     {
         double rgb = 0.0;

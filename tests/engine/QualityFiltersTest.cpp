@@ -111,8 +111,8 @@ TEST(Engine_QualitySmoothing, IsTheRoundedGaussianOfTheImage)
     quality::SmoothGrey(grey, {0, 0, 120, 80}, smooth, 1);
     cv::Mat reference;
     grey.convertTo(reference, CV_32FC1);
-    cv::GaussianBlur(reference, reference, {2 * quality::kSmoothingRadius + 1,
-                                            2 * quality::kSmoothingRadius + 1},
+    cv::GaussianBlur(reference, reference,
+                     {2 * quality::kSmoothingRadius + 1, 2 * quality::kSmoothingRadius + 1},
                      quality::kSmoothingSigma, quality::kSmoothingSigma, cv::BORDER_REPLICATE);
     cv::Mat ours;
     smooth.convertTo(ours, CV_32FC1);

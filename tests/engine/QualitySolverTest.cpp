@@ -26,7 +26,8 @@ cv::Mat Scene(cv::Size size)
         for (int x = 0; x < size.width; ++x)
         {
             const double ramp = 255.0 * x / (size.width - 1);
-            const double ring = 40.0 * std::sin(std::hypot(x - size.width / 3, y - size.height / 2) / 6.0);
+            const double ring =
+                40.0 * std::sin(std::hypot(x - size.width / 3, y - size.height / 2) / 6.0);
             grey.at<unsigned char>(y, x) = cv::saturate_cast<unsigned char>(ramp + ring);
         }
     return grey;
@@ -180,7 +181,10 @@ const BadInput kBadInputs[] = {
     {"ResultWithOneChannel",
      [](cv::Mat& r, cv::Mat&, cv::Mat&, int&) { r = cv::Mat(r.size(), CV_8UC1, cv::Scalar(5)); }},
     {"SixteenBitGrey", [](cv::Mat&, cv::Mat& g, cv::Mat&, int&) { g.convertTo(g, CV_16U); }},
-    {"GreyOfAnotherSize", [](cv::Mat&, cv::Mat& g, cv::Mat&, int&) { g = Scene({40, 31}); }},
+    {"GreyOfAnotherSize",
+     [](cv::Mat&, cv::Mat& g, cv::Mat&, int&) {
+         g = Scene({40, 31});
+     }},
     {"MaskOfAnotherSize",
      [](cv::Mat&, cv::Mat&, cv::Mat& m, int&) { m = cv::Mat::zeros(30, 41, CV_8UC3); }},
     {"ScaleZero", [](cv::Mat&, cv::Mat&, cv::Mat&, int& s) { s = 0; }},
@@ -395,7 +399,8 @@ TEST(Engine_QualitySolver, ComesCloserToTheTrueColoursThanTheExactRun)
         const double qualityScore = RgbPsnr(quality, truth);
         EXPECT_GT(qualityScore, exactScore + 0.5)
             << "scale " << scale << "; saved "
-            << enginetest::SaveForInspection(quality, "quality_scale" + std::to_string(scale) + ".png");
+            << enginetest::SaveForInspection(quality,
+                                             "quality_scale" + std::to_string(scale) + ".png");
     }
 }
 
