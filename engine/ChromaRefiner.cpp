@@ -1,6 +1,6 @@
 #include "engine/ChromaRefiner.h"
 
-#include "engine/QualityFilters.h"
+#include "engine/BandWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,20 +38,20 @@ constexpr float kGreenFromCr = -0.714f;
 constexpr float kGreenFromCb = -0.344f;
 
 // dest = a * b, cell by cell.
-void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, int threads)
+void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, CBandWorkers& workers)
 {
-    quality::ForEachBand(a.rows, threads, 16,
-                         [&](int begin, int end)
-                         {
-                             for (int j = begin; j < end; ++j)
-                             {
-                                 const float* pa = a.ptr<float>(j);
-                                 const float* pb = b.ptr<float>(j);
-                                 float* out = dest.ptr<float>(j);
-                                 for (int i = 0; i < a.cols; ++i)
-                                     out[i] = pa[i] * pb[i];
-                             }
-                         });
+    workers.ForEachBand(a.rows, 16,
+                        [&](int begin, int end)
+                        {
+                            for (int j = begin; j < end; ++j)
+                            {
+                                const float* pa = a.ptr<float>(j);
+                                const float* pb = b.ptr<float>(j);
+                                float* out = dest.ptr<float>(j);
+                                for (int i = 0; i < a.cols; ++i)
+                                    out[i] = pa[i] * pb[i];
+                            }
+                        });
 }
 
 // The forms of min and max that the processor's own instructions compute.
@@ -181,7 +181,7 @@ int CChromaRefiner::Reach(int planeScale)
 }
 
 void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
-                         int threads)
+                         CBandWorkers& workers)
 {
     CV_Assert(guide.type() == CV_8UC1 && cb.type() == CV_8UC1 && cr.type() == CV_8UC1 &&
               planeScale >= 1 && !cb.empty() && cb.size() == cr.size() &&
@@ -199,8 +199,8 @@ void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat&
 
     // Cell means, counted from 128 so that squares and products keep their float precision.
     const int cellSize = m_nCellSize;
-    quality::ForEachBand(
-        gridRows, threads, 4,
+    workers.ForEachBand(
+        gridRows, 4,
         [&](int begin, int end)
         {
             for (int j = begin; j < end; ++j)
@@ -247,55 +247,55 @@ void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat&
             }
         });
 
-    BoxMean(m_pCellGuide, m_pMeanGuide, threads);
-    Multiply(m_pCellGuide, m_pCellGuide, m_pProduct, threads);
-    BoxMean(m_pProduct, m_pGuideVariance, threads);
-    quality::ForEachBand(gridRows, threads, 16,
-                         [&](int begin, int end)
-                         {
-                             for (int j = begin; j < end; ++j)
-                             {
-                                 const float* mean = m_pMeanGuide.ptr<float>(j);
-                                 float* variance = m_pGuideVariance.ptr<float>(j);
-                                 for (int i = 0; i < gridCols; ++i)
-                                     variance[i] = std::max(0.0f, variance[i] - mean[i] * mean[i]);
-                             }
-                         });
-    FitChannel(m_pCellCb, 0, threads);
-    FitChannel(m_pCellCr, 2, threads);
+    BoxMean(m_pCellGuide, m_pMeanGuide, workers);
+    Multiply(m_pCellGuide, m_pCellGuide, m_pProduct, workers);
+    BoxMean(m_pProduct, m_pGuideVariance, workers);
+    workers.ForEachBand(gridRows, 16,
+                        [&](int begin, int end)
+                        {
+                            for (int j = begin; j < end; ++j)
+                            {
+                                const float* mean = m_pMeanGuide.ptr<float>(j);
+                                float* variance = m_pGuideVariance.ptr<float>(j);
+                                for (int i = 0; i < gridCols; ++i)
+                                    variance[i] = std::max(0.0f, variance[i] - mean[i] * mean[i]);
+                            }
+                        });
+    FitChannel(m_pCellCb, 0, workers);
+    FitChannel(m_pCellCr, 2, workers);
 }
 
-void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, int threads)
+void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, CBandWorkers& workers)
 {
     const int gridRows = cells.rows;
     const int gridCols = cells.cols;
     const float regularisation = static_cast<float>(kRegularisation);
-    Multiply(m_pCellGuide, cells, m_pProduct, threads);
-    BoxMean(m_pProduct, m_pProduct, threads);
-    BoxMean(cells, cells, threads);
+    Multiply(m_pCellGuide, cells, m_pProduct, workers);
+    BoxMean(m_pProduct, m_pProduct, workers);
+    BoxMean(cells, cells, workers);
     // Least squares in every window: slope a = cov(guide, chroma) / (var(guide) + eps),
     // offset b = mean chroma - a * mean guide; the slopes replace the products, the offsets the
     // chroma means.
-    quality::ForEachBand(gridRows, threads, 16,
-                         [&](int begin, int end)
-                         {
-                             for (int j = begin; j < end; ++j)
-                             {
-                                 const float* meanGuide = m_pMeanGuide.ptr<float>(j);
-                                 const float* variance = m_pGuideVariance.ptr<float>(j);
-                                 float* product = m_pProduct.ptr<float>(j);
-                                 float* chroma = cells.ptr<float>(j);
-                                 for (int i = 0; i < gridCols; ++i)
-                                 {
-                                     const float a = (product[i] - meanGuide[i] * chroma[i]) /
-                                                     (variance[i] + regularisation);
-                                     product[i] = a;
-                                     chroma[i] = chroma[i] - a * meanGuide[i];
-                                 }
-                             }
-                         });
-    BoxMean(m_pProduct, m_pProduct, threads);
-    BoxMean(cells, cells, threads);
+    workers.ForEachBand(gridRows, 16,
+                        [&](int begin, int end)
+                        {
+                            for (int j = begin; j < end; ++j)
+                            {
+                                const float* meanGuide = m_pMeanGuide.ptr<float>(j);
+                                const float* variance = m_pGuideVariance.ptr<float>(j);
+                                float* product = m_pProduct.ptr<float>(j);
+                                float* chroma = cells.ptr<float>(j);
+                                for (int i = 0; i < gridCols; ++i)
+                                {
+                                    const float a = (product[i] - meanGuide[i] * chroma[i]) /
+                                                    (variance[i] + regularisation);
+                                    product[i] = a;
+                                    chroma[i] = chroma[i] - a * meanGuide[i];
+                                }
+                            }
+                        });
+    BoxMean(m_pProduct, m_pProduct, workers);
+    BoxMean(cells, cells, workers);
     for (int j = 0; j < gridRows; ++j)
     {
         const float* slope = m_pProduct.ptr<float>(j);
@@ -309,70 +309,70 @@ void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, int threads)
     }
 }
 
-void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, int threads)
+void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, CBandWorkers& workers)
 {
     const int rows = src.rows;
     const int cols = src.cols;
     const int r = m_nCellRadius;
     // Running sums in double, each row (then each column) summed in one fixed order, so the
     // result does not depend on how the rows or columns are shared among threads.
-    quality::ForEachBand(rows, threads, 16,
-                         [&](int begin, int end)
-                         {
-                             for (int j = begin; j < end; ++j)
-                             {
-                                 const float* in = src.ptr<float>(j);
-                                 float* out = m_pRowSums.ptr<float>(j);
-                                 double sum = 0.0;
-                                 for (int i = 0; i <= std::min(r, cols - 1); ++i)
-                                     sum += in[i];
-                                 for (int i = 0; i < cols; ++i)
-                                 {
-                                     const int count =
-                                         std::min(cols - 1, i + r) - std::max(0, i - r) + 1;
-                                     out[i] = static_cast<float>(sum / count);
-                                     if (i + r + 1 < cols)
-                                         sum += in[i + r + 1];
-                                     if (i - r >= 0)
-                                         sum -= in[i - r];
-                                 }
-                             }
-                         });
-    quality::ForEachBand(cols, threads, 64,
-                         [&](int begin, int end)
-                         {
-                             std::vector<double> sums(static_cast<std::size_t>(end - begin), 0.0);
-                             for (int j = 0; j <= std::min(r, rows - 1); ++j)
-                             {
-                                 const float* in = m_pRowSums.ptr<float>(j);
-                                 for (int i = begin; i < end; ++i)
-                                     sums[i - begin] += in[i];
-                             }
-                             for (int j = 0; j < rows; ++j)
-                             {
-                                 const double count =
-                                     std::min(rows - 1, j + r) - std::max(0, j - r) + 1;
-                                 float* out = dest.ptr<float>(j);
-                                 for (int i = begin; i < end; ++i)
-                                     out[i] = static_cast<float>(sums[i - begin] / count);
-                                 if (j + r + 1 < rows)
-                                 {
-                                     const float* in = m_pRowSums.ptr<float>(j + r + 1);
-                                     for (int i = begin; i < end; ++i)
-                                         sums[i - begin] += in[i];
-                                 }
-                                 if (j - r >= 0)
-                                 {
-                                     const float* in = m_pRowSums.ptr<float>(j - r);
-                                     for (int i = begin; i < end; ++i)
-                                         sums[i - begin] -= in[i];
-                                 }
-                             }
-                         });
+    workers.ForEachBand(rows, 16,
+                        [&](int begin, int end)
+                        {
+                            for (int j = begin; j < end; ++j)
+                            {
+                                const float* in = src.ptr<float>(j);
+                                float* out = m_pRowSums.ptr<float>(j);
+                                double sum = 0.0;
+                                for (int i = 0; i <= std::min(r, cols - 1); ++i)
+                                    sum += in[i];
+                                for (int i = 0; i < cols; ++i)
+                                {
+                                    const int count =
+                                        std::min(cols - 1, i + r) - std::max(0, i - r) + 1;
+                                    out[i] = static_cast<float>(sum / count);
+                                    if (i + r + 1 < cols)
+                                        sum += in[i + r + 1];
+                                    if (i - r >= 0)
+                                        sum -= in[i - r];
+                                }
+                            }
+                        });
+    workers.ForEachBand(cols, 64,
+                        [&](int begin, int end)
+                        {
+                            std::vector<double> sums(static_cast<std::size_t>(end - begin), 0.0);
+                            for (int j = 0; j <= std::min(r, rows - 1); ++j)
+                            {
+                                const float* in = m_pRowSums.ptr<float>(j);
+                                for (int i = begin; i < end; ++i)
+                                    sums[i - begin] += in[i];
+                            }
+                            for (int j = 0; j < rows; ++j)
+                            {
+                                const double count =
+                                    std::min(rows - 1, j + r) - std::max(0, j - r) + 1;
+                                float* out = dest.ptr<float>(j);
+                                for (int i = begin; i < end; ++i)
+                                    out[i] = static_cast<float>(sums[i - begin] / count);
+                                if (j + r + 1 < rows)
+                                {
+                                    const float* in = m_pRowSums.ptr<float>(j + r + 1);
+                                    for (int i = begin; i < end; ++i)
+                                        sums[i - begin] += in[i];
+                                }
+                                if (j - r >= 0)
+                                {
+                                    const float* in = m_pRowSums.ptr<float>(j - r);
+                                    for (int i = begin; i < end; ++i)
+                                        sums[i - begin] -= in[i];
+                                }
+                            }
+                        });
 }
 
 void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide,
-                             cv::Point origin, double maxLumShift, int threads) const
+                             cv::Point origin, double maxLumShift, CBandWorkers& workers) const
 {
     CV_Assert(dest.type() == CV_8UC3 && grey.type() == CV_8UC1 && guide.type() == CV_8UC1 &&
               guide.size() == m_fittedSize && grey.size() == dest.size() && origin.x >= 0 &&
@@ -386,47 +386,48 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
         columns[x] = PlaceOnGrid(origin.x + x, m_nCellSize, gridCols);
     const float shift = static_cast<float>(std::max(0.0, maxLumShift));
 
-    quality::ForEachBand(
-        dest.rows, threads, 16,
-        [&](int begin, int end)
-        {
-            // Grid rows spread along the row to every column, the two that the current image row
-            // lies between; each is spread once for the cellSize image rows that use it.
-            SpreadRow spread[2];
-            std::vector<float> cbRow(static_cast<std::size_t>(width));
-            std::vector<float> crRow(static_cast<std::size_t>(width));
-            std::vector<std::uint8_t> channels(3 * static_cast<std::size_t>(width));
-            std::uint8_t* blue = channels.data();
-            std::uint8_t* green = blue + width;
-            std::uint8_t* red = green + width;
-            auto spreadOf = [&](int gridRow, int keep) -> const SpreadRow&
-            {
-                for (SpreadRow& s : spread)
-                    if (s.gridRow == gridRow)
-                        return s;
-                SpreadRow& s = spread[0].gridRow == keep ? spread[1] : spread[0];
-                s.Fill(m_pCoefficients.ptr<cv::Vec4f>(gridRow), gridRow, columns);
-                return s;
-            };
-            for (int y = begin; y < end; ++y)
-            {
-                const GridPlace place = PlaceOnGrid(origin.y + y, m_nCellSize, gridRows);
-                const SpreadRow& upper = spreadOf(place.first, -1);
-                const SpreadRow& lower = spreadOf(place.second, place.first);
-                ChromaRow(upper, lower, place.weight,
-                          guide.ptr<std::uint8_t>(origin.y + y) + origin.x, width, cbRow.data(),
-                          crRow.data());
-                ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y), width, shift,
-                           blue, green, red);
-                std::uint8_t* out = dest.ptr<std::uint8_t>(y);
-                for (int x = 0; x < width; ++x, out += 3)
-                {
-                    out[0] = blue[x];
-                    out[1] = green[x];
-                    out[2] = red[x];
-                }
-            }
-        });
+    workers.ForEachBand(dest.rows, 16,
+                        [&](int begin, int end)
+                        {
+                            // Grid rows spread along the row to every column, the two that the
+                            // current image row lies between; each is spread once for the cellSize
+                            // image rows that use it.
+                            SpreadRow spread[2];
+                            std::vector<float> cbRow(static_cast<std::size_t>(width));
+                            std::vector<float> crRow(static_cast<std::size_t>(width));
+                            std::vector<std::uint8_t> channels(3 * static_cast<std::size_t>(width));
+                            std::uint8_t* blue = channels.data();
+                            std::uint8_t* green = blue + width;
+                            std::uint8_t* red = green + width;
+                            auto spreadOf = [&](int gridRow, int keep) -> const SpreadRow&
+                            {
+                                for (SpreadRow& s : spread)
+                                    if (s.gridRow == gridRow)
+                                        return s;
+                                SpreadRow& s = spread[0].gridRow == keep ? spread[1] : spread[0];
+                                s.Fill(m_pCoefficients.ptr<cv::Vec4f>(gridRow), gridRow, columns);
+                                return s;
+                            };
+                            for (int y = begin; y < end; ++y)
+                            {
+                                const GridPlace place =
+                                    PlaceOnGrid(origin.y + y, m_nCellSize, gridRows);
+                                const SpreadRow& upper = spreadOf(place.first, -1);
+                                const SpreadRow& lower = spreadOf(place.second, place.first);
+                                ChromaRow(upper, lower, place.weight,
+                                          guide.ptr<std::uint8_t>(origin.y + y) + origin.x, width,
+                                          cbRow.data(), crRow.data());
+                                ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y),
+                                           width, shift, blue, green, red);
+                                std::uint8_t* out = dest.ptr<std::uint8_t>(y);
+                                for (int x = 0; x < width; ++x, out += 3)
+                                {
+                                    out[0] = blue[x];
+                                    out[1] = green[x];
+                                    out[2] = red[x];
+                                }
+                            }
+                        });
 }
 
 void CChromaRefiner::Release()

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class CBandWorkers;
+
 // Refines blended chroma along the grey image's edges and composes the quality result.
 //
 // The refinement is a guided filter: every window of (2 r + 1)^2 pixels fits the chroma as a
@@ -37,7 +39,7 @@ public:
     // cb, cr: CV_8UC1 blended chroma planes of one size, each pixel standing for a planeScale x
     // planeScale block of guide, which is planeScale times their size.
     void Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
-             int threads);
+             CBandWorkers& workers);
 
     // Writes every pixel of dest (CV_8UC3, BGR) from the luminance of grey (CV_8UC1, dest's
     // size) and the chroma a * guide + b, where guide is the fitted one and dest's top-left pixel
@@ -46,7 +48,7 @@ public:
     // grey until it fits; no channel is clipped, so the luminance stays the grey image's within
     // the rounding of the channels (to nearest) and that shift.
     void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide, cv::Point origin,
-                 double maxLumShift, int threads) const;
+                 double maxLumShift, CBandWorkers& workers) const;
 
     // How far, in image pixels, a pixel's refined chroma reaches out for the chroma planes
     // around it when the planes stand for planeScale x planeScale blocks: the two window means
@@ -67,8 +69,8 @@ private:
 
     // dest = mean of src over the (2 m_nCellRadius + 1)^2 cells around each cell, the window
     // clipped to the grid; dest may be src.
-    void BoxMean(const cv::Mat& src, cv::Mat& dest, int threads);
-    void FitChannel(cv::Mat& cells, int channel, int threads);
+    void BoxMean(const cv::Mat& src, cv::Mat& dest, CBandWorkers& workers);
+    void FitChannel(cv::Mat& cells, int channel, CBandWorkers& workers);
 
     cv::Size m_fittedSize;
     int m_nCellSize = kMinCellSize;

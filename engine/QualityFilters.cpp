@@ -1,6 +1,6 @@
 #include "engine/QualityFilters.h"
 
-#include <opencv2/core/utility.hpp>
+#include "engine/BandWorkers.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace quality
@@ -74,42 +73,7 @@ void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::uint8_t*
 }
 } // namespace
 
-int ResolveThreadCount(int threads)
-{
-    if (threads > 0)
-        return threads;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void ForEachBand(int count, int threads, int minPerBand, const std::function<void(int, int)>& body)
-{
-    if (count <= 0)
-        return;
-    const int most = std::max(1, count / std::max(1, minPerBand));
-    const int bands = std::min(ResolveThreadCount(threads), most);
-    const int perBand = (count + bands - 1) / bands;
-    if (bands == 1)
-    {
-        body(0, count);
-        return;
-    }
-    // OpenCV's pool keeps its threads between calls; starting threads for every loop would cost
-    // a fifth of a millisecond each time. One stripe per band: at most `bands` run at once.
-    cv::parallel_for_(
-        cv::Range(0, bands),
-        [&](const cv::Range& range)
-        {
-            for (int band = range.start; band < range.end; ++band)
-            {
-                const int begin = band * perBand;
-                if (begin < count)
-                    body(begin, std::min(count, begin + perBand));
-            }
-        },
-        bands);
-}
-
-double EstimateGrain(const cv::Mat& grey, int threads)
+double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
 {
     CV_Assert(grey.type() == CV_8UC1);
     if (grey.cols < 3 || grey.rows < 3)
@@ -119,27 +83,28 @@ double EstimateGrain(const cv::Mat& grey, int threads)
     const int interior = grey.rows - 2;
     std::vector<std::uint64_t> total(kBins, 0);
     std::mutex merging;
-    ForEachBand(interior, threads, 64,
-                [&](int begin, int end)
+    workers.ForEachBand(
+        interior, 64,
+        [&](int begin, int end)
+        {
+            std::vector<std::uint64_t> hist(kBins, 0);
+            for (int y = begin + 1; y <= end; ++y)
+            {
+                const std::uint8_t* a = grey.ptr<std::uint8_t>(y - 1);
+                const std::uint8_t* b = grey.ptr<std::uint8_t>(y);
+                const std::uint8_t* c = grey.ptr<std::uint8_t>(y + 1);
+                for (int x = 1; x + 1 < grey.cols; ++x)
                 {
-                    std::vector<std::uint64_t> hist(kBins, 0);
-                    for (int y = begin + 1; y <= end; ++y)
-                    {
-                        const std::uint8_t* a = grey.ptr<std::uint8_t>(y - 1);
-                        const std::uint8_t* b = grey.ptr<std::uint8_t>(y);
-                        const std::uint8_t* c = grey.ptr<std::uint8_t>(y + 1);
-                        for (int x = 1; x + 1 < grey.cols; ++x)
-                        {
-                            const int top = a[x - 1] - 2 * a[x] + a[x + 1];
-                            const int middle = b[x - 1] - 2 * b[x] + b[x + 1];
-                            const int bottom = c[x - 1] - 2 * c[x] + c[x + 1];
-                            ++hist[static_cast<std::size_t>(std::abs(top - 2 * middle + bottom))];
-                        }
-                    }
-                    const std::lock_guard<std::mutex> lock(merging);
-                    for (int i = 0; i < kBins; ++i)
-                        total[i] += hist[i];
-                });
+                    const int top = a[x - 1] - 2 * a[x] + a[x + 1];
+                    const int middle = b[x - 1] - 2 * b[x] + b[x + 1];
+                    const int bottom = c[x - 1] - 2 * c[x] + c[x + 1];
+                    ++hist[static_cast<std::size_t>(std::abs(top - 2 * middle + bottom))];
+                }
+            }
+            const std::lock_guard<std::mutex> lock(merging);
+            for (int i = 0; i < kBins; ++i)
+                total[i] += hist[i];
+        });
     const std::uint64_t count =
         static_cast<std::uint64_t>(interior) * static_cast<std::uint64_t>(grey.cols - 2);
     std::uint64_t below = 0;
@@ -153,7 +118,7 @@ double EstimateGrain(const cv::Mat& grey, int threads)
     return median / (0.6745 * 6.0);
 }
 
-void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int threads)
+void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandWorkers& workers)
 {
     CV_Assert(grey.type() == CV_8UC1 && rect.x >= 0 && rect.y >= 0 && rect.width > 0 &&
               rect.height > 0 && rect.x + rect.width <= grey.cols &&
@@ -161,8 +126,8 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, int 
     smooth.create(rect.height, rect.width, CV_8UC1);
     const auto& w = Weights();
     const int lastRow = grey.rows - 1;
-    ForEachBand(
-        rect.height, threads, 32,
+    workers.ForEachBand(
+        rect.height, 32,
         [&](int begin, int end)
         {
             const int width = rect.width;

@@ -1,5 +1,6 @@
 #include "engine/QualitySolver.h"
 
+#include "engine/BandWorkers.h"
 #include "engine/QualityFilters.h"
 
 #include <opencv2/imgproc.hpp>
@@ -59,7 +60,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
         return 0;
-    const int threads = m_nRefineThreads;
+    CBandWorkers workers(m_nRefineThreads);
     // As in the exact run, an image smaller than one reduction block is solved at full size.
     const int s = scale > 1 && grey.cols / scale > 0 && grey.rows / scale > 0 ? scale : 1;
     // In the solver's coordinates (reduced at s > 1): the rectangle of the exact run, and the one
@@ -89,7 +90,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     {
         // At full size the solver reads only its region, so the smoothing covers only that
         // (with the real pixels around it) and the solver is handed that part alone.
-        quality::SmoothGrey(grey, solved, m_pSmoothGrey, threads);
+        quality::SmoothGrey(grey, solved, m_pSmoothGrey, workers);
         smooth = m_pSmoothGrey;
         solvedOk = SolveChroma(smooth, scribble(solved), 1, {0, 0, 0, 0});
         guide = smooth;
@@ -97,7 +98,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     else
     {
         // The reduction samples the whole image.
-        quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, threads);
+        quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, workers);
         smooth = m_pSmoothGrey;
         solvedOk =
             SolveChroma(smooth, scribble, s,
@@ -111,11 +112,11 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     if (solved != working)
         ReportStatus(scribble, working, s);
 
-    m_dGrain = quality::EstimateGrain(grey(solvedPixels), threads);
-    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, threads);
+    m_dGrain = quality::EstimateGrain(grey(solvedPixels), workers);
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, workers);
     cv::Mat dest = result(written);
     m_refiner.Compose(dest, grey(written), guide, written.tl() - solvedPixels.tl(),
-                      kLumShiftPerGrain * m_dGrain, threads);
+                      kLumShiftPerGrain * m_dGrain, workers);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // once, outside the timing. Whole runs of both forms are timed beside them on the 12 MP fast run
 // and the 1 MP full run, where the solve is short enough for the difference to show.
 
+#include "engine/BandWorkers.h"
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
 #include "engine/QualityFilters.h"
@@ -87,7 +88,10 @@ void BM_QualitySteps(benchmark::State& state)
     const Case& c = CaseFor(12);
     const cv::Rect whole(0, 0, c.grey.cols, c.grey.rows);
     cv::Mat smooth;
-    quality::SmoothGrey(c.grey, whole, smooth, threads);
+    {
+        CBandWorkers workers(threads);
+        quality::SmoothGrey(c.grey, whole, smooth, workers);
+    }
     CBlendSolver solver;
     solver.SolveChroma(smooth, c.mask, scale, {0, 0, 0, 0});
     const SolveRegion working = solver.GetWorkingRegion();
@@ -96,13 +100,14 @@ void BM_QualitySteps(benchmark::State& state)
     CChromaRefiner refiner;
     for (auto _ : state)
     {
-        quality::SmoothGrey(c.grey, whole, smooth, threads);
-        const double grain = quality::EstimateGrain(c.grey(written), threads);
+        CBandWorkers workers(threads);
+        quality::SmoothGrey(c.grey, whole, smooth, workers);
+        const double grain = quality::EstimateGrain(c.grey(written), workers);
         const cv::Mat guide = smooth(written);
-        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, threads);
+        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, workers);
         cv::Mat dest = result(written);
         refiner.Compose(dest, c.grey(written), guide, {0, 0},
-                        CQualitySolver::kLumShiftPerGrain * grain, threads);
+                        CQualitySolver::kLumShiftPerGrain * grain, workers);
         benchmark::DoNotOptimize(dest.data);
     }
     const double pixels = static_cast<double>(c.grey.total());

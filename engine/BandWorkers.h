@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Threads that share the row loops of the quality steps: started once for a series of loops and
+// joined when the object goes, so that a loop costs a wake-up, not a thread start (a fifth of a
+// millisecond each). With one thread, or when no thread can be started, the caller does all.
+class CBandWorkers
+{
+public:
+    // threads: how many run a loop's bands at once, the caller's among them; 0 (or less) means
+    // all cores.
+    explicit CBandWorkers(int threads);
+    ~CBandWorkers();
+    CBandWorkers(const CBandWorkers&) = delete;
+    CBandWorkers& operator=(const CBandWorkers&) = delete;
+
+    // Runs body(begin, end) over [0, count) cut into consecutive bands of nearly equal length, at
+    // most one per thread and none shorter than minPerBand (unless count is); the caller runs the
+    // first band. Returns when
+    // every band is done. Not to be called from inside a body.
+    void ForEachBand(int count, int minPerBand, const std::function<void(int, int)>& body);
+
+    // Threads that a loop may use, the caller's among them.
+    int GetThreadCount() const { return static_cast<int>(m_workers.size()) + 1; }
+
+private:
+    void Work(int index);
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    // The current loop, under m_mutex: its body, count and bands, a number that changes with
+    // every loop, and how many of its worker bands are still running.
+    const std::function<void(int, int)>* m_pBody = nullptr;
+    int m_nCount = 0;
+    int m_nBands = 0;
+    unsigned m_nLoop = 0;
+    int m_nRunning = 0;
+    bool m_bStop = false;
+};
