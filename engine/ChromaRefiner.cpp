@@ -296,17 +296,21 @@ void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, CBandWorkers& worke
                         });
     BoxMean(m_pProduct, m_pProduct, workers);
     BoxMean(cells, cells, workers);
-    for (int j = 0; j < gridRows; ++j)
-    {
-        const float* slope = m_pProduct.ptr<float>(j);
-        const float* offset = cells.ptr<float>(j);
-        cv::Vec4f* out = m_pCoefficients.ptr<cv::Vec4f>(j);
-        for (int i = 0; i < gridCols; ++i)
-        {
-            out[i][channel] = slope[i];
-            out[i][channel + 1] = offset[i];
-        }
-    }
+    workers.ForEachBand(gridRows, 16,
+                        [&](int begin, int end)
+                        {
+                            for (int j = begin; j < end; ++j)
+                            {
+                                const float* slope = m_pProduct.ptr<float>(j);
+                                const float* offset = cells.ptr<float>(j);
+                                cv::Vec4f* out = m_pCoefficients.ptr<cv::Vec4f>(j);
+                                for (int i = 0; i < gridCols; ++i)
+                                {
+                                    out[i][channel] = slope[i];
+                                    out[i][channel + 1] = offset[i];
+                                }
+                            }
+                        });
 }
 
 void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, CBandWorkers& workers)
@@ -419,13 +423,12 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
                                           cbRow.data(), crRow.data());
                                 ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y),
                                            width, shift, blue, green, red);
-                                std::uint8_t* out = dest.ptr<std::uint8_t>(y);
-                                for (int x = 0; x < width; ++x, out += 3)
-                                {
-                                    out[0] = blue[x];
-                                    out[1] = green[x];
-                                    out[2] = red[x];
-                                }
+                                // OpenCV's interleaving takes many pixels at once.
+                                const cv::Mat planes[3] = {cv::Mat(1, width, CV_8UC1, blue),
+                                                           cv::Mat(1, width, CV_8UC1, green),
+                                                           cv::Mat(1, width, CV_8UC1, red)};
+                                cv::Mat row = dest.row(y);
+                                cv::merge(planes, 3, row);
                             }
                         });
 }
