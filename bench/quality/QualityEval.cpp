@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: mirel-quality-eval [FOLDER] [--threads N] [--pictures DIR]\n"
-    "  FOLDER          the quality cases (default " MIREL_QUALITY_DATA ")\n"
+    "  FOLDER          the quality cases (default ../shared/data/quality beside the\n"
+    "                  repository)\n"
     "  --threads N     threads of the quality steps (0, the default, uses all cores)\n"
     "  --pictures DIR  also write, for every case, true colours | exact | quality side by side\n";
 
@@ -171,7 +172,7 @@ bool Read(const fs::path& path, cv::Mat* image)
     std::string reason;
     if (ReadColourImage(path.string(), image, &reason))
         return true;
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fprintf(stderr, "cannot read %s: %s\n", path.string().c_str(), reason.c_str());
     return false;
 }
 
@@ -205,7 +206,7 @@ std::string Cell(double rgb, double chroma)
 
 int main(int argc, char** argv)
 {
-    fs::path folder = MIREL_QUALITY_DATA;
+    fs::path folder = fs::path(MIREL_QUALITY_DATA).lexically_normal();
     fs::path pictures;
     int threads = 0;
     for (int i = 1; i < argc; ++i)
@@ -264,7 +265,11 @@ int main(int argc, char** argv)
     std::printf("| case | reference method RGB / chroma | %s | %s | %s | %s |\n", kFormNames[0],
                 kFormNames[1], kFormNames[2], kFormNames[3]);
     std::printf("|---|---|---|---|---|---|\n");
+    // The cases whose files could be read, with their scores; a case that cannot be read is
+    // named on stderr, left out of the means, and makes the exit status 1.
+    std::vector<Case> scored;
     std::vector<std::vector<Score>> scores;
+    bool allRead = true;
     for (const Case& c : cases)
     {
         cv::Mat truth;
@@ -273,12 +278,16 @@ int main(int argc, char** argv)
         const fs::path dir = c.greyPath.parent_path();
         if (!Read(dir / "gt.png", &truth) || !Read(dir / "mask.png", &mask) ||
             !Read(c.greyPath, &greyColour))
-            return 1;
+        {
+            allRead = false;
+            continue;
+        }
         if (truth.size() != mask.size() || truth.size() != greyColour.size())
         {
             std::fprintf(stderr, "%s: the true colours, mask and grey image differ in size\n",
-                         dir.string().c_str());
-            return 1;
+                         c.greyPath.string().c_str());
+            allRead = false;
+            continue;
         }
         cv::Mat grey;
         cv::cvtColor(greyColour, grey, cv::COLOR_BGR2GRAY);
@@ -296,6 +305,7 @@ int main(int argc, char** argv)
             std::printf(" %s |", Cell(s.rgb, s.chroma).c_str());
         std::printf("\n");
         std::fflush(stdout);
+        scored.push_back(c);
         scores.push_back(row);
         if (!pictures.empty())
         {
@@ -306,24 +316,26 @@ int main(int argc, char** argv)
             std::string reason;
             if (!WriteImageFile(out.string(), side, &reason))
             {
-                std::fprintf(stderr, "%s\n", reason.c_str());
+                std::fprintf(stderr, "cannot write %s: %s\n", out.string().c_str(), reason.c_str());
                 return 1;
             }
         }
     }
 
-    const double n = static_cast<double>(cases.size());
+    if (scored.empty())
+        return 1;
+    const double n = static_cast<double>(scored.size());
     double referenceRgb = 0.0;
     double referenceChroma = 0.0;
     int withReference = 0;
-    for (const Case& c : cases)
+    for (const Case& c : scored)
         if (!std::isnan(c.reference.rgb))
         {
             referenceRgb += c.reference.rgb;
             referenceChroma += c.reference.chroma;
             ++withReference;
         }
-    std::printf("| mean | %s |", withReference == static_cast<int>(cases.size())
+    std::printf("| mean | %s |", withReference == static_cast<int>(scored.size())
                                      ? Cell(referenceRgb / n, referenceChroma / n).c_str()
                                      : "-");
     for (int f = 0; f < kForms; ++f)
@@ -345,22 +357,24 @@ int main(int argc, char** argv)
         int overExact = 0;
         double worstOverExact = INFINITY;
         double ms = 0.0;
-        for (std::size_t i = 0; i < cases.size(); ++i)
+        for (std::size_t i = 0; i < scored.size(); ++i)
         {
             const Score& s = scores[i][f];
-            if (!std::isnan(cases[i].reference.rgb) && s.rgb > cases[i].reference.rgb)
+            if (!std::isnan(scored[i].reference.rgb) && s.rgb > scored[i].reference.rgb)
                 ++overReference;
             if (s.rgb > scores[i][kExactFull].rgb)
                 ++overExact;
             worstOverExact = std::min(worstOverExact, s.rgb - scores[i][kExactFull].rgb);
             ms += s.ms;
         }
-        std::printf("%-12s  RGB PSNR above the reference method in %d of %d cases", kFormNames[f],
-                    overReference, withReference);
+        std::printf("%-12s ", kFormNames[f]);
+        if (withReference > 0)
+            std::printf(" RGB PSNR above the reference method in %d of %d cases;", overReference,
+                        withReference);
         if (f != kExactFull)
-            std::printf(", above the exact full run in %d of %zu (least difference %+.2f dB)",
-                        overExact, cases.size(), worstOverExact);
-        std::printf("; %.0f ms a case\n", ms / n);
+            std::printf(" above the exact full run in %d of %zu (least difference %+.2f dB);",
+                        overExact, scored.size(), worstOverExact);
+        std::printf(" %.0f ms a case\n", ms / n);
     }
-    return 0;
+    return allRead ? 0 : 1;
 }
