@@ -61,10 +61,23 @@ void CBandWorkers::ForEachBand(int count, int minPerBand, const std::function<vo
         ++m_nLoop;
     }
     m_wake.notify_all();
-    body(0, BandStart(1, count, bands));
+    std::exception_ptr failure;
+    try
+    {
+        body(0, BandStart(1, count, bands));
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_nRunning == 0; });
     m_pBody = nullptr;
+    if (!failure)
+        failure = m_pFailure;
+    m_pFailure = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CBandWorkers::Work(int index)
@@ -85,8 +98,18 @@ void CBandWorkers::Work(int index)
         const int begin = BandStart(band, m_nCount, m_nBands);
         const int end = BandStart(band + 1, m_nCount, m_nBands);
         lock.unlock();
-        body(begin, end);
+        std::exception_ptr failure;
+        try
+        {
+            body(begin, end);
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
         lock.lock();
+        if (failure && !m_pFailure)
+            m_pFailure = failure;
         if (--m_nRunning == 0)
             m_done.notify_one();
     }

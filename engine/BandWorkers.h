@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,7 +23,8 @@ public:
     // Runs body(begin, end) over [0, count) cut into consecutive bands of nearly equal length, at
     // most one per thread and none shorter than minPerBand (unless count is); the caller runs the
     // first band. Returns when
-    // every band is done. Not to be called from inside a body.
+    // every band is done; an exception that a band threw is thrown again here, once all are
+    // done. Not to be called from inside a body.
     void ForEachBand(int count, int minPerBand, const std::function<void(int, int)>& body);
 
     // Threads that a loop may use, the caller's among them.
@@ -42,5 +44,6 @@ private:
     int m_nBands = 0;
     unsigned m_nLoop = 0;
     int m_nRunning = 0;
+    std::exception_ptr m_pFailure;
     bool m_bStop = false;
 };

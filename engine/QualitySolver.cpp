@@ -82,7 +82,12 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     cv::Mat smooth;
     cv::Mat guide;
     // A wider solve would report its own size; the status line is the exact run's, made below.
-    const SolverProgressFn report = m_pfnProgress;
+    struct RestoreReport
+    {
+        SolverProgressFn& slot;
+        SolverProgressFn kept;
+        ~RestoreReport() { slot = kept; }
+    } restore{m_pfnProgress, m_pfnProgress};
     if (solved != working)
         m_pfnProgress = nullptr;
     int solvedOk = 0;
@@ -105,7 +110,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
                         {solvedPixels.x, solvedPixels.y, solvedPixels.width, solvedPixels.height});
         guide = smooth(solvedPixels);
     }
-    m_pfnProgress = report;
+    m_pfnProgress = restore.kept;
     if (!solvedOk)
         return 0;
     m_pSmoothGrey = smooth;

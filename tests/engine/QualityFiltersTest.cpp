@@ -6,11 +6,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,29 @@ TEST(Engine_QualityBandWorkers, EveryLoopCoversEachIndexOnce)
                 EXPECT_TRUE(band.second - band.first >= minPerBand || bands.size() == 1u)
                     << band.first << ".." << band.second << " of " << count;
         }
+    }
+}
+
+TEST(Engine_QualityBandWorkers, PassOnAFailingBandAndStayUsable)
+{
+    // A band that fails on a worker thread must not end the program: the loop throws on the
+    // caller once every band is done, and the next loop runs as usual.
+    CBandWorkers workers(4);
+    for (int failing : {0, 3})
+    {
+        std::atomic<int> done{0};
+        EXPECT_THROW(workers.ForEachBand(40, 10,
+                                         [&](int begin, int end)
+                                         {
+                                             if (begin / 10 == failing)
+                                                 throw std::runtime_error("band failed");
+                                             done += end - begin;
+                                         }),
+                     std::runtime_error);
+        EXPECT_EQ(done.load(), 30) << "failing band " << failing;
+        std::atomic<int> after{0};
+        workers.ForEachBand(40, 10, [&](int begin, int end) { after += end - begin; });
+        EXPECT_EQ(after.load(), 40);
     }
 }
 
