@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -60,7 +61,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
         return 0;
-    CBandWorkers workers(m_nRefineThreads);
+    m_dGrain = 0.0;
     // As in the exact run, an image smaller than one reduction block is solved at full size.
     const int s = scale > 1 && grey.cols / scale > 0 && grey.rows / scale > 0 ? scale : 1;
     // In the solver's coordinates (reduced at s > 1): the rectangle of the exact run, and the one
@@ -76,6 +77,11 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
                             cv::Rect(0, 0, grey.cols / s, grey.rows / s);
     const cv::Rect written = Scaled(working, s);
     const cv::Rect solvedPixels = Scaled(solved, s);
+    // No more threads than bands of 32 rows: a small rectangle is not worth waking 15 threads.
+    const int threads = m_nRefineThreads > 0
+                            ? m_nRefineThreads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    CBandWorkers workers(std::min(threads, std::max(1, solvedPixels.height / 32)));
 
     // The solver releases its buffers, ours among them, when the working size changes; this
     // header keeps the smoothed image alive for the whole run.

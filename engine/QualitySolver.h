@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // The quality form of the blend solver's full, fast and region runs: closer to the true colours,
-// above all on grainy photographs, for a few per cent more time. Three steps differ from the exact
+// above all on grainy photographs, at about the exact run's speed. Three steps differ from the exact
 // run (CBlendSolver::Run, which stays as it is):
 //   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
 //      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
@@ -38,12 +38,12 @@ public:
     void ReleaseBuffers() override;
 
     // Threads for the smoothing, the grain estimate, the filter and the composition: 0 (the
-    // default) uses all cores, 1 runs them on the calling thread.
+    // default) uses all cores, 1 runs them on the calling thread; a small rectangle takes fewer.
     void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
     int GetRefineThreadCount() const { return m_nRefineThreads; }
 
     // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
-    // levels (quality::EstimateGrain).
+    // levels (quality::EstimateGrain); 0 when the run solved nothing.
     double GetGrainEstimate() const { return m_dGrain; }
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
