@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <random>
 #include <sys/stat.h>
@@ -12,7 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
+
+#include "imageio/CodecMessages.h"
+#include "imageio/FileStructure.h"
+#include "imageio/PendingFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -25,17 +32,22 @@ std::string SystemReason(int code)
 }
 
 // The file a save replaces: the one a symbolic link points to, so that the link stays a link and
-// its file gets the new picture, or path itself.
+// its file gets the new picture, or path itself. A link to a file that does not exist yet leads
+// to that file's name, which the save then creates. A chain of links longer than the system
+// follows leads to the last link, whose replacement the checks refuse.
 fs::path Destination(const std::string& path)
 {
+    constexpr int kMostLinks = 40; // as the system's own limit on following links
+    fs::path target(path);
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec)))
+    for (int hop = 0; hop < kMostLinks && fs::is_symlink(fs::symlink_status(target, ec)); ++hop)
     {
-        const fs::path resolved = fs::canonical(path, ec);
-        if (!ec)
-            return resolved;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return fs::path(path);
+    return target.lexically_normal();
 }
 
 // The folder that receives the file: its parent, or the current folder for a bare name.
@@ -45,9 +57,10 @@ fs::path FolderOf(const fs::path& target)
     return parent.empty() ? fs::path(".") : parent;
 }
 
-// A new, empty, hidden file next to target, opened for writing. The mode 0666 lets the process's
-// umask (and a default ACL of the folder) give it the permissions of any new file.
-int CreateTemporaryFile(const fs::path& target, std::string* tempPath)
+// A new, empty, hidden file next to target, opened for writing and held for removal should a
+// signal end the process. The mode 0666 lets the process's umask (and a default ACL of the
+// folder) give it the permissions of any new file.
+int CreateTemporaryFile(const fs::path& target, CPendingFile* pending, std::string* tempPath)
 {
     static std::mt19937 s_random{std::random_device{}()};
     // Short enough that the suffix still fits the longest file name.
@@ -58,7 +71,7 @@ int CreateTemporaryFile(const fs::path& target, std::string* tempPath)
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(s_random()));
         *tempPath = base + suffix;
-        const int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = pending->Create(*tempPath, O_WRONLY | O_CLOEXEC);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -113,6 +126,8 @@ bool CheckTarget(const fs::path& target, std::string* reason)
     const fs::file_status status = fs::status(target, ec);
     if (fs::is_directory(status))
         return Refuse(reason, "it is a folder");
+    if (fs::is_symlink(fs::symlink_status(target, ec)))
+        return Refuse(reason, "it leads through too many symbolic links");
     // The rename would replace a write-protected file as well; protection is meant to keep it.
     // A file that nobody may write counts as protected also for a user whom permissions do not
     // bind.
@@ -131,6 +146,20 @@ bool CheckTarget(const fs::path& target, std::string* reason)
     if (!fs::is_directory(folderStatus))
         return Refuse(reason, "'" + folder.string() + "' is not a folder");
     return true;
+}
+
+// The image library's own log lines (a decoder's complaints) would stand beside the reason this
+// library gives; a user who asks for them with OPENCV_LOG_LEVEL still gets them.
+void SilenceLibraryLog()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once,
+                   []
+                   {
+                       if (!std::getenv("OPENCV_LOG_LEVEL"))
+                           cv::utils::logging::setLogLevel(
+                               cv::utils::logging::LOG_LEVEL_SILENT);
+                   });
 }
 
 std::string CannotWriteInFolder(const fs::path& target, int code)
@@ -156,8 +185,12 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     if (fd < 0)
         return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
     close(fd);
+    if (!CheckImageFileWhole(path, reason))
+        return false;
+    SilenceLibraryLog();
 
     cv::Mat loaded;
+    const CCodecMessages messages;
     try
     {
         loaded = cv::imread(path, cv::IMREAD_COLOR);
@@ -177,6 +210,8 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     {
         return Refuse(reason, "not enough memory to load the image");
     }
+    if (!messages.Damage().empty())
+        return Refuse(reason, "the file is damaged: " + messages.Damage());
     if (loaded.empty())
         return Refuse(reason, "the file is not an image in a format that can be read");
     *image = loaded;
@@ -205,7 +240,8 @@ bool CheckOutputPath(const std::string& path, std::string* reason)
     // Only creating a file shows whether the folder takes one (permissions, read-only mounts,
     // pseudo file systems).
     std::string probePath;
-    const int fd = CreateTemporaryFile(target, &probePath);
+    CPendingFile pending;
+    const int fd = CreateTemporaryFile(target, &pending, &probePath);
     if (fd < 0)
         return Refuse(reason, CannotWriteInFolder(target, errno));
     close(fd);
@@ -240,7 +276,8 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     }
 
     std::string tempPath;
-    const int fd = CreateTemporaryFile(target, &tempPath);
+    CPendingFile pending; // released once the file is renamed or removed, when it goes away
+    const int fd = CreateTemporaryFile(target, &pending, &tempPath);
     if (fd < 0)
         return Refuse(reason, CannotWriteInFolder(target, errno));
     // A replaced file keeps its permissions.

@@ -35,9 +35,19 @@ int COperationHistory::ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& tar
     if (result == 0)
         return 0;
 
+    // Recorded after undoing past the clean state, the operation stands where that state's
+    // own operations were.
+    if (m_cleanDepth && m_undoList.size() < *m_cleanDepth)
+        m_cleanDepth.reset();
     m_undoList.push_back(std::move(op));
     if (m_undoList.size() > kMaxUndo)
+    {
         m_undoList.pop_front();
+        // The dropped operation's change can no longer be undone; a clean state before it is
+        // gone, one after it lies one step closer to the start.
+        if (m_cleanDepth && (*m_cleanDepth)-- == 0)
+            m_cleanDepth.reset();
+    }
 
     ++g_nCommandCount;
     if (const DebugOutputSink& sink = Sink())
@@ -56,7 +66,12 @@ void COperationHistory::OnUndo(cv::Mat& target)
     std::unique_ptr<CImageOp> op = std::move(m_undoList.back());
     m_undoList.pop_back();
     if (op->Undo(target) == 0)
+    {
+        // The operation is gone with its change still in the target, which is now in none of
+        // the states the lists can lead back to.
+        m_cleanDepth.reset();
         return;
+    }
     m_redoList.push_back(std::move(op));
     if (m_recompose)
         m_recompose();
@@ -69,7 +84,12 @@ void COperationHistory::OnRedo(cv::Mat& target)
     std::unique_ptr<CImageOp> op = std::move(m_redoList.back());
     m_redoList.pop_back();
     if (op->Redo(target) == 0)
+    {
+        // Gone without a change: only the states that held it are lost.
+        if (m_cleanDepth && *m_cleanDepth > m_undoList.size())
+            m_cleanDepth.reset();
         return;
+    }
     m_undoList.push_back(std::move(op));
     if (m_recompose)
         m_recompose();
@@ -82,4 +102,5 @@ void COperationHistory::ClearHistory()
         m_undoList.pop_front();
     while (!m_redoList.empty())
         m_redoList.pop_front();
+    m_cleanDepth.reset();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 #include <opencv2/core.hpp>
 
@@ -47,6 +48,13 @@ public:
     // Destroys every operation of both lists.
     void ClearHistory();
 
+    // The clean state is the target as its owner last saved or loaded it. MarkClean makes the
+    // present state the clean one; IsClean says whether undo and redo have brought the target
+    // back to it. The clean state can be lost for good: an operation applied after undoing past
+    // it, the oldest operation dropped while the clean state lay before it, ClearHistory.
+    void MarkClean() { m_cleanDepth = m_undoList.size(); }
+    bool IsClean() const { return m_cleanDepth && *m_cleanDepth == m_undoList.size(); }
+
     bool CanUndo() const { return !m_undoList.empty(); }
     bool CanRedo() const { return !m_redoList.empty(); }
     // Oldest first, newest last; the redo list has the most recently undone last.
@@ -57,4 +65,8 @@ private:
     OpList m_undoList;
     OpList m_redoList;
     std::function<void()> m_recompose;
+    // Length of the undo list in the clean state; none once that state cannot come back. The
+    // undo list followed by the reversed redo list is one sequence that only ever grows at the
+    // boundary between them, so the length alone names the state.
+    std::optional<std::size_t> m_cleanDepth = 0;
 };

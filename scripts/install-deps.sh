@@ -12,10 +12,19 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Mirel needs these packages: ${missing[*]}"
+echo "Mirel needs these packages: ${missing[*]}" >&2
 if [[ $(id -u) -ne 0 ]]; then
-    echo "Run this once, then try again:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    # Only root can install them: print the command in the form this machine can run.
+    update="apt-get update"
+    install="apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "Installing them needs root. Run this once, then try again:" >&2
+    if command -v sudo >/dev/null; then
+        echo "  sudo $update && sudo $install" >&2
+    elif command -v su >/dev/null; then
+        echo "  su -c '$update && $install'" >&2
+    else
+        echo "  as root: $update && $install" >&2
+    fi
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive

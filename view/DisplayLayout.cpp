@@ -1,5 +1,7 @@
 #include "view/DisplayLayout.h"
 
+#include <cstdint>
+
 #include <algorithm>
 
 DisplayFit FitDisplay(int imageWidth, int imageHeight, int screenWidth, int screenHeight)
@@ -35,4 +37,18 @@ WindowPlaces PlaceImageWindows(int screenWidth, int dispWidth, int dispHeight)
         places.canvas = {(screenWidth - dispWidth) / 2, 0};
     }
     return places;
+}
+
+bool PictureToImage(int x, int y, cv::Size image, cv::Size display, cv::Point* point)
+{
+    if (x < 0 || y < 0 || x >= display.width || y >= display.height)
+        return false;
+    // floor((x + 0.5) * image / display) in integers; below the image's side, as x < display.
+    const auto map = [](int v, int imageSide, int displaySide)
+    {
+        return static_cast<int>((2 * static_cast<std::int64_t>(v) + 1) * imageSide /
+                                (2 * static_cast<std::int64_t>(displaySide)));
+    };
+    *point = cv::Point(map(x, image.width, display.width), map(y, image.height, display.height));
+    return true;
 }

@@ -16,6 +16,11 @@ struct DisplayFit
 // below the screen's. A side never drops below 1.
 DisplayFit FitDisplay(int imageWidth, int imageHeight, int screenWidth, int screenHeight);
 
+// The image pixel under pixel (x, y) of a picture that shows the whole image at the display size
+// (the image itself, or its reduction by cv::resize): the one whose area holds that pixel's
+// centre. False, with *point untouched, for a point outside the picture.
+bool PictureToImage(int x, int y, cv::Size image, cv::Size display, cv::Point* point);
+
 struct WindowPlaces
 {
     cv::Point original; // "Original Image"

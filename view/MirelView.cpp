@@ -220,11 +220,13 @@ bool CMirelView::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(m_bMaskOnly);
         return true;
     case ID_SAVE_RESULT:
-        ui.Enable(open && m_bTimeValid);
+        ui.Enable(open && m_bResultValid);
         return true;
     case ID_UNDO_OPERATION:
-    case ID_FILE_SAVE:
         ui.Enable(open && canUndo);
+        return true;
+    case ID_FILE_SAVE:
+        ui.Enable(IsMaskModified());
         return true;
     case ID_REDO_OPERATION:
         ui.Enable(open && canRedo);
@@ -374,9 +376,11 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
     m_bImageOpen = 1;
     m_bMaskOnly = 0;
-    m_bMaskModified = 0;
     CreateWindows();
     ResetWorkImages();
+    // The empty mask of a new image is its clean state.
+    m_history.MarkClean();
+    m_bCleanMaskBlank = 1;
 
     const cv::Point start(0, 0);
     const cv::Point end(m_nWidth, m_nHeight);
@@ -409,7 +413,7 @@ void CMirelView::CloseSession()
         m_pSolver.reset();
         m_nSolveScale = 0;
     }
-    m_bMaskModified = 0;
+    m_bResultValid = 0;
 }
 
 void CMirelView::OnCloseImage()
@@ -442,8 +446,7 @@ void CMirelView::OnCloseImage()
 
 void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op, const void* params)
 {
-    if (m_history.ApplyOperation(std::move(op), m_pScribble, params, nullptr))
-        MarkMaskModified();
+    m_history.ApplyOperation(std::move(op), m_pScribble, params, nullptr);
 }
 
 void CMirelView::OnUndo()
@@ -451,7 +454,6 @@ void CMirelView::OnUndo()
     if (!m_bImageOpen || !m_history.CanUndo())
         return;
     m_history.OnUndo(m_pScribble);
-    MarkMaskModified();
 }
 
 void CMirelView::OnRedo()
@@ -459,7 +461,12 @@ void CMirelView::OnRedo()
     if (!m_bImageOpen || !m_history.CanRedo())
         return;
     m_history.OnRedo(m_pScribble);
-    MarkMaskModified();
+}
+
+void CMirelView::MarkMaskClean()
+{
+    m_history.MarkClean();
+    m_bCleanMaskBlank = cv::countNonZero(m_pScribble.reshape(1)) == 0 ? 1 : 0;
 }
 
 void CMirelView::ClearHistory()

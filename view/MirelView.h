@@ -65,14 +65,16 @@ public:
     // of exactly its size. Returns false with *reason (when given) otherwise. Lets the document
     // refuse a mask before it asks about the current one.
     bool CanLoadMask(const cv::Mat& image, std::string* reason) const;
-    // Takes `image` into the colour mask when CanLoadMask allows it. Returns false with *reason
-    // (when given) otherwise; the mask then keeps its pixels.
+    // Takes `image` into the colour mask when CanLoadMask allows it, as one step that Undo takes
+    // back; the loaded mask is the clean state. Returns false with *reason (when given)
+    // otherwise; the mask then keeps its pixels.
     bool LoadMask(const cv::Mat& image, std::string* reason = nullptr);
     // Writes the colour mask, the format following the extension. A failure is reported through
     // the dialogs and leaves an earlier file intact.
     bool SaveMask(const std::string& path);
-    // Whether the colour mask changed since the image was opened, a mask was loaded or saved.
-    bool IsMaskModified() const { return m_bMaskModified != 0; }
+    // Whether the colour mask differs from its clean state: as the image was opened, or a mask
+    // was last loaded or saved. Undoing and redoing back to that state makes it clean again.
+    bool IsMaskModified() const { return m_bImageOpen && !m_history.IsClean(); }
     // Set by the document: saves the colour mask as its File Save does (asking for a name when it
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
@@ -184,12 +186,14 @@ public:
     CZoomOp m_zoomOp;
     COperationHistory m_history; // the undo and redo lists
     std::string m_strStatus;
-    int m_bMaskModified = 0;
+    int m_bCleanMaskBlank = 0; // the clean state of the colour mask is all black
+    int m_bResultValid = 0;    // m_pResult holds a solve of the open image
 
 private:
     CFrameworkServices& Services() const;
     void SelectTool(int brush);
-    void MarkMaskModified() { m_bMaskModified = 1; }
+    // The present colour mask becomes the clean state.
+    void MarkMaskClean();
     // The image region of a selection dragged from a to b (display points), when there is one
     // to solve: both corners on the display and inside the image, and both sides at least 8.
     bool SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const;

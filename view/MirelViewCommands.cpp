@@ -103,7 +103,9 @@ void CMirelView::SolveWhole()
     m_pSolver->Run(m_pResult, m_pGrey, m_pScribble, m_nSolveScale, SolveRegion{0, 0, 0, 0});
     m_dwTime = services.TimeGetTime() - m_dwTime;
     m_bTimeValid = 1;
+    m_bResultValid = 1;
     ShowResult();
+    services.ImageWindows().ShowWindow(m_szWindow[2]);
     services.ImageWindows().SetMouseCallback(m_szWindow[2], &CMirelView::ResultMouseCallback);
     services.InvalidateView(true);
 }
@@ -115,7 +117,9 @@ void CMirelView::OnClearScribbles()
         return;
     ResetWorkImages();
     ClearHistory();
-    MarkMaskModified();
+    // The cleared mask is the clean one again when that was empty too.
+    if (m_bCleanMaskBlank)
+        m_history.MarkClean();
     ComposeCanvas(true);
 }
 
@@ -146,7 +150,7 @@ void CMirelView::OnPalette()
 
 void CMirelView::OnSaveResult()
 {
-    if (!m_bImageOpen || !m_bTimeValid)
+    if (!m_bImageOpen || !m_bResultValid)
         return;
     std::string path;
     if (!Services().Dialogs().GetSaveFileName(kResultFilter, ".bmp", "Colorized.bmp", &path))
@@ -169,6 +173,11 @@ bool CMirelView::SaveResultTo(const std::string& path)
     if (!m_bImageOpen)
     {
         ShowSaveError("colorized image", path, "no image is open");
+        return false;
+    }
+    if (!m_bResultValid)
+    {
+        ShowSaveError("colorized image", path, "the image has not been colorized yet");
         return false;
     }
     std::string reason;

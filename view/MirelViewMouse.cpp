@@ -7,6 +7,7 @@
 #include "operations/EraseOp.h"
 #include "operations/StrokeOp.h"
 #include "shell/services/CommandIds.h"
+#include "view/DisplayLayout.h"
 #include "view/MirelView.h"
 #include "zoom/ZoomMath.h"
 
@@ -45,8 +46,12 @@ COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
 }
 } // namespace
 
-void CMirelView::CanvasMouseCallback(int event, int x, int y, int /*flags*/, void* /*param*/)
+void CMirelView::CanvasMouseCallback(int event, int x, int y, int flags, void* /*param*/)
 {
+    // A move without the button means that the drag's release was lost: end the drag where it
+    // was before the move, which paints nothing.
+    if (event == EVENT_MOUSEMOVE && s_bButtonDown && !(flags & EVENT_FLAG_LBUTTON))
+        CanvasMouseCallback(EVENT_LBUTTONUP, s_ptLast.x, s_ptLast.y, 0, nullptr);
     switch (event)
     {
     case EVENT_LBUTTONDOWN:
@@ -95,10 +100,10 @@ void CMirelView::OnPickOriginal(int x, int y)
 {
     if (!m_bImageOpen)
         return;
+    // The window shows the whole image at the display size, whatever the canvas's zoom. A point
+    // outside its picture is ignored rather than read.
     cv::Point point;
-    // A point outside the image is ignored rather than read.
-    if (!m_zoomOp.MapToImage(x, y, &point) || point.x < 0 || point.y < 0 ||
-        point.x >= m_pOriginal.cols || point.y >= m_pOriginal.rows)
+    if (!PictureToImage(x, y, m_pOriginal.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
     m_crColor = ColourAt(m_pOriginal, point);
     Services().InvalidateView(true);
@@ -106,11 +111,11 @@ void CMirelView::OnPickOriginal(int x, int y)
 
 void CMirelView::OnPickResult(int x, int y)
 {
-    if (!m_bImageOpen)
+    // Before a solve of this image the result holds no colours to pick.
+    if (!m_bImageOpen || !m_bResultValid)
         return;
     cv::Point point;
-    if (!m_zoomOp.MapToImage(x, y, &point) || point.x < 0 || point.y < 0 ||
-        point.x >= m_pResult.cols || point.y >= m_pResult.rows)
+    if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
     m_crColor = ColourAt(m_pResult, point);
     Services().InvalidateView(true);
@@ -204,8 +209,10 @@ void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
                SolveRegion{region.x, region.y, region.width, region.height});
     m_dwTime = Services().TimeGetTime() - m_dwTime;
     m_bTimeValid = 1;
+    m_bResultValid = 1;
 
     ShowResult();
+    Services().ImageWindows().ShowWindow(m_szWindow[2]);
     ComposeCanvas(true);
     ShowCanvas();
     Services().InvalidateView(true);

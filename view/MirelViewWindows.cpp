@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
+#include "operations/ReplaceOp.h"
 #include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
@@ -119,8 +120,8 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 {
     if (!CanLoadMask(image, reason))
         return false;
-    image.copyTo(m_pScribble);
-    m_bMaskModified = 0;
+    m_history.ApplyOperation(std::make_unique<CReplaceOp>(), m_pScribble, nullptr, &image);
+    MarkMaskClean();
     ComposeCanvas(true);
     return true;
 }
@@ -138,7 +139,7 @@ bool CMirelView::SaveMask(const std::string& path)
         ShowSaveError("colour mask", path, reason);
         return false;
     }
-    m_bMaskModified = 0;
+    MarkMaskClean();
     return true;
 }
 

@@ -273,7 +273,9 @@ void CMainFrame::RequestUpdate()
 void CMainFrame::OnUpdateFrameTitle()
 {
     const std::string name = m_pDoc ? m_pDoc->GetTitle() : std::string(kUntitledName);
-    setWindowTitle(QString::fromStdString(name) + " - " + kAppTitle);
+    // Qt shows the placeholder as '*' while the window is marked modified.
+    setWindowTitle(QString::fromStdString(name) + "[*] - " + kAppTitle);
+    setWindowModified(m_pDoc && m_pDoc->IsModified());
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths)

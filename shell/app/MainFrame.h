@@ -53,7 +53,8 @@ public:
     QLabel* MessagePane() const { return m_pMessagePane; }
     QMenu* FileMenu() const { return m_pFileMenu; }
 
-    // The window title: the document's name and the program's.
+    // The window title: the document's name, marked while the mask is modified, and the
+    // program's.
     void OnUpdateFrameTitle();
 
     // Shows the recent files, newest first, in place of the "Recent File" item.

@@ -71,11 +71,14 @@ public:
 // The image windows: named top-level windows that take the size of the picture shown.
 // Mouse events arrive in picture coordinates with the codes below; a drag that leaves the
 // window keeps reporting (coordinates may be negative or past the picture) until the release.
+// Every press is followed by a release, also when the button is let go where the window cannot
+// see it. The flags carry EVENT_FLAG_LBUTTON while the left button is held.
 constexpr int EVENT_MOUSEMOVE = 0;
 constexpr int EVENT_LBUTTONDOWN = 1;
 constexpr int EVENT_LBUTTONUP = 4;
 // The second press of a double click; the workbench's callbacks act on none of it.
 constexpr int EVENT_LBUTTONDBLCLK = 7;
+constexpr int EVENT_FLAG_LBUTTON = 1;
 using MouseCallback = void (*)(int event, int x, int y, int flags, void* param);
 
 class CImageWindows
@@ -84,8 +87,11 @@ public:
     virtual ~CImageWindows() = default;
     // Creates the window if no window of that name exists; otherwise does nothing.
     virtual void NamedWindow(const std::string& name, int flags = 1) = 0;
-    // Shows a BGR picture pixel for pixel (the window copies it).
+    // Shows a BGR picture pixel for pixel (the window copies it). A window the user closed
+    // keeps the picture for later and stays closed.
     virtual void ShowImage(const std::string& name, const cv::Mat& picture) = 0;
+    // Brings a window back on the screen, also one that the user closed.
+    virtual void ShowWindow(const std::string& name) = 0;
     virtual void MoveWindow(const std::string& name, int x, int y) = 0;
     virtual void ResizeWindow(const std::string& name, int width, int height) = 0;
     virtual void DestroyWindow(const std::string& name) = 0;

@@ -100,17 +100,8 @@ std::string ConvertFileFilter(const std::string& filter)
     return result;
 }
 
-std::string AppendDefaultExtension(const std::string& path, const std::string& defaultExt,
-                                   const std::string& chosenFilter)
+std::string DefaultSuffixFor(const std::string& chosenFilter, const std::string& defaultExt)
 {
-    if (path.empty())
-        return path;
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name.find('.') != std::string::npos)
-        return path;
-
-    std::string extension;
     const size_t open = chosenFilter.rfind('(');
     const size_t close = chosenFilter.rfind(')');
     if (open != std::string::npos && close != std::string::npos && open < close)
@@ -119,11 +110,9 @@ std::string AppendDefaultExtension(const std::string& path, const std::string& d
             Split(Trim(chosenFilter.substr(open + 1, close - open - 1)), ' ')[0];
         if (first.size() > 2 && first.compare(0, 2, "*.") == 0 &&
             first.find_first_of("*?[", 2) == std::string::npos)
-            extension = first.substr(2);
+            return first.substr(2);
     }
-    if (extension.empty())
-        extension = defaultExt.empty() || defaultExt[0] != '.' ? defaultExt : defaultExt.substr(1);
-    return extension.empty() ? path : path + "." + extension;
+    return defaultExt.empty() || defaultExt[0] != '.' ? defaultExt : defaultExt.substr(1);
 }
 
 QWidget* CQtDialogs::Parent() const
@@ -152,14 +141,25 @@ bool CQtDialogs::GetSaveFileName(const std::string& filter, const std::string& d
     QString start = QString::fromStdString(initialName);
     if (!m_strLastDir.isEmpty() && QFileInfo(start).isRelative())
         start = m_strLastDir + '/' + start;
-    QString chosenFilter;
-    const QString chosen = QFileDialog::getSaveFileName(
-        Parent(), QStringLiteral("Save As"), start,
-        QString::fromStdString(ConvertFileFilter(filter)), &chosenFilter);
-    if (chosen.isEmpty())
+    QFileDialog dialog(Parent(), QStringLiteral("Save As"), start,
+                       QString::fromStdString(ConvertFileFilter(filter)));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog itself adds the extension to a name typed without one, so that its question
+    // before replacing a file is asked about the file that will be written. A native dialog
+    // would check the name as typed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto suffixOf = [defaultExt](const QString& nameFilter)
+    { return QString::fromStdString(DefaultSuffixFor(nameFilter.toStdString(), defaultExt)); };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& nameFilter)
+                     { dialog.setDefaultSuffix(suffixOf(nameFilter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
     m_strLastDir = QFileInfo(chosen).absolutePath();
-    *path = AppendDefaultExtension(ToLocalPath(chosen), defaultExt, chosenFilter.toStdString());
+    *path = ToLocalPath(chosen);
     return true;
 }
 

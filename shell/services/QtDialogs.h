@@ -13,11 +13,10 @@
 // as it does on Windows, so it becomes "*".
 std::string ConvertFileFilter(const std::string& filter);
 
-// The path with an extension added when its file name has none: the extension of the chosen Qt
-// filter when that filter names one ("JPEG (*.jpg *.jpeg)" gives ".jpg"), else the default
-// extension (given with or without its dot). An empty path stays empty.
-std::string AppendDefaultExtension(const std::string& path, const std::string& defaultExt,
-                                   const std::string& chosenFilter);
+// The extension, without its dot, that a save dialog adds to a typed name that has none: the
+// first one of the chosen Qt filter when that filter names one ("JPEG (*.jpg *.jpeg)" gives
+// "jpg"), else the default extension (given with or without its dot).
+std::string DefaultSuffixFor(const std::string& chosenFilter, const std::string& defaultExt);
 
 class CQtDialogs : public CDialogs
 {

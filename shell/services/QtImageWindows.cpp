@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHideEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +23,7 @@ constexpr int kEmptyWidth = 320;
 constexpr int kEmptyHeight = 240;
 
 // Flags passed with every mouse event, as the image-window callbacks know them.
-constexpr int kFlagLButton = 1;
+constexpr int kFlagLButton = EVENT_FLAG_LBUTTON;
 constexpr int kFlagRButton = 2;
 constexpr int kFlagMButton = 4;
 constexpr int kFlagCtrl = 8;
@@ -105,8 +108,25 @@ public:
     }
 
     bool IsDispatching() const { return m_nDispatching > 0; }
+    // Closed by the user: a new picture does not show it again, only ShowWindow does.
+    bool IsClosedByUser() const { return m_bClosedByUser; }
+    void Reveal()
+    {
+        m_bClosedByUser = false;
+        show();
+        raise();
+    }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // A modal dialog that opens during a drag takes the release with it, and a window that
+        // loses its activation may never see it either: the drag ends where it was.
+        if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate)
+            EndDrag();
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -119,49 +139,93 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton)
-            Dispatch(EVENT_LBUTTONDOWN, *event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_bDragging = true;
+        Dispatch(EVENT_LBUTTONDOWN, *event);
     }
 
     // Qt would report the second press of a double click as another press; it has a code of its
     // own, so that a double click with a tool acts once, not twice.
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton)
-            Dispatch(EVENT_LBUTTONDBLCLK, *event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_bDragging = true;
+        Dispatch(EVENT_LBUTTONDBLCLK, *event);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton)
-            Dispatch(EVENT_LBUTTONUP, *event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_bDragging = false;
+        Dispatch(EVENT_LBUTTONUP, *event);
     }
 
     // During a drag Qt keeps sending the moves here even outside the window, so the coordinates
-    // may be negative or past the picture.
-    void mouseMoveEvent(QMouseEvent* event) override { Dispatch(EVENT_MOUSEMOVE, *event); }
+    // may be negative or past the picture. A move without the left button in the middle of a
+    // drag means that its release went elsewhere.
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            EndDrag();
+        Dispatch(EVENT_MOUSEMOVE, *event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        EndDrag();
+        QWidget::hideEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        EndDrag();
+        m_bClosedByUser = true;
+        QWidget::closeEvent(event);
+    }
 
 private:
     void Dispatch(int code, const QMouseEvent& event)
     {
+        const QPointF position = event.position();
+        m_ptLast = QPoint(static_cast<int>(std::floor(position.x())),
+                          static_cast<int>(std::floor(position.y())));
+        Dispatch(code, m_ptLast, MouseFlags(event));
+    }
+
+    void Dispatch(int code, QPoint point, int flags)
+    {
         if (!m_pfnCallback)
             return;
-        const QPointF position = event.position();
-        const int x = static_cast<int>(std::floor(position.x()));
-        const int y = static_cast<int>(std::floor(position.y()));
         ++m_nDispatching;
-        m_pfnCallback(code, x, y, MouseFlags(event), m_pParam);
+        m_pfnCallback(code, point.x(), point.y(), flags, m_pParam);
         --m_nDispatching;
+    }
+
+    // A release at the last reported point, for a drag whose own release will not come.
+    void EndDrag()
+    {
+        if (!m_bDragging)
+            return;
+        m_bDragging = false;
+        Dispatch(EVENT_LBUTTONUP, m_ptLast, 0);
     }
 
     QImage m_picture;
     MouseCallback m_pfnCallback = nullptr;
     void* m_pParam = nullptr;
     int m_nDispatching = 0;
+    bool m_bDragging = false; // the left button went down here and has not come up yet
+    QPoint m_ptLast;          // picture point of the last event reported
+    bool m_bClosedByUser = false;
 };
 
 void CQtImageWindows::WindowDeleter::operator()(CImageWindow* window) const
 {
+    // A destroyed window reports nothing more, not even the end of a drag.
+    window->SetCallback(nullptr, nullptr);
     if (window->IsDispatching())
     {
         window->hide();
@@ -196,7 +260,8 @@ QWidget* CQtImageWindows::FindWindow(const std::string& name) const
 
 void CQtImageWindows::NamedWindow(const std::string& name, int /*flags: every window auto-sizes*/)
 {
-    FindOrCreate(name)->show();
+    if (!Find(name))
+        FindOrCreate(name)->show();
 }
 
 void CQtImageWindows::ShowImage(const std::string& name, const cv::Mat& picture)
@@ -210,7 +275,14 @@ void CQtImageWindows::ShowImage(const std::string& name, const cv::Mat& picture)
     }
     CImageWindow* window = FindOrCreate(name);
     window->SetPicture(std::move(image));
-    window->show();
+    if (!window->IsClosedByUser())
+        window->show();
+}
+
+void CQtImageWindows::ShowWindow(const std::string& name)
+{
+    if (CImageWindow* window = Find(name))
+        window->Reveal();
 }
 
 void CQtImageWindows::MoveWindow(const std::string& name, int x, int y)

@@ -74,7 +74,7 @@ TEST_F(App_Document, OpenedMaskShowsAndBecomesTheDocumentsFile)
     // The canvas shows the scribbles over the grey image at once.
     const cv::Vec3b red = View().m_pDispCanvas.at<cv::Vec3b>(2, 2);
     EXPECT_EQ(red, cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(Frame().windowTitle(), "mask.png - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "mask.png[*] - Mirel");
     EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{QString::fromStdString(path)});
     const std::vector<std::string> menu = RecentMenuTexts(Frame());
     ASSERT_EQ(menu.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(App_Document, SaveAsWithoutAnImageIsRefusedBeforeAnyDialog)
     EXPECT_TRUE(m_dialogs.SaveCalls().empty());
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_NE(m_dialogs.Errors()[0].find("open an image"), std::string::npos);
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
     EXPECT_TRUE(m_app->RecentFiles().Files().isEmpty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultExt, ".bmp");
     EXPECT_EQ(m_dialogs.SaveCalls()[0].filter.rfind("ColorMask (*.bmp)|*.bmp|", 0), 0u);
     EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
-    EXPECT_EQ(Frame().windowTitle(), "scribbles.bmp - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "scribbles.bmp[*] - Mirel");
     EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{QString::fromStdString(path)});
     EXPECT_FALSE(Doc().IsModified());
 
@@ -193,7 +193,7 @@ TEST_F(App_Document, FailedSaveSaysSoAndKeepsTheDocumentsName)
     Trigger(ID_FILE_SAVE_AS);
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_NE(m_dialogs.Errors()[0].find(path), std::string::npos) << m_dialogs.Errors()[0];
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
     EXPECT_TRUE(m_app->RecentFiles().Files().isEmpty());
     EXPECT_TRUE(Doc().IsModified());
 }
@@ -203,7 +203,7 @@ TEST_F(App_Document, ClosingTheImageUnnamesTheDocument)
     OpenPhoto(MakePhoto(64, 48));
     ASSERT_TRUE(m_app->OpenDocumentFile(WriteMask(MakeMask(64, 48), "first.png")));
     Trigger(ID_CLOSE_IMAGE);
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
 
     // A Save for the next image asks for a name instead of overwriting the first image's mask.
     OpenPhoto(MakePhoto(64, 48), "second.png");
@@ -239,7 +239,7 @@ TEST_F(App_Document, RecentFilesKeepTheFourNewestAndSurviveARestart)
     // A recent entry opens its mask.
     OpenPhoto(MakePhoto(64, 48));
     Trigger(ID_FILE_MRU_FILE1 + 1);
-    EXPECT_EQ(Frame().windowTitle(), "e.png - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "e.png[*] - Mirel");
 }
 
 TEST_F(App_Document, RecentEntryOfAVanishedFileIsReportedAndDropped)
@@ -265,7 +265,7 @@ TEST_F(App_Document, CommandLineOpensTheImageAndThenItsMask)
     ASSERT_TRUE(View().m_bImageOpen);
     EXPECT_EQ(View().m_nWidth, 64);
     EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
-    EXPECT_EQ(Frame().windowTitle(), "photo-mask.png - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "photo-mask.png[*] - Mirel");
     EXPECT_TRUE(Action(ID_CLOSE_IMAGE)->isEnabled());
     EXPECT_FALSE(Action(ID_OPEN_IMAGE)->isEnabled());
 }
@@ -357,5 +357,44 @@ TEST_F(App_Document, OpeningAnotherMaskAsksAboutTheChangedOne)
     EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
               "The colour mask has changed. Save it before opening another mask?");
     EXPECT_EQ(CountDifferences(View().m_pScribble, painted), 0);
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
+}
+
+// The mask is modified exactly when it differs from the file it was last saved to or loaded
+// from; undoing back to that state is clean again. The title's mark, Save and the prompts follow.
+TEST_F(App_Document, ModifiedMeansDifferentFromTheLastSavedOrLoadedMask)
+{
+    OpenPhoto(MakePhoto(64, 48));
+    const auto expectModified = [this](bool modified, const char* when)
+    {
+        QApplication::processEvents(); // the idle update pass
+        EXPECT_EQ(Doc().IsModified(), modified) << when;
+        EXPECT_EQ(Frame().isWindowModified(), modified) << when;
+        EXPECT_EQ(Action(ID_FILE_SAVE)->isEnabled(), modified) << when;
+    };
+    expectModified(false, "just opened");
+    Scribble();
+    expectModified(true, "after a stroke");
+    m_dialogs.PushSaveFile((m_dir / "saved.bmp").string());
+    Trigger(ID_FILE_SAVE);
+    expectModified(false, "after the save");
+    Trigger(ID_UNDO_OPERATION);
+    expectModified(true, "after undoing past the save");
+    Trigger(ID_REDO_OPERATION);
+    expectModified(false, "after redoing back to the save");
+    Trigger(ID_CLEAR_SCRIBBLES);
+    expectModified(true, "after Clear");
+
+    // Loaded, painted, undone back to the load: the program exits without a prompt.
+    m_dialogs.PushSaveChoice(SaveChoice::Discard); // the cleared mask
+    ASSERT_TRUE(m_app->OpenDocumentFile(WriteMask(MakeMask(64, 48), "loaded.png")));
+    expectModified(false, "after a load");
+    Scribble();
+    expectModified(true, "after a stroke on the loaded mask");
+    while (Doc().IsModified() && Action(ID_UNDO_OPERATION)->isEnabled())
+        Trigger(ID_UNDO_OPERATION);
+    expectModified(false, "after undoing back to the load");
+    Trigger(ID_APP_EXIT);
+    EXPECT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u) << "only the open of the mask asked";
+    EXPECT_FALSE(Frame().isVisible());
 }

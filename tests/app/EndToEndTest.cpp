@@ -125,7 +125,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     const std::string maskPath = (m_dir / "coffee-scribbles.bmp").string();
     m_dialogs.PushSaveFile(maskPath);
     Trigger(ID_FILE_SAVE_AS);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
     Trigger(ID_CLOSE_IMAGE); // saved, so no prompt
     EXPECT_FALSE(View().m_bImageOpen);
     m_dialogs.PushOpenFile(photo);
@@ -133,7 +133,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     m_dialogs.PushOpenFile(maskPath);
     Trigger(ID_FILE_OPEN);
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
     EXPECT_TRUE(m_dialogs.SaveChangesPrompts().empty());
 }
 
@@ -242,5 +242,5 @@ TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
     EXPECT_FALSE(View().m_bImageOpen);
     EXPECT_EQ(CountDifferences(ReadImage(path), painted), 0);
     EXPECT_TRUE(Action(ID_OPEN_IMAGE)->isEnabled());
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
 }

@@ -192,7 +192,7 @@ TEST_F(App_Shell, AcceleratorsWorkFromEveryWindowOfTheProgram)
 
 TEST_F(App_Shell, TitleNamesTheUnnamedDocumentAndTheProgram)
 {
-    EXPECT_EQ(Frame().windowTitle(), "Untitled - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
 }
 
 struct FitCase

@@ -5,11 +5,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -162,3 +166,249 @@ TEST_F(ImageIo_Read, ReadsThroughALink)
 }
 
 } // namespace
+
+namespace
+{
+// What the code under test prints on the process's standard error while it runs.
+class CStderrCapture
+{
+public:
+    CStderrCapture() : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~CStderrCapture()
+    {
+        Stop();
+        std::fclose(m_file);
+    }
+    CStderrCapture(const CStderrCapture&) = delete;
+    CStderrCapture& operator=(const CStderrCapture&) = delete;
+
+    std::string Stop()
+    {
+        if (m_saved >= 0)
+        {
+            std::fflush(stderr);
+            std::cerr.flush();
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        std::string text;
+        std::rewind(m_file);
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// A picture big enough that its coded data spans many bytes, in the format of `extension`.
+std::string Encoded(const std::string& extension)
+{
+    cv::Mat picture(120, 160, CV_8UC3);
+    cv::RNG random(1234); // the same picture, and so the same damage, every time
+    random.fill(picture, cv::RNG::UNIFORM, 0, 256);
+    std::vector<uchar> bytes;
+    EXPECT_TRUE(cv::imencode(extension, picture, bytes)) << extension;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct DamagedCase
+{
+    const char* name;
+    const char* file;
+    std::function<std::string()> bytes;
+    const char* reason; // the start of the reason
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIo_ReadDamaged : public ImageIoTest, public testing::WithParamInterface<DamagedCase>
+{
+};
+
+std::string Cut(const std::string& bytes, std::size_t keep)
+{
+    return bytes.substr(0, keep);
+}
+
+// The bytes with the middle ones scrambled but no 0xFF made, so that the damage makes no JPEG
+// marker, which the file's structure would show: only the decoder can tell.
+std::string Scrambled(std::string bytes)
+{
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
+    {
+        const unsigned char scrambled = static_cast<unsigned char>(bytes[i]) ^ 0x5A;
+        bytes[i] = static_cast<char>(scrambled == 0xFF ? 0xFE : scrambled);
+    }
+    return bytes;
+}
+
+std::uint32_t Crc32(const std::string& bytes, std::size_t from, std::size_t count)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < from + count; ++i)
+    {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A PNG whose compressed picture data is scrambled under a checksum that matches it: only the
+// decoder can tell.
+std::string PngDamagedUnderAValidChecksum()
+{
+    std::string bytes = Encoded(".png");
+    const std::size_t idat = bytes.find("IDAT") - 4;
+    const std::uint32_t length = static_cast<unsigned char>(bytes[idat]) << 24 |
+                                 static_cast<unsigned char>(bytes[idat + 1]) << 16 |
+                                 static_cast<unsigned char>(bytes[idat + 2]) << 8 |
+                                 static_cast<unsigned char>(bytes[idat + 3]);
+    for (std::size_t i = idat + 8 + 2; i < idat + 8 + 60; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    const std::uint32_t crc = Crc32(bytes, idat + 4, 4 + length);
+    for (int k = 0; k < 4; ++k)
+        bytes[idat + 8 + length + k] = static_cast<char>(crc >> (24 - 8 * k));
+    return bytes;
+}
+} // namespace
+
+// A damaged file is refused with one reason, and the codecs print nothing of their own.
+TEST_P(ImageIo_ReadDamaged, IsRefusedWithAReasonAndNothingOnStderr)
+{
+    const DamagedCase& c = GetParam();
+    const std::string path = PathOf(c.file);
+    WriteBytes(path, c.bytes());
+    cv::Mat image = MakePicture();
+    std::string reason;
+    CStderrCapture capture;
+    const bool read = ReadColourImage(path, &image, &reason);
+    const std::string printed = capture.Stop();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(cv::norm(image, MakePicture(), cv::NORM_INF), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageIo_ReadDamaged,
+    testing::Values(
+        DamagedCase{"JpegCutInHalf", "half.jpg",
+                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() / 2); },
+                    "the file is incomplete"},
+        DamagedCase{"JpegWithoutItsEndMarker", "short.jpg",
+                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() - 2); },
+                    "the file is incomplete"},
+        DamagedCase{"JpegHeaderOnly", "head.jpg", [] { return Cut(Encoded(".jpg"), 30); },
+                    "the file is incomplete"},
+        DamagedCase{"PngCutShort", "short.png",
+                    [] { const std::string b = Encoded(".png"); return Cut(b, b.size() - 10); },
+                    "the file is incomplete"},
+        DamagedCase{"PngDataDamaged", "damaged.png",
+                    []
+                    {
+                        std::string b = Encoded(".png");
+                        b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A);
+                        return b;
+                    },
+                    "the file is damaged: its PNG chunk 'IDAT' fails its checksum"},
+        DamagedCase{"JpegDataScrambled", "scrambled.jpg", [] { return Scrambled(Encoded(".jpg")); },
+                    "the file is damaged: Corrupt JPEG data"},
+        DamagedCase{"PngDataDamagedUnderAValidChecksum", "decoder.png",
+                    PngDamagedUnderAValidChecksum, "the file is damaged: "},
+        DamagedCase{"BmpCutShort", "short.bmp",
+                    [] { const std::string b = Encoded(".bmp"); return Cut(b, b.size() - 1); },
+                    "the file is incomplete"},
+        DamagedCase{"PpmCutShort", "short.ppm",
+                    [] { const std::string b = Encoded(".ppm"); return Cut(b, b.size() / 3); },
+                    "the file is incomplete"},
+        DamagedCase{"PfmCutShort", "short.pfm",
+                    []
+                    {
+                        cv::Mat picture(20, 30, CV_32FC3, cv::Scalar(0.25, 0.5, 0.75));
+                        std::vector<uchar> bytes;
+                        EXPECT_TRUE(cv::imencode(".pfm", picture, bytes));
+                        return std::string(bytes.begin(), bytes.end() - 4);
+                    },
+                    "the file is incomplete"},
+        DamagedCase{"Jpeg2000CutShort", "short.jp2",
+                    [] { const std::string b = Encoded(".jp2"); return Cut(b, b.size() - 3); },
+                    "the file is incomplete"},
+        DamagedCase{"TiffCutShort", "short.tif",
+                    [] { const std::string b = Encoded(".tif"); return Cut(b, b.size() / 2); },
+                    "the file is not an image"},
+        DamagedCase{"TextWithAnImageName", "text.png", [] { return std::string("not a picture"); },
+                    "the file is not an image"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// The codecs' messages belong to the thread that reads: a damaged file read on one thread
+// refuses that read only, and nothing reaches stderr from any of them.
+TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
+{
+    const std::string damaged = PathOf("damaged.jpg");
+    const std::string whole = PathOf("whole.jpg");
+    WriteBytes(damaged, Scrambled(Encoded(".jpg")));
+    WriteBytes(whole, Encoded(".jpg"));
+    std::atomic<int> wrong{0};
+    CStderrCapture capture;
+    {
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back(
+                [&, t]
+                {
+                    for (int i = 0; i < 20; ++i)
+                    {
+                        cv::Mat image;
+                        std::string reason;
+                        const bool read = ReadColourImage(t % 2 ? damaged : whole, &image, &reason);
+                        if (read != (t % 2 == 0))
+                            ++wrong;
+                    }
+                });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    EXPECT_EQ(capture.Stop(), "");
+    EXPECT_EQ(wrong, 0);
+}
+
+// What the checks read must let every whole file through, also with bytes after its end.
+TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
+{
+    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm", ".jp2"})
+    {
+        const std::string path = PathOf(std::string("whole") + extension);
+        std::string bytes;
+        if (std::string(extension) == ".pfm")
+        {
+            std::vector<uchar> encoded;
+            ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_32FC3, cv::Scalar(0.5)), encoded));
+            bytes.assign(encoded.begin(), encoded.end());
+        }
+        else if (std::string(extension) == ".pbm" || std::string(extension) == ".pgm")
+        {
+            std::vector<uchar> encoded;
+            ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_8UC1, cv::Scalar(255)), encoded));
+            bytes.assign(encoded.begin(), encoded.end());
+        }
+        else
+            bytes = Encoded(extension);
+        WriteBytes(path, bytes + "trailing bytes");
+        cv::Mat image;
+        std::string reason;
+        EXPECT_TRUE(ReadColourImage(path, &image, &reason)) << extension << ": " << reason;
+    }
+}

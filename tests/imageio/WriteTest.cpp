@@ -2,7 +2,11 @@
 // the temporary file needs. (Failing encoders, missing folders, unknown extensions, full disks
 // and what they leave behind are covered through the batch tool and the view.)
 
+#include <csignal>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -167,4 +171,112 @@ TEST_F(ImageIo_Write, TheFormatFollowsTheExtensionWhateverItsCase)
     }
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(ImageIo_Write, ADanglingLinkGetsItsFileWrittenAndStaysALink)
+{
+    const fs::path files = m_dir / "files";
+    fs::create_directories(files);
+    fs::create_symlink("files/new.png", m_dir / "link.png"); // relative, as links often are
+
+    std::string reason;
+    EXPECT_TRUE(CheckOutputPath(PathOf("link.png"), &reason)) << reason;
+    ASSERT_TRUE(WriteImageFile(PathOf("link.png"), MakePicture(), &reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.png")) << "the link was replaced by a file";
+    EXPECT_EQ(cv::norm(Read((files / "new.png").string()), MakePicture(), cv::NORM_INF), 0);
+    EXPECT_EQ(FilesIn(files), std::set<std::string>{"new.png"});
+
+    // One whose file would lie in a folder that does not exist is refused as any such path.
+    fs::create_symlink(m_dir / "gone" / "x.png", m_dir / "nowhere.png");
+    EXPECT_FALSE(WriteImageFile(PathOf("nowhere.png"), MakePicture(), &reason));
+    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "nowhere.png"));
+}
+
+TEST_F(ImageIo_Write, ALinkLoopIsRefusedAndKept)
+{
+    fs::create_symlink(m_dir / "b.png", m_dir / "a.png");
+    fs::create_symlink(m_dir / "a.png", m_dir / "b.png");
+    std::string reason;
+    EXPECT_FALSE(CheckOutputPath(PathOf("a.png"), &reason));
+    EXPECT_EQ(reason, "it leads through too many symbolic links");
+    EXPECT_FALSE(WriteImageFile(PathOf("a.png"), MakePicture(), &reason));
+    EXPECT_EQ(reason, "it leads through too many symbolic links");
+    EXPECT_TRUE(fs::is_symlink(m_dir / "a.png"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "b.png"));
+}
+
+// A name one byte longer than a file name may be: the temporary file (whose name is shortened)
+// is made and written, and only the rename fails. It must not stay behind.
+TEST_F(ImageIo_Write, TheTemporaryFileIsRemovedWhenTheRenameFails)
+{
+    const std::string path = PathOf(std::string(252, 'm') + ".png");
+    std::string reason;
+    EXPECT_FALSE(WriteImageFile(path, MakePicture(), &reason));
+    EXPECT_EQ(reason, "cannot replace the file: File name too long");
+    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{});
+}
+
+class ImageIo_WriteInterrupted : public ImageIoTest, public testing::WithParamInterface<int>
+{
+};
+
+// The write runs in a child process, which the signal ends while its temporary file is being
+// written: the parent sees the file appear and signals at once; writing tens of megabytes and
+// flushing them to disk takes far longer than that.
+TEST_P(ImageIo_WriteInterrupted, ASignalDuringAWriteRemovesTheTemporaryFile)
+{
+    const int signal = GetParam();
+    const std::string path = PathOf("big.bmp");
+    const std::string earlier = "the earlier file";
+    WriteBytes(path, earlier);
+    cv::Mat picture(4096, 4096, CV_8UC3);
+    cv::randu(picture, 0, 255);
+
+    bool interrupted = false;
+    for (int attempt = 0; attempt < 3 && !interrupted; ++attempt)
+    {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, m_dir.c_str(), IN_CREATE), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::string reason;
+            _exit(WriteImageFile(path, picture, &reason) ? 0 : 3);
+        }
+        alignas(inotify_event) char events[4096];
+        bool created = false;
+        while (!created)
+        {
+            const ssize_t n = read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (char* p = events; p < events + n;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                created = created || (event->len > 0 && std::string(event->name).rfind(
+                                                              ".big.bmp.", 0) == 0);
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        kill(child, signal);
+        close(watch);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // A child that finished first leaves the new file: start again from the earlier one.
+        interrupted = WIFSIGNALED(status) && WTERMSIG(status) == signal;
+        if (!interrupted)
+            WriteBytes(path, earlier);
+    }
+    ASSERT_TRUE(interrupted) << "the write always finished before the signal came";
+    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"big.bmp"}) << "a temporary file is left";
+    EXPECT_EQ(ReadBytes(path), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ImageIo_WriteInterrupted, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::string(info.param == SIGINT ? "Interrupt" : "Terminate"); });
 } // namespace

@@ -262,3 +262,122 @@ TEST_F(Operations_History, ClearAndDestructionDestroyEveryOperationUndoListFirst
 }
 
 } // namespace
+
+namespace
+{
+struct CleanCase
+{
+    const char* name;
+    // One step per letter: a apply, f apply an edit whose undo fails, u undo, r redo, m mark the
+    // present state clean, c clear the history.
+    const char* steps;
+    const char* clean; // after each step: 1 clean, 0 not
+};
+
+void PrintTo(const CleanCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.steps << ")";
+}
+
+class Operations_HistoryClean : public Operations_History,
+                                public ::testing::WithParamInterface<CleanCase>
+{
+};
+} // namespace
+
+TEST_P(Operations_HistoryClean, FollowsTheMarkedStateThroughUndoAndRedo)
+{
+    const CleanCase& c = GetParam();
+    ASSERT_EQ(std::string(c.steps).size(), std::string(c.clean).size());
+    EXPECT_TRUE(m_history.IsClean()) << "a new history is clean";
+    for (std::size_t i = 0; c.steps[i] != '\0'; ++i)
+    {
+        switch (c.steps[i])
+        {
+        case 'a':
+            ApplyProbe(static_cast<int>(i));
+            break;
+        case 'f':
+            ApplyProbe(static_cast<int>(i), 1, 0);
+            break;
+        case 'u':
+            m_history.OnUndo(m_mask);
+            break;
+        case 'r':
+            m_history.OnRedo(m_mask);
+            break;
+        case 'm':
+            m_history.MarkClean();
+            break;
+        case 'c':
+            m_history.ClearHistory();
+            break;
+        }
+        EXPECT_EQ(m_history.IsClean(), c.clean[i] == '1')
+            << "after step " << i + 1 << " '" << c.steps[i] << "' of " << c.steps;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Operations_HistoryClean,
+    ::testing::Values(CleanCase{"UndoAndRedoAroundTheMark", "aamurr", "001011"},
+                      CleanCase{"UndoAllTheWayBack", "aauu", "0001"},
+                      CleanCase{"EditAfterTheMarkKeepsIt", "amaauu", "010001"},
+                      CleanCase{"EditAfterUndoingPastTheMarkLosesIt", "amuaruu", "0100000"},
+                      CleanCase{"ClearLosesItUntilMarkedAgain", "macm", "1001"},
+                      CleanCase{"FailedUndoLosesIt", "mfu", "100"}),
+    [](const ::testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
+{
+    ApplyProbe(0);
+    m_history.MarkClean(); // one edit in
+    for (int i = 1; i <= static_cast<int>(COperationHistory::kMaxUndo); ++i)
+        ApplyProbe(i); // the last one drops edit 0, whose change is part of the clean state
+    while (m_history.CanUndo())
+        m_history.OnUndo(m_mask);
+    EXPECT_TRUE(m_history.IsClean()) << "the clean state is now the oldest reachable one";
+
+    m_history.ClearHistory();
+    m_history.MarkClean();
+    for (int i = 0; i <= static_cast<int>(COperationHistory::kMaxUndo); ++i)
+        ApplyProbe(i); // edit 0 dropped: the clean state before it cannot come back
+    while (m_history.CanUndo())
+        m_history.OnUndo(m_mask);
+    EXPECT_FALSE(m_history.IsClean());
+}
+
+// An undo into a target smaller than the one the edit saved its pixels from writes the saved
+// pixels that fall inside it and skips the rest, never past the target's edge.
+TEST(Operations_Restore, UndoIntoASmallerTargetSkipsTheRecordsOutsideIt)
+{
+    const cv::Mat original = NoisyMask(cv::Size(40, 30));
+    cv::Mat work, aux;
+    for (const char* kind : {"stroke", "erase"})
+    {
+        cv::Mat target = original.clone();
+        std::unique_ptr<CImageOp> op;
+        if (std::string(kind) == "stroke")
+        {
+            op = std::make_unique<CStrokeOp>(&work, &aux);
+            StrokeParams params{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}};
+            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
+        }
+        else
+        {
+            op = std::make_unique<CEraseOp>(&work);
+            EraseParams params{{20, 15}, 9, 1, {}};
+            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
+        }
+        // The top-left quarter, as a view into a larger picture whose rest must stay as it is.
+        cv::Mat larger(30, 40, CV_8UC3, cv::Scalar(1, 2, 3));
+        target(cv::Rect(0, 0, 20, 15)).copyTo(larger(cv::Rect(0, 0, 20, 15)));
+        cv::Mat small = larger(cv::Rect(0, 0, 20, 15));
+        EXPECT_EQ(1, op->Undo(small)) << kind;
+        EXPECT_TRUE(SameImage(small, original(cv::Rect(0, 0, 20, 15)))) << kind;
+        cv::Mat outside = larger.clone();
+        outside(cv::Rect(0, 0, 20, 15)).setTo(cv::Scalar(1, 2, 3));
+        EXPECT_EQ(0, cv::norm(outside, cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), cv::NORM_INF))
+            << kind << ": a record outside the target was written";
+    }
+}

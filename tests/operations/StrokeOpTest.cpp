@@ -278,7 +278,7 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
     StrokeParams negative = good;
     negative.thickness = -3;
     StrokeParams huge = good;
-    huge.thickness = 40000;
+    huge.thickness = 32768; // one past the largest the drawing library takes
     // A thick line to a point this far off would hang inside the drawing library.
     StrokeParams farOff = good;
     farOff.to = {-536870911, -536870911};
@@ -314,6 +314,18 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
     cv::Mat target = before.clone();
     EXPECT_EQ(0, noMask.Apply(target, &good, nullptr));
     EXPECT_TRUE(SameImage(before, target));
+}
+
+TEST(Operations_StrokeOp, TheLargestThicknessIsTaken)
+{
+    cv::Mat target = NoisyMask(cv::Size(12, 10));
+    cv::Mat work, aux;
+    StrokeParams params{{2, 2}, {9, 7}, 0x00FF00, 32767, 1, {}};
+    CStrokeOp op(&work, &aux);
+    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+    // A line that thick covers the whole small mask, and every pixel is kept for the undo.
+    EXPECT_EQ(op.GetBackups().size(), 120u);
+    EXPECT_EQ(0, cv::norm(target, cv::Mat(10, 12, CV_8UC3, cv::Scalar(0, 255, 0)), cv::NORM_INF));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -61,6 +64,11 @@ struct PictureCase
     const char* name;
     int type;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Shell_ImageWindowsPicture : public Shell_ImageWindows,
                                   public ::testing::WithParamInterface<PictureCase>
@@ -157,7 +165,7 @@ TEST_F(Shell_ImageWindows, NamedWindowMoveResizeDestroyAndRecreate)
     EXPECT_TRUE(m_events.empty()) << "a recreated window starts without a callback";
 }
 
-TEST_F(Shell_ImageWindows, WindowClosedByTheUserComesBackWithItsCallback)
+TEST_F(Shell_ImageWindows, WindowClosedByTheUserStaysClosedUntilAskedBack)
 {
     m_windows.ShowImage("Grey Scale Image", Pattern(40, 30, CV_8UC3));
     m_windows.SetMouseCallback("Grey Scale Image", Record, &m_events);
@@ -166,12 +174,41 @@ TEST_F(Shell_ImageWindows, WindowClosedByTheUserComesBackWithItsCallback)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Window("Grey Scale Image"), window) << "closing hides the window";
 
+    // Redrawing its picture does not bring it back.
     m_windows.NamedWindow("Grey Scale Image", 1);
-    m_windows.ShowImage("Grey Scale Image", Pattern(40, 30, CV_8UC3));
+    m_windows.ShowImage("Grey Scale Image", Pattern(40, 30, CV_8UC1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+
+    m_windows.ShowWindow("Grey Scale Image");
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->grab().toImage().pixelColor(5, 6).red(), 5 * 7 + 6 * 13)
+        << "the window shows the picture it was given while closed";
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 6));
     EXPECT_EQ(m_events, (std::vector<MouseRecord>{{EVENT_LBUTTONDOWN, 5, 6, kLeftFlag},
                                                   {EVENT_LBUTTONUP, 5, 6, 0}}));
+}
+
+TEST_F(Shell_ImageWindows, DragWhoseReleaseIsLostEndsWithAReleaseAtItsLastPoint)
+{
+    m_windows.ShowImage("Grey Scale Image", Pattern(100, 80, CV_8UC3));
+    m_windows.SetMouseCallback("Grey Scale Image", Record, &m_events);
+    QWidget* window = Window("Grey Scale Image");
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 12));
+    QTest::mouseMove(window, QPoint(15, 14));
+    {
+        QDialog dialog; // opened mid-drag, as Ctrl+O does
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(40, 40)); // QTest's own button state
+    const std::vector<MouseRecord> expected = {
+        {EVENT_LBUTTONDOWN, 10, 12, kLeftFlag},
+        {EVENT_MOUSEMOVE, 15, 14, kLeftFlag},
+        {EVENT_LBUTTONUP, 15, 14, 0},
+        {EVENT_LBUTTONUP, 40, 40, 0}, // a release without a press, as after any drag
+    };
+    EXPECT_EQ(m_events, expected);
 }
 
 TEST_F(Shell_ImageWindows, MouseCodesAndPictureCoordinates)

@@ -90,38 +90,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Text|*.txt|", "Text (*.txt)"}, FilterCase{"|*.png|", "*.png"},
                       FilterCase{"", ""}));
 
-struct ExtensionCase
+struct SuffixCase
 {
-    const char* path;
-    const char* defaultExt;
     const char* chosenFilter;
+    const char* defaultExt;
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ExtensionCase& c)
+std::ostream& operator<<(std::ostream& out, const SuffixCase& c)
 {
-    return out << '"' << c.path << "\" + \"" << c.defaultExt << '"';
+    return out << '"' << c.chosenFilter << "\" + \"" << c.defaultExt << '"';
 }
 
-class Shell_ServicesExtension : public ::testing::TestWithParam<ExtensionCase>
+class Shell_ServicesSuffix : public ::testing::TestWithParam<SuffixCase>
 {
 };
 
-TEST_P(Shell_ServicesExtension, ExtensionAddedOnlyWhenTheNameHasNone)
+TEST_P(Shell_ServicesSuffix, ChosenFilterFirstThenTheDefault)
 {
-    const ExtensionCase& c = GetParam();
-    EXPECT_EQ(AppendDefaultExtension(c.path, c.defaultExt, c.chosenFilter), c.expected);
+    const SuffixCase& c = GetParam();
+    EXPECT_EQ(DefaultSuffixFor(c.chosenFilter, c.defaultExt), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Shell_ServicesExtension,
-    ::testing::Values(
-        ExtensionCase{"/tmp/Colorized", ".bmp", "Bitmap (*.bmp)", "/tmp/Colorized.bmp"},
-        ExtensionCase{"/tmp/Colorized", "bmp", "JPEG (*.jpg *.jpeg)", "/tmp/Colorized.jpg"},
-        ExtensionCase{"/tmp/Colorized", ".bmp", "All Files (*)", "/tmp/Colorized.bmp"},
-        ExtensionCase{"/tmp/Colorized.png", ".bmp", "Bitmap (*.bmp)", "/tmp/Colorized.png"},
-        ExtensionCase{"/tmp/v1.2/mask", ".bmp", "", "/tmp/v1.2/mask.bmp"},
-        ExtensionCase{"/tmp/mask", "", "", "/tmp/mask"}, ExtensionCase{"", ".bmp", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Shell_ServicesSuffix,
+                         ::testing::Values(SuffixCase{"Bitmap (*.bmp)", ".bmp", "bmp"},
+                                           SuffixCase{"JPEG (*.jpg *.jpeg)", "bmp", "jpg"},
+                                           SuffixCase{"All Files (*)", ".bmp", "bmp"},
+                                           SuffixCase{"Images (*.b?p)", ".png", "png"},
+                                           SuffixCase{"", ".bmp", "bmp"},
+                                           SuffixCase{"", "", ""}));
 
 class CTarget : public CMessageTarget
 {

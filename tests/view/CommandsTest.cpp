@@ -128,17 +128,19 @@ TEST_F(View_Commands, ClearEmptiesBothListsAndTheMask)
     EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES));
 }
 
-TEST_F(View_Commands, ClearWithoutEditsKeepsALoadedMask)
+TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
 {
     Open(160, 120);
     const cv::Mat green(120, 160, CV_8UC3, cv::Scalar(0, 255, 0));
     ASSERT_TRUE(m_view->LoadMask(green));
-    ASSERT_FALSE(Enabled(ID_CLEAR_SCRIBBLES));
+    ASSERT_TRUE(Enabled(ID_CLEAR_SCRIBBLES)) << "the load is an edit of its own";
+    ASSERT_FALSE(m_view->IsMaskModified());
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
-    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
-    EXPECT_FALSE(m_view->IsMaskModified());
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE));
 }
 
 TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)

@@ -1,5 +1,12 @@
 // Mouse events on the image windows: strokes, erasing, picking colours, clamping.
 
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTimer>
+
 #include "operations/EraseOp.h"
 #include "operations/StrokeOp.h"
 #include "tests/view/ViewFixture.h"
@@ -49,8 +56,8 @@ TEST_F(View_Mouse, AnEraserDragErasesOnceAtThePressPoint)
     Drag({{10, 10}, {100, 100}, {200, 200}});
 
     const auto& undo = m_view->m_history.GetUndoList();
-    ASSERT_EQ(undo.size(), 1u);
-    const auto* erase = dynamic_cast<const CEraseOp*>(undo.front().get());
+    ASSERT_EQ(undo.size(), 2u); // the load, then the erase
+    const auto* erase = dynamic_cast<const CEraseOp*>(undo.back().get());
     ASSERT_NE(erase, nullptr);
     EXPECT_EQ(erase->GetParams().point, cv::Point(10, 10));
     // A 9 x 9 black square around (10, 10), red everywhere else.
@@ -136,13 +143,27 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     EXPECT_TRUE(m_fake.Invalidations()[0]);
 }
 
-TEST_F(View_Mouse, PickingOnAReducedDisplayReadsTheImagePixelUnderTheCanvasPoint)
+// Each picker reads the image pixel under the point of its own picture, which shows the whole
+// image at the display size, whatever the canvas's zoom shows.
+TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
 {
-    cv::Mat image = MakeTestImage(3000, 2000); // ratio -4
-    image.at<cv::Vec3b>(24, 20) = cv::Vec3b(1, 2, 3);
+    cv::Mat image = MakeTestImage(3000, 2000); // display 750 x 500, ratio -4
+    image.at<cv::Vec3b>(26, 22) = cv::Vec3b(1, 2, 3);
     Open(image);
+    m_view->OnCommand(ID_ZOOM_IN);
+    Drag({{300, 200}, {340, 230}});
+    ASSERT_EQ(m_view->m_nZoom, -2);
+    m_view->OnCommand(ID_LINE_3);
+
+    // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
     ClickWindow(kOriginalWindow, 5, 6);
     EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
+
+    Drag({{10, 10}, {40, 30}});
+    m_view->OnCommand(ID_SOLVE_FAST);
+    m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
+    ClickWindow(kResultWindow, 749, 499);
+    EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
 }
 
 TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
@@ -162,4 +183,98 @@ TEST_F(View_Mouse, TheResultWindowPicksOnlyAfterAWholeImageSolve)
     // The window exists from the open on, but picks only once a solve installed its callback.
     ClickWindow(kResultWindow, 10, 10);
     EXPECT_EQ(m_view->m_crColor, 255u);
+}
+
+namespace
+{
+// A move as the window system sends it once the button is up: no button held.
+void MoveWithoutButton(QWidget* window, int x, int y)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), window->mapToGlobal(QPointF(x, y)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+}
+
+struct LostReleaseCase
+{
+    const char* name;
+    // Loses the release of the drag under way on the canvas window.
+    std::function<void(QWidget* canvas)> lose;
+};
+
+void PrintTo(const LostReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class View_MouseLostRelease : public ViewTest, public testing::WithParamInterface<LostReleaseCase>
+{
+};
+} // namespace
+
+// However the release goes missing, the drag ends there: the moves that follow paint nothing,
+// and the next press starts a stroke of its own.
+TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_3);
+    QWidget* canvas = Window(kCanvasWindow);
+    Press(10, 10);
+    MoveTo(30, 20);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+
+    GetParam().lose(canvas);
+    if (!canvas->isVisible())
+        m_fake.ImageWindows().ShowWindow(kCanvasWindow);
+    const cv::Mat before = m_view->m_pScribble.clone();
+    for (const cv::Point p : {cv::Point(60, 40), cv::Point(120, 90), cv::Point(150, 20)})
+        MoveWithoutButton(canvas, p.x, p.y);
+    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0)
+        << "a move without a button painted";
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+
+    Drag({{100, 100}, {110, 105}});
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    EXPECT_EQ(StrokeAt(*m_view, 1)->GetParams().from, cv::Point(100, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, View_MouseLostRelease,
+    testing::Values(
+        LostReleaseCase{"ReleasedElsewhere", [](QWidget*) {}},
+        LostReleaseCase{"ModalDialogOpened",
+                        [](QWidget*)
+                        {
+                            QDialog dialog;
+                            QTimer::singleShot(0, &dialog, &QDialog::reject);
+                            dialog.exec();
+                        }},
+        LostReleaseCase{"WindowDeactivated",
+                        [](QWidget* canvas)
+                        {
+                            QEvent deactivate(QEvent::WindowDeactivate);
+                            QApplication::sendEvent(canvas, &deactivate);
+                        }},
+        LostReleaseCase{"WindowHidden", [](QWidget* canvas) { canvas->hide(); }},
+        LostReleaseCase{"WindowClosed", [](QWidget* canvas) { canvas->close(); }}),
+    [](const testing::TestParamInfo<LostReleaseCase>& info)
+    { return std::string(info.param.name); });
+
+TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_ZOOM_IN);
+    QWidget* canvas = Window(kCanvasWindow);
+    Press(20, 20);
+    MoveTo(80, 60);
+    {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+    EXPECT_EQ(m_view->m_nZoom, 2) << "the rectangle was not applied where it was";
+    const cv::Mat shown = m_view->m_pDispCanvas.clone();
+    MoveWithoutButton(canvas, 150, 120);
+    EXPECT_EQ(cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF), 0)
+        << "a move without a button drew a rubber band";
 }

@@ -133,7 +133,7 @@ TEST_F(View_OpenClose, OpeningAnotherImageFileReplacesTheOpenOne)
     EXPECT_EQ(Window(kCanvasWindow)->size(), QSize(120, 90));
 }
 
-TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseAndTheResultStartsBlack)
+TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
 {
     Open(120, 90);
     m_view->OnCommand(ID_SOLVE_FULL);
@@ -146,9 +146,18 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseAndTheResultStartsBlack)
         m_view->OnDraw(dc);
     }
     EXPECT_NE(record.LastTextAt(0, 80), nullptr) << "the time row stays until the next solve";
-    // The result save is enabled before any solve of this image; it writes a black picture.
+    // The result of the closed image is gone: nothing to save or pick until this one is solved.
+    EXPECT_FALSE(Enabled(ID_SAVE_RESULT));
+    EXPECT_FALSE(m_view->SaveResultTo((m_dir / "result.png").string()));
+    ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
+    EXPECT_NE(m_fake.Dialogs().Errors()[0].find("not been colorized"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "result.png"));
+    m_view->m_crColor = 0x123456;
+    m_view->SendMessage(WM_PICK_RESULT, 10, 10);
+    EXPECT_EQ(m_view->m_crColor, 0x123456u);
+
+    m_view->OnCommand(ID_SOLVE_FULL);
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
-    EXPECT_EQ(cv::countNonZero(m_view->m_pResult.reshape(1)), 0);
 }
 
 struct CloseCase

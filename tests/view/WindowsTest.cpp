@@ -1,6 +1,8 @@
 // The image windows: their places, the frame fitting, the canvas picture, the colour mask routines.
 
 #include <fstream>
+
+#include <QCoreApplication>
 #include <iterator>
 
 #include <opencv2/imgcodecs.hpp>
@@ -110,9 +112,20 @@ TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
     EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
         << "the canvas shows a loaded mask at once";
-    // The history is kept: undoing the stroke writes its saved pixels into the loaded mask.
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     EXPECT_FALSE(m_view->IsMaskModified());
+
+    // The load is one step of its own: Undo brings back the scribbles from before it, Redo the
+    // loaded mask, and no pixel of the older history mixes in.
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_FALSE(m_view->IsMaskModified());
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
 }
 
 struct MaskCheckCase
@@ -207,4 +220,29 @@ TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
     ASSERT_EQ(m_fake.Dialogs().Errors().size(), 2u);
     EXPECT_NE(m_fake.Dialogs().Errors()[1].find(missingFolder), std::string::npos);
     EXPECT_TRUE(m_view->IsMaskModified()) << "a failed save leaves the mask unsaved";
+}
+
+TEST_F(View_Windows, AWindowTheUserClosedStaysClosedWhenItsPictureIsRedrawn)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {40, 30}});
+    ASSERT_TRUE(Window(kCanvasWindow)->close());
+    ASSERT_TRUE(Window(kResultWindow)->close());
+
+    m_view->OnCommand(ID_UNDO_OPERATION); // redraws the canvas
+    m_view->OnCommand(ID_SHOW_MASK);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window(kCanvasWindow)->isVisible());
+
+    // A solve is asked for to be seen: its window comes back.
+    m_view->OnCommand(ID_SOLVE_FAST);
+    EXPECT_TRUE(Window(kResultWindow)->isVisible());
+    EXPECT_FALSE(Window(kCanvasWindow)->isVisible());
+
+    // Opening the image again brings every window back.
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_CLOSE_IMAGE);
+    Open(200, 150);
+    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
+        EXPECT_TRUE(Window(name)->isVisible()) << name;
 }

@@ -213,6 +213,21 @@ TEST(Zoom_ZoomMath, LargeSelectionHasFourDashesPerSide)
     EXPECT_EQ((LineSegment{{72, 100}, {84, 100}}), all[15]);
 }
 
+TEST(Zoom_ZoomMath, EightPiecesOnlyWhenBothSidesAreLongerThan24)
+{
+    struct Case
+    {
+        cv::Point br; // from (0, 0)
+        std::size_t segments;
+    };
+    for (const Case& c : {Case{{25, 25}, 16u}, Case{{24, 25}, 12u}, Case{{25, 24}, 12u},
+                          Case{{24, 24}, 12u}})
+    {
+        EXPECT_EQ(DashedRectSegments({0, 0}, c.br).size(), c.segments)
+            << c.br.x << " x " << c.br.y;
+    }
+}
+
 TEST(Zoom_ZoomMath, TinyRectangleDashesStayInsideIt)
 {
     // Sides shorter than n: zero-length pieces, all at the top-left corner's coordinates.

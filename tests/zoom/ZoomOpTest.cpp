@@ -139,6 +139,9 @@ const RenderCase kRenders[] = {
     {"MagnifiedAtOrigin", {100, 80}, {40, 40}, 2, {0, 0}, {0, 0, 0, 0}},
     {"MagnifiedAtLastColumn", {100, 80}, {40, 40}, 2, {99, 40}, {0, 0, 79, 30}},
     {"MagnifiedAtLastRow", {100, 80}, {40, 40}, 2, {50, 79}, {0, 0, 40, 59}},
+    // A window that would end exactly on the right or bottom edge stops one pixel short too.
+    {"MagnifiedEndingOnTheRightEdge", {100, 80}, {40, 40}, 2, {90, 40}, {0, 0, 79, 30}},
+    {"MagnifiedEndingOnTheBottomEdge", {100, 80}, {40, 40}, 2, {50, 70}, {0, 0, 40, 59}},
     {"Reduced2Width1001Left", {1001, 700}, {500, 300}, -2, {0, 0}, {0, 0, 0, 0}},
     {"Reduced2Width1001Right", {1001, 700}, {500, 300}, -2, {1000, 699}, {0, 0, 1, 100}},
     {"Reduced4Middle", {400, 300}, {50, 40}, -4, {200, 150}, {0, 0, 100, 70}},
@@ -146,6 +149,8 @@ const RenderCase kRenders[] = {
     {"Ratio1DisplayTallerThanSource", {100, 50}, {80, 60}, 1, {50, 25}, {0, 0, 10, 0}},
     {"MagnifiedWindowWiderThanSource", {10, 10}, {50, 16}, 2, {5, 5}, {0, 0, 0, 1}},
     {"ReducedWindowTallerThanImage", {3, 2000}, {1, 1000}, -3, {1, 1000}, {0, 0, 0, 0}},
+    // 7 columns at a step of 3: columns 0, 3 and 6 show, the last one although 7 is no multiple.
+    {"ReducedWindowWiderThanSourceOddWidth", {7, 30}, {5, 10}, -3, {3, 15}, {0, 0, 0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, Zoom_ZoomOpRender,

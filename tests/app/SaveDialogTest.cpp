@@ -1,0 +1,172 @@
+// The real save dialogs (Qt's own, not scripted) for every save of the workbench: a name typed
+// without its extension over an existing file is asked about, "No" writes nothing and "Yes"
+// replaces the file.
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "tests/app/AppFixture.h"
+
+namespace
+{
+std::set<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Calls `answer` with the first modal widget of type T to be shown.
+template <typename T> void AnswerModalOf(std::function<void(T*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, answer]
+                     {
+                         if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()))
+                         {
+                             poll->stop();
+                             poll->deleteLater();
+                             answer(modal);
+                         }
+                     });
+    poll->start();
+}
+
+enum class Save
+{
+    MaskSaveAs,
+    MaskSaveUntitled, // File Save of an unnamed mask: the dialog offers "Untitled"
+    Result,
+    Scribbled,
+};
+
+struct SaveDialogCase
+{
+    const char* name;
+    Save save;
+    const char* existing; // the file already in the folder
+    const char* typed;    // typed into the name field; nullptr keeps the offered name
+    bool replace;         // the answer to the dialog's question
+};
+
+void PrintTo(const SaveDialogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+class App_SaveDialog : public AppTest, public testing::WithParamInterface<SaveDialogCase>
+{
+};
+
+TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const SaveDialogCase& c = GetParam();
+    Start();
+    OpenPhoto(MakePhoto(64, 48));
+    DragOnCanvas({{5, 5}, {20, 12}, {30, 20}});
+    if (c.save == Save::Result)
+        Trigger(ID_SOLVE_FAST);
+    m_app->Services().SetDialogs(nullptr); // the real Qt dialogs from here on
+
+    const std::string existing = (m_dir / c.existing).string();
+    const std::string earlier = "an earlier file";
+    std::ofstream(existing, std::ios::binary) << earlier;
+    const std::set<std::string> before = {"photo.png", c.existing};
+
+    bool asked = false;
+    bool dialogOk = false;
+    AnswerModalOf<QFileDialog>(
+        [&](QFileDialog* dialog)
+        {
+            dialog->setDirectory(QString::fromStdString(m_dir.string()));
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            if (c.typed)
+                name->setText(QString::fromStdString((m_dir / c.typed).string()));
+            AnswerModalOf<QMessageBox>(
+                [&](QMessageBox* question)
+                {
+                    asked = true;
+                    question->button(c.replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                });
+            QTest::keyClick(name, Qt::Key_Return);
+            // After "No" the dialog stays open for another name; the user cancels it.
+            dialogOk = !dialog->isVisible();
+            if (!dialogOk)
+                dialog->reject();
+        });
+    switch (c.save)
+    {
+    case Save::MaskSaveAs:
+        Trigger(ID_FILE_SAVE_AS);
+        break;
+    case Save::MaskSaveUntitled:
+        Trigger(ID_FILE_SAVE);
+        break;
+    case Save::Result:
+        Trigger(ID_SAVE_RESULT);
+        break;
+    case Save::Scribbled:
+        Trigger(ID_SAVE_SCRIBBLED);
+        break;
+    }
+
+    EXPECT_TRUE(asked) << "the dialog did not ask before replacing " << existing;
+    EXPECT_EQ(dialogOk, c.replace);
+    EXPECT_EQ(FilesIn(m_dir), before) << "a file was written beside the old one";
+    if (!c.replace)
+    {
+        EXPECT_TRUE(ReadBytes(existing) == earlier) << existing << " was replaced";
+        return;
+    }
+    const cv::Mat written = ReadImage(existing);
+    ASSERT_FALSE(written.empty()) << existing << " was not replaced by a picture";
+    if (c.save == Save::MaskSaveAs || c.save == Save::MaskSaveUntitled)
+    {
+        EXPECT_EQ(CountDifferences(written, View().m_pScribble), 0);
+        EXPECT_EQ(Doc().GetPathName(), existing);
+        EXPECT_FALSE(Doc().IsModified());
+    }
+    if (c.save == Save::Result)
+    {
+        EXPECT_EQ(CountDifferences(written, View().m_pResult), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, App_SaveDialog,
+    testing::Values(SaveDialogCase{"MaskTypedWithoutExtensionNo", Save::MaskSaveAs, "old.bmp",
+                                   "old", false},
+                    SaveDialogCase{"MaskTypedWithoutExtensionYes", Save::MaskSaveAs, "old.bmp",
+                                   "old", true},
+                    SaveDialogCase{"UntitledOverUntitledBmpNo", Save::MaskSaveUntitled,
+                                   "Untitled.bmp", nullptr, false},
+                    SaveDialogCase{"UntitledOverUntitledBmpYes", Save::MaskSaveUntitled,
+                                   "Untitled.bmp", nullptr, true},
+                    SaveDialogCase{"ResultTypedWithoutExtensionNo", Save::Result, "Colorized.bmp",
+                                   "Colorized", false},
+                    SaveDialogCase{"ResultTypedWithoutExtensionYes", Save::Result,
+                                   "Colorized.bmp", "Colorized", true},
+                    SaveDialogCase{"ScribbledTypedWithoutExtensionNo", Save::Scribbled,
+                                   "Scribble.jpg", "Scribble", false}),
+    [](const testing::TestParamInfo<SaveDialogCase>& info)
+    { return std::string(info.param.name); });
