@@ -21,7 +21,7 @@ CBandWorkers::CBandWorkers(int threads)
     {
         try
         {
-            m_workers.emplace_back(&CBandWorkers::Work, this, i);
+            m_workers.emplace_back(&CBandWorkers::Work, this);
         }
         catch (const std::system_error&)
         {
@@ -46,8 +46,8 @@ void CBandWorkers::ForEachBand(int count, int minPerBand, const std::function<vo
     if (count <= 0)
         return;
     const int most = std::max(1, count / std::max(1, minPerBand));
-    const int bands = std::min(GetThreadCount(), most);
-    if (bands == 1)
+    const int bands = std::min(GetThreadCount() * kBandsPerThread, most);
+    if (bands == 1 || m_workers.empty())
     {
         body(0, count);
         return;
@@ -57,32 +57,46 @@ void CBandWorkers::ForEachBand(int count, int minPerBand, const std::function<vo
         m_pBody = &body;
         m_nCount = count;
         m_nBands = bands;
-        m_nRunning = bands - 1;
+        m_nNextBand = 0;
+        m_nActive = static_cast<int>(m_workers.size());
+        m_pFailure = nullptr;
         ++m_nLoop;
     }
     m_wake.notify_all();
-    std::exception_ptr failure;
-    try
-    {
-        body(0, BandStart(1, count, bands));
-    }
-    catch (...)
-    {
-        failure = std::current_exception();
-    }
+    RunBands();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_nRunning == 0; });
+    m_done.wait(lock, [this] { return m_nActive == 0; });
     m_pBody = nullptr;
-    if (!failure)
-        failure = m_pFailure;
+    std::exception_ptr failure = m_pFailure;
     m_pFailure = nullptr;
+    lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void CBandWorkers::Work(int index)
+void CBandWorkers::RunBands()
 {
-    // Worker index runs band index + 1 of every loop that has one.
+    for (;;)
+    {
+        const int band = m_nNextBand.fetch_add(1);
+        if (band >= m_nBands)
+            return;
+        try
+        {
+            (*m_pBody)(BandStart(band, m_nCount, m_nBands),
+                       BandStart(band + 1, m_nCount, m_nBands));
+        }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_pFailure)
+                m_pFailure = std::current_exception();
+        }
+    }
+}
+
+void CBandWorkers::Work()
+{
     unsigned seen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;)
@@ -91,26 +105,10 @@ void CBandWorkers::Work(int index)
         if (m_bStop)
             return;
         seen = m_nLoop;
-        const int band = index + 1;
-        if (band >= m_nBands)
-            continue;
-        const std::function<void(int, int)>& body = *m_pBody;
-        const int begin = BandStart(band, m_nCount, m_nBands);
-        const int end = BandStart(band + 1, m_nCount, m_nBands);
         lock.unlock();
-        std::exception_ptr failure;
-        try
-        {
-            body(begin, end);
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
+        RunBands();
         lock.lock();
-        if (failure && !m_pFailure)
-            m_pFailure = failure;
-        if (--m_nRunning == 0)
+        if (--m_nActive == 0)
             m_done.notify_one();
     }
 }

@@ -69,7 +69,7 @@ TEST(Engine_QualityBandWorkers, EveryLoopCoversEachIndexOnce)
                                 });
             EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), count)
                 << threads << " threads, count " << count;
-            EXPECT_LE(static_cast<int>(bands.size()), threads);
+            EXPECT_LE(static_cast<int>(bands.size()), threads * CBandWorkers::kBandsPerThread);
             for (const auto& band : bands)
                 EXPECT_TRUE(band.second - band.first >= minPerBand || bands.size() == 1u)
                     << band.first << ".." << band.second << " of " << count;
