@@ -16,8 +16,8 @@ class CBandWorkers;
 // bled across an edge is pulled back. The guide is the smoothed grey image, so the grain does not
 // pass into the chroma.
 //
-// The mean coefficients change slowly, so they are fitted on a grid of cells of at least 4 x 4
-// pixels (a sixteenth of the work) and interpolated bilinearly at every pixel. The chroma planes
+// The mean coefficients change slowly, so they are fitted on a grid of cells of at least 8 x 8
+// pixels (a sixty-fourth of the work) and interpolated bilinearly at every pixel. The chroma planes
 // of a reduced run are such a grid already: the same step brings them back to full size along the
 // grey image's edges instead of in blocks.
 class CChromaRefiner
@@ -29,7 +29,7 @@ public:
     // only where the guide varies by more than about 12 grey levels in it.
     static constexpr double kRegularisation = 12.0 * 12.0;
     // Smallest cell side in image pixels.
-    static constexpr int kMinCellSize = 4;
+    static constexpr int kMinCellSize = 8;
 
     CChromaRefiner() = default;
     CChromaRefiner(const CChromaRefiner&) = delete;
@@ -54,6 +54,9 @@ public:
     // around it when the planes stand for planeScale x planeScale blocks: the two window means
     // and the interpolation between cells.
     static int Reach(int planeScale);
+    // Cell side in plane pixels for planes of planeScale: the grid's cells start at every
+    // multiple of it from the planes' top-left pixel.
+    static int PlaneCellFor(int planeScale);
 
     // Gives back the grid planes; harmless when nothing is held.
     void Release();
@@ -63,8 +66,7 @@ public:
     int GetCellSize() const { return m_nCellSize; }
 
 private:
-    // Cell side in plane pixels and window radius in cells for planes of planeScale.
-    static int PlaneCellFor(int planeScale);
+    // Window radius in cells for cells of cellSize image pixels.
     static int CellRadiusFor(int cellSize);
 
     // dest = mean of src over the (2 m_nCellRadius + 1)^2 cells around each cell, the window

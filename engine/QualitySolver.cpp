@@ -71,10 +71,16 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     const cv::Rect working(clipped.x / s, clipped.y / s, clipped.width / s, clipped.height / s);
     if (working.empty())
         return 1;
+    // Its edges are also moved out to the filter's grid as a whole-image run lays it, so that
+    // the cells of both are the same and give the same chroma.
     const int margin = (CChromaRefiner::Reach(s) + s - 1) / s;
-    const cv::Rect solved = cv::Rect(working.x - margin, working.y - margin,
-                                     working.width + 2 * margin, working.height + 2 * margin) &
-                            cv::Rect(0, 0, grey.cols / s, grey.rows / s);
+    const int cell = CChromaRefiner::PlaneCellFor(s);
+    const cv::Rect image(0, 0, grey.cols / s, grey.rows / s);
+    const int x0 = std::max(0, (working.x - margin) / cell * cell);
+    const int y0 = std::max(0, (working.y - margin) / cell * cell);
+    const int x1 = std::min(image.width, (working.br().x + margin + cell - 1) / cell * cell);
+    const int y1 = std::min(image.height, (working.br().y + margin + cell - 1) / cell * cell);
+    const cv::Rect solved(x0, y0, x1 - x0, y1 - y0);
     const cv::Rect written = Scaled(working, s);
     const cv::Rect solvedPixels = Scaled(solved, s);
     // No more threads than bands of 32 rows: a small rectangle is not worth waking 15 threads.

@@ -22,9 +22,10 @@
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
 // (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
 // 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
-// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach, within
-// the image), so that its edges are filtered as in a run over the whole image and show no seam;
-// scribbles in that margin therefore take part. The result is the same for every thread count.
+// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach), moved
+// out to the filter's grid as a run over the whole image lays it and kept within the image, so
+// that its edges are filtered as in that run and show no seam; scribbles in that margin
+// therefore take part. The result is the same for every thread count.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -48,7 +49,7 @@ public:
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
     // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
-    // run) and the filter's grid planes (44 per cell of at least 4 x 4 pixels of the solved
+    // run) and the filter's grid planes (44 per cell of at least 8 x 8 pixels of the solved
     // rectangle). 0 when released.
     std::size_t GetRefineMemoryBytes() const;
 
