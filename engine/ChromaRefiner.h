@@ -62,8 +62,6 @@ public:
     void Release();
     // Bytes of the grid planes held now.
     std::size_t GetMemoryBytes() const;
-    // Cell side in image pixels of the last fit.
-    int GetCellSize() const { return m_nCellSize; }
 
 private:
     // Window radius in cells for cells of cellSize image pixels.
