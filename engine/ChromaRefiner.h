@@ -17,7 +17,8 @@ class CBandWorkers;
 // pass into the chroma.
 //
 // The mean coefficients change slowly, so they are fitted on a grid of cells of at least 8 x 8
-// pixels (a sixty-fourth of the work) and interpolated bilinearly at every pixel. The chroma planes
+// pixels (a sixty-fourth of the work; r then counts whole cells, rounded) and interpolated
+// bilinearly at every pixel. The chroma planes
 // of a reduced run are such a grid already: the same step brings them back to full size along the
 // grey image's edges instead of in blocks.
 class CChromaRefiner
