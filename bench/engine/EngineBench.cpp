@@ -103,6 +103,7 @@ void BM_BlendSolver(benchmark::State& state)
     const Case& c = CaseFor(megapixels);
     cv::Mat result(c.grey.size(), CV_8UC3);
     CBlendSolver solver; // kept across runs, as the workbench keeps it
+    solver.SetThreadCount(static_cast<int>(state.range(2)));
     solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}); // allocates the buffers
     for (auto _ : state)
         benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
@@ -129,6 +130,7 @@ void BM_LiteralSolver(benchmark::State& state)
     SetCounters(state, c, 0, 1);
 
     CBlendSolver fast;
+    fast.SetThreadCount(1);
     double bestLiteral = SecondsForOneRun(literal, c, result);
     double bestFast = SecondsForOneRun(fast, c, result);
     for (int round = 0; round < 2; ++round)
@@ -142,8 +144,8 @@ void BM_LiteralSolver(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BlendSolver)
-    ->ArgNames({"MP", "scale"})
-    ->ArgsProduct({{1, 4, 12}, {1, 4}})
+    ->ArgNames({"MP", "scale", "threads"})
+    ->ArgsProduct({{1, 4, 12}, {1, 4}, {1, 2, 4, 8, 15}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSolver)->Unit(benchmark::kMillisecond);
 

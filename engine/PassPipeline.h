@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/BlendCell.h"
+#include "engine/PassProgress.h"
+#include "engine/RowFrontier.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CWorkerPool;
+
+// The propagation on several threads, with the result of the serial pass loop bit for bit.
+//
+// The serial loop makes passes over the waiting cells in cell order (row by row); a visit reads
+// its cell and relaxes its four neighbours. Two visits touch a common cell only when their
+// cells are at most two steps apart, so any order that keeps each such pair of visits in the
+// serial order (pass, row, column) gives the serial result. The pipeline keeps that order at
+// the grain of tiles, a row's stretch of whole 64-column words: tile t of row y in pass p runs
+// once row y - 1 has finished tiles up to t + 1 of pass p, and rows y + 1 and y + 2 have
+// finished tiles up to t + 1 and t of pass p - 1. A pass thus runs down the image as a
+// wavefront, each row two tiles behind the row above, and each pass follows the one before it
+// about two rows behind: many passes, and many rows of one pass, are in work at once.
+//
+// The rows form bands of a few rows; band k belongs to worker k mod T, which takes its
+// (pass, band) units in the order k + 2 pass. Every unit comes after the units it waits for in
+// that order, so the workers never wait in a circle. Inside a unit the tiles go by diagonals
+// (tile + 2 row), which hands the band below its first tiles early. A band without waiting
+// cells skips a pass in one step once its neighbours allow it.
+//
+// Waiting cells of all passes share one bit set: a member behind its row's position in the
+// current pass waits for the next pass, as in the serial loop. The run ends once a pass has
+// finished in every row without a visit.
+class CPassPipeline
+{
+public:
+    // Bookkeeping and an empty frontier for a width x height working region and the worker
+    // count; a region must have at least kMinWidth columns and 2 kBandRows rows.
+    void Reset(int width, int height, int workers);
+    void Release();
+    bool IsSizedFor(int width, int height, int workers) const;
+    std::size_t MemoryBytes() const;
+
+    // Workers a region of this size can keep busy (1 when the pipeline would not pay).
+    static int UsefulWorkers(int width, int height, int workers);
+
+    CRowFrontier& Frontier() { return m_frontier; }
+
+    // Propagates from the frontier's members until no cell waits. cells holds width x height
+    // cells row by row; grey points at the working region's first grey byte, greyStep bytes
+    // per row. The pool must have at least the worker count of Reset. Worker 0, the calling thread,
+    // calls report now and then with the estimated fraction of the propagation done. Returns
+    // false as soon as *cancel (when given) is seen true, the cells then half propagated.
+    bool Run(CWorkerPool& pool, BlendCell* cells, const unsigned char* grey,
+             std::size_t greyStep, const std::atomic<bool>* cancel,
+             const std::function<void(double)>& report);
+
+    static constexpr int kMinWidth = 128;
+    static constexpr int kBandRows = 4;
+
+private:
+    struct alignas(64) RowProgress
+    {
+        // pass * tiles + tiles finished in that pass; only grows during a run.
+        std::atomic<std::int64_t> value{0};
+    };
+    // What the band's owner alone writes.
+    struct alignas(64) Band
+    {
+        int firstRow = 0;
+        int endRow = 0;
+        // Members the owner inserted, less every member it visited.
+        std::int64_t own = 0;
+    };
+    // Members that neighbouring bands inserted into a band; it only grows during a run.
+    struct alignas(64) Incoming
+    {
+        std::atomic<std::int64_t> count{0};
+    };
+    // Members that a tile's visits put into the neighbouring bands, handed over in one add.
+    struct Handover
+    {
+        std::int64_t above = 0;
+        std::int64_t below = 0;
+        std::int64_t own = 0;
+    };
+
+    void WorkerLoop(int worker);
+    bool ProcessUnit(std::int64_t pass, int band, int worker);
+    std::size_t VisitTile(int y, int tile, int band, Handover& handover);
+    void HandOver(int band, Handover& handover);
+    bool WaitUntil(int row, std::int64_t value, int worker);
+    bool Pause(int& spins, int worker);
+    bool PassIsClearFor(std::int64_t pass, int band) const;
+    void NotePassVisited(std::int64_t pass);
+    void FinishPassAtBottom(std::int64_t pass);
+    bool ShouldStop();
+    void Report();
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_workers = 0;
+    int m_tileWords = 1;
+    int m_tiles = 0;
+    CRowFrontier m_frontier;
+    std::unique_ptr<RowProgress[]> m_progress;
+    std::unique_ptr<Band[]> m_bands;
+    std::unique_ptr<Incoming[]> m_incoming;
+    int m_bandCount = 0;
+    // Visits per pass, a ring over the passes that can be in work at once.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_passVisits;
+    std::size_t m_passSlots = 0;
+
+    // State of one run.
+    BlendCell* m_cells = nullptr;
+    const unsigned char* m_grey = nullptr;
+    std::size_t m_greyStep = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
+    const std::function<void(double)>* m_report = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<std::int64_t> m_lastVisitedPass{-1};
+    std::atomic<int> m_fractionTenThousandths{0}; // published by the bottom band's owner
+    int m_reportedTenThousandths = 0;             // worker 0's last report
+    CPassProgress m_estimate;                     // the bottom band's owner's alone
+};
