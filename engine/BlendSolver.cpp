@@ -155,6 +155,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         scribble.type() != CV_8UC3 || grey.dims != 2 || scribble.size() != grey.size())
         return kRefused;
     m_fractionReported = -1.0;
+    m_lastCounts = PropagationCounts{};
     m_region = region;
     m_nScale = scale;
     m_pResultImage = nullptr;
@@ -524,8 +525,10 @@ bool CBlendSolver::Propagate()
         std::function<void(double)> report;
         if (m_onFraction)
             report = [this, span](double done) { ReportFraction(kSeededFraction + span * done); };
-        return m_pipeline.Run(*m_pool, m_pCells.get(), m_pWorkingGrey, m_nWorkingGreyStep,
-                              m_pCancel, report);
+        const bool done = m_pipeline.Run(*m_pool, m_pCells.get(), m_pWorkingGrey,
+                                         m_nWorkingGreyStep, m_pCancel, report);
+        m_lastCounts = {m_pipeline.Passes(), m_pipeline.Visits()};
+        return done;
     }
 
     const std::size_t w = static_cast<std::size_t>(m_region.width);
@@ -602,6 +605,8 @@ bool CBlendSolver::Propagate()
             }
             index = m_frontier.NextAfter(index);
         }
+        ++m_lastCounts.passes;
+        m_lastCounts.visits += passVisits;
         if (m_onFraction)
             ReportFraction(kSeededFraction + span * estimate.AfterPass(passVisits));
     }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,15 @@ public:
     const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
     SolveRegion GetWorkingRegion() const { return m_region; }
     int GetScale() const { return m_nScale; }
+
+    // What the last run's propagation did, the same on every thread count: its passes over the
+    // waiting cells and its cell visits. For measurements; zero before the first run.
+    struct PropagationCounts
+    {
+        std::uint64_t passes = 0;
+        std::uint64_t visits = 0;
+    };
+    PropagationCounts GetLastPropagationCounts() const { return m_lastCounts; }
 
     // Bytes of working memory held between runs (planes, cells, frontier and the bookkeeping of
     // the threaded propagation); 0 when released. The helper threads' stacks are not counted.
@@ -148,4 +158,5 @@ private:
     std::vector<int> m_sourceColumns;
     std::vector<int> m_sourceRows;
     double m_fractionReported = -1.0;
+    PropagationCounts m_lastCounts;
 };

@@ -103,6 +103,7 @@ bool CPassPipeline::Run(CWorkerPool& pool, BlendCell* cells, const unsigned char
     m_stop.store(false);
     m_cancelled.store(false);
     m_lastVisitedPass.store(-1);
+    m_visits.store(0);
     m_fractionTenThousandths.store(0);
     m_reportedTenThousandths = 0;
     m_estimate.Start();
@@ -218,8 +219,11 @@ bool CPassPipeline::ProcessUnit(std::int64_t pass, int band, int worker)
             if (d == diagonals - 1)
             {
                 if (unitVisits != 0)
+                {
                     m_passVisits[static_cast<std::size_t>(pass) % m_passSlots].fetch_add(
                         unitVisits, std::memory_order_relaxed);
+                    m_visits.fetch_add(unitVisits, std::memory_order_relaxed);
+                }
                 if (bottomBand)
                     FinishPassAtBottom(pass);
             }

@@ -58,6 +58,10 @@ public:
              std::size_t greyStep, const std::atomic<bool>* cancel,
              const std::function<void(double)>& report);
 
+    // Passes and visits of the last Run.
+    std::uint64_t Passes() const { return static_cast<std::uint64_t>(m_lastVisitedPass.load() + 1); }
+    std::uint64_t Visits() const { return m_visits.load(); }
+
     static constexpr int kMinWidth = 128;
     static constexpr int kBandRows = 4;
 
@@ -123,6 +127,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cancelled{false};
     std::atomic<std::int64_t> m_lastVisitedPass{-1};
+    std::atomic<std::uint64_t> m_visits{0};
     std::atomic<int> m_fractionTenThousandths{0}; // published by the bottom band's owner
     int m_reportedTenThousandths = 0;             // worker 0's last report
     CPassProgress m_estimate;                     // the bottom band's owner's alone

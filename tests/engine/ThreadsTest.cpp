@@ -40,6 +40,7 @@ struct Solved
 {
     cv::Mat result;
     std::string status;
+    CBlendSolver::PropagationCounts counts;
 };
 
 Solved SolveOn(int threads, const cv::Mat& grey, const cv::Mat& mask, int scale,
@@ -51,6 +52,7 @@ Solved SolveOn(int threads, const cv::Mat& grey, const cv::Mat& mask, int scale,
     solver.SetThreadCount(threads);
     solver.SetStatusCallback([&](const std::string& text) { solved.status = text; });
     EXPECT_EQ(solver.Run(solved.result, grey, mask, scale, region), CChromaSolver::kSolved);
+    solved.counts = solver.GetLastPropagationCounts();
     return solved;
 }
 
@@ -79,11 +81,14 @@ TEST_P(Engine_Threads, EveryThreadCountGivesTheSerialResultBitForBit)
 
     const Solved serial = SolveOn(1, grey, mask, c.scale, c.region);
     ASSERT_FALSE(serial.status.empty());
+    ASSERT_GT(serial.counts.visits, 0u);
     for (int threads : {2, 3, 8})
     {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const Solved threaded = SolveOn(threads, grey, mask, c.scale, c.region);
         EXPECT_EQ(threaded.status, serial.status);
+        EXPECT_EQ(threaded.counts.passes, serial.counts.passes);
+        EXPECT_EQ(threaded.counts.visits, serial.counts.visits);
         ASSERT_TRUE(SameImage(threaded.result, serial.result,
                               enginetest::CurrentTestFileName() + "_" + std::to_string(threads)));
     }
