@@ -3,7 +3,13 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
-#include <thread>
+#include <climits>
+#include <ctime>
+
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,12 +25,36 @@ inline void CpuRelax()
 #endif
 }
 
-// Tiles of 64 to 256 columns, about 16 to a row where the row is wide enough: narrower tiles
+// Tiles of 64 to 512 columns, about 8 to a row where the row is wide enough: narrower tiles
 // let more rows of a pass work at once, wider ones cost less waiting per visit.
 int TileWordsFor(int width)
 {
-    return std::clamp(width / (64 * 16), 1, 4);
+    return std::clamp(width / (64 * 8), 1, 8);
 }
+
+// Sleeps while *word holds expected, for at most the timeout; a ring (FUTEX_WAKE) ends it early.
+void SleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t expected)
+{
+    // Short, so that a sleeper sees a cancel or the end of the run soon without being rung.
+    const timespec timeout = {0, 1000000};
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            &timeout, nullptr, 0);
+}
+
+void WakeAll(std::atomic<std::uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
+            nullptr, nullptr, 0);
+}
+
+// How a wait passes its time before it sleeps on its band's doorbell: kSpins pauses (some
+// 25 ns each), then kYields offers of the core (under half a microsecond each when nothing else
+// wants the core), some 35 microseconds in all on an idle machine, about what a sleeper takes to
+// wake. On a loaded machine, where a waited-for thread may have lost its core, the yields hand
+// the core over and the sleep frees it; endless spinning there made a run slower than the
+// serial solver.
+constexpr int kSpins = 256;
+constexpr int kYields = 64;
 
 // Bands of kBandRows to 2 kBandRows - 1 rows, or one band of the whole height.
 int BandCountFor(int height)
@@ -52,6 +82,7 @@ void CPassPipeline::Reset(int width, int height, int workers)
     m_bandCount = BandCountFor(height);
     m_bands.reset(new Band[static_cast<std::size_t>(m_bandCount)]);
     m_incoming.reset(new Incoming[static_cast<std::size_t>(m_bandCount)]);
+    m_doorbells.reset(new Doorbell[static_cast<std::size_t>(m_bandCount)]);
     for (int k = 0; k < m_bandCount; ++k)
     {
         m_bands[k].firstRow = static_cast<int>(static_cast<long long>(height) * k / m_bandCount);
@@ -70,6 +101,7 @@ void CPassPipeline::Release()
     m_progress.reset();
     m_bands.reset();
     m_incoming.reset();
+    m_doorbells.reset();
     m_passVisits.reset();
     m_bandCount = 0;
     m_passSlots = 0;
@@ -87,7 +119,8 @@ std::size_t CPassPipeline::MemoryBytes() const
     if (!m_frontier.IsAllocated())
         return 0;
     return m_frontier.MemoryBytes() + static_cast<std::size_t>(m_height) * sizeof(RowProgress) +
-           static_cast<std::size_t>(m_bandCount) * (sizeof(Band) + sizeof(Incoming)) +
+           static_cast<std::size_t>(m_bandCount) *
+               (sizeof(Band) + sizeof(Incoming) + sizeof(Doorbell)) +
            m_passSlots * sizeof(std::atomic<std::uint64_t>);
 }
 
@@ -104,13 +137,17 @@ bool CPassPipeline::Run(CWorkerPool& pool, BlendCell* cells, const unsigned char
     m_cancelled.store(false);
     m_lastVisitedPass.store(-1);
     m_visits.store(0);
-    m_fractionTenThousandths.store(0);
-    m_reportedTenThousandths = 0;
+    m_finishedPassVisits.store(0);
+    m_remainingAfterFinished.store(-1.0);
+    m_reported = 0.0;
     m_estimate.Start();
     for (int y = 0; y < m_height; ++y)
         m_progress[y].value.store(0, std::memory_order_relaxed);
     for (int k = 0; k < m_bandCount; ++k)
+    {
         m_incoming[k].count.store(0, std::memory_order_relaxed);
+        m_doorbells[k].sleepers.store(0, std::memory_order_relaxed);
+    }
     for (std::size_t i = 0; i < m_passSlots; ++i)
         m_passVisits[i].store(0, std::memory_order_relaxed);
 
@@ -160,26 +197,20 @@ bool CPassPipeline::ProcessUnit(std::int64_t pass, int band, int worker)
     const std::int64_t base = pass * m_tiles;
     const bool bottomBand = band == m_bandCount - 1;
 
-    if (b.own + m_incoming[band].count.load(std::memory_order_acquire) == 0)
+    auto members = [&] { return b.own + m_incoming[band].count.load(std::memory_order_acquire); };
+    if (members() == 0)
     {
         // Nothing waits in the band yet: wait until the neighbours are done with what could
         // bring members for this pass, then skip the pass in one step if none came.
-        for (int spins = 0;;)
+        if (!WaitFor(band, worker, [&] { return PassIsClearFor(pass, band) || members() != 0; }))
+            return false;
+        if (members() == 0)
         {
-            if (PassIsClearFor(pass, band))
-            {
-                if (b.own + m_incoming[band].count.load(std::memory_order_relaxed) != 0)
-                    break;
-                if (bottomBand)
-                    FinishPassAtBottom(pass);
-                for (int y = b.firstRow; y < b.endRow; ++y)
-                    m_progress[y].value.store(base + m_tiles, std::memory_order_release);
-                return true;
-            }
-            if (b.own + m_incoming[band].count.load(std::memory_order_relaxed) != 0)
-                break;
-            if (!Pause(spins, worker))
-                return false;
+            if (bottomBand)
+                FinishPassAtBottom(pass);
+            for (int y = b.firstRow; y < b.endRow; ++y)
+                Publish(y, band, base + m_tiles);
+            return true;
         }
     }
 
@@ -198,14 +229,20 @@ bool CPassPipeline::ProcessUnit(std::int64_t pass, int band, int worker)
                 continue;
             const int y = b.firstRow + r;
             // The neighbours outside the band that this tile's visits may meet.
-            if (y == b.firstRow && y > 0 &&
-                !WaitUntil(y - 1, base + std::min(t + 2, m_tiles), worker))
-                return false;
-            if (y + 1 >= b.endRow && y + 1 < m_height &&
-                !WaitUntil(y + 1, base - m_tiles + std::min(t + 2, m_tiles), worker))
-                return false;
-            if (y + 2 >= b.endRow && y + 2 < m_height &&
-                !WaitUntil(y + 2, base - m_tiles + t + 1, worker))
+            const std::int64_t above = base + std::min(t + 2, m_tiles);
+            const std::int64_t below = base - m_tiles + std::min(t + 2, m_tiles);
+            const std::int64_t twoBelow = base - m_tiles + t + 1;
+            const bool waitAbove = y == b.firstRow && y > 0;
+            const bool waitBelow = y + 1 >= b.endRow && y + 1 < m_height;
+            const bool waitTwoBelow = y + 2 >= b.endRow && y + 2 < m_height;
+            if ((waitAbove || waitBelow || waitTwoBelow) &&
+                !WaitFor(band, worker,
+                         [&]
+                         {
+                             return (!waitAbove || ProgressOf(y - 1) >= above) &&
+                                    (!waitBelow || ProgressOf(y + 1) >= below) &&
+                                    (!waitTwoBelow || ProgressOf(y + 2) >= twoBelow);
+                         }))
                 return false;
 
             const std::size_t visits = VisitTile(y, t, band, handover);
@@ -227,7 +264,7 @@ bool CPassPipeline::ProcessUnit(std::int64_t pass, int band, int worker)
                 if (bottomBand)
                     FinishPassAtBottom(pass);
             }
-            m_progress[y].value.store(base + t + 1, std::memory_order_release);
+            Publish(y, band, base + t + 1);
         }
     }
     b.own += handover.own;
@@ -285,32 +322,63 @@ void CPassPipeline::HandOver(int band, Handover& handover)
     }
 }
 
-bool CPassPipeline::WaitUntil(int row, std::int64_t value, int worker)
+template <class Ready>
+bool CPassPipeline::WaitFor(int band, int worker, Ready ready)
 {
-    for (int spins = 0; m_progress[row].value.load(std::memory_order_acquire) < value;)
+    for (int spins = 0;; ++spins)
     {
-        if (!Pause(spins, worker))
-            return false;
+        if (ready())
+            return true;
+        if ((spins & 63) == 63)
+        {
+            if (ShouldStop())
+                return false;
+            if (worker == 0)
+                Report();
+        }
+        if (spins < kSpins)
+        {
+            CpuRelax();
+            continue;
+        }
+        if (spins < kSpins + kYields)
+        {
+            sched_yield();
+            continue;
+        }
+        // Announce the sleep before the last look, and the publisher looks for sleepers after
+        // its store: one of the two then sees the other, so no ring is lost.
+        Doorbell& bell = m_doorbells[band];
+        bell.sleepers.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const std::uint32_t rings = bell.rings.load(std::memory_order_acquire);
+        if (!ready() && !ShouldStop())
+            SleepWhile(bell.rings, rings);
+        bell.sleepers.fetch_sub(1, std::memory_order_relaxed);
+        spins = 0;
     }
-    return true;
 }
 
-bool CPassPipeline::Pause(int& spins, int worker)
+void CPassPipeline::Publish(int row, int band, std::int64_t value)
 {
-    if ((++spins & 63) == 0)
-    {
-        if (ShouldStop())
-            return false;
-        if (worker == 0)
-            Report();
-    }
-    // Spin briefly, for the wait is usually short; then give the core away, which matters when
-    // the machine has fewer free cores than workers.
-    if (spins < 1024)
-        CpuRelax();
-    else
-        std::this_thread::yield();
-    return true;
+    m_progress[row].value.store(value, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The band above waits on this band's first two rows, the band below on its last row.
+    const Band& b = m_bands[band];
+    if (band > 0 && row < b.firstRow + 2)
+        Ring(band - 1);
+    if (band + 1 < m_bandCount && row == b.endRow - 1)
+        Ring(band + 1);
+}
+
+void CPassPipeline::Ring(int band)
+{
+    Doorbell& bell = m_doorbells[band];
+    if (bell.sleepers.load(std::memory_order_relaxed) == 0)
+        return;
+    // Released: a sleeper that reads the new count also sees the progress published before it.
+    bell.rings.fetch_add(1, std::memory_order_release);
+    WakeAll(bell.rings);
 }
 
 bool CPassPipeline::PassIsClearFor(std::int64_t pass, int band) const
@@ -343,8 +411,9 @@ void CPassPipeline::FinishPassAtBottom(std::int64_t pass)
     // the slot holds the pass's visits; it is free again for the pass m_passSlots later.
     const std::uint64_t visits = m_passVisits[static_cast<std::size_t>(pass) % m_passSlots].exchange(
         0, std::memory_order_relaxed);
-    const double fraction = m_estimate.AfterPass(visits);
-    m_fractionTenThousandths.store(static_cast<int>(fraction * 10000.0), std::memory_order_relaxed);
+    m_estimate.AfterPass(visits);
+    m_finishedPassVisits.store(m_estimate.Visits(), std::memory_order_relaxed);
+    m_remainingAfterFinished.store(m_estimate.RemainingVisits(), std::memory_order_relaxed);
 }
 
 bool CPassPipeline::ShouldStop()
@@ -354,7 +423,7 @@ bool CPassPipeline::ShouldStop()
     if (m_cancel && m_cancel->load(std::memory_order_relaxed))
     {
         m_cancelled.store(true);
-        m_stop.store(true);
+        Stop();
         return true;
     }
     // Passes that every row has finished; the last row finishes a pass only after all others.
@@ -363,17 +432,40 @@ bool CPassPipeline::ShouldStop()
     if (finished >= m_lastVisitedPass.load(std::memory_order_relaxed) + 2)
     {
         // The pass after the last one with a visit is done and found no member: none is left.
-        m_stop.store(true, std::memory_order_relaxed);
+        Stop();
         return true;
     }
     return false;
 }
 
+void CPassPipeline::Stop()
+{
+    m_stop.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int k = 0; k < m_bandCount; ++k)
+        Ring(k);
+}
+
 void CPassPipeline::Report()
 {
-    const int done = m_fractionTenThousandths.load(std::memory_order_relaxed);
-    if (done < m_reportedTenThousandths + 100 || !m_report || !*m_report)
+    if (!m_report || !*m_report)
         return;
-    m_reportedTenThousandths = done;
-    (*m_report)(done / 10000.0);
+    // Passes finish (at the bottom row) long after most of their visits were made, so the
+    // fraction counts every visit made so far against the visits expected in all: those still
+    // expected after the finished passes, less those of later passes already made, and never
+    // fewer than kPriorVisitsPerCell a cell.
+    constexpr double kPriorVisitsPerCell = 8.0;
+    const double made = static_cast<double>(m_visits.load(std::memory_order_relaxed));
+    const double finished =
+        static_cast<double>(m_finishedPassVisits.load(std::memory_order_relaxed));
+    const double tail = m_remainingAfterFinished.load(std::memory_order_relaxed);
+    double remaining = kPriorVisitsPerCell * static_cast<double>(m_width) * m_height - made;
+    if (tail >= 0.0)
+        remaining = std::max(remaining, tail - (made - finished));
+    remaining = std::max(remaining, 0.0);
+    const double done = made + remaining > 0.0 ? made / (made + remaining) : 0.0;
+    if (done < m_reported + 0.01)
+        return;
+    m_reported = done;
+    (*m_report)(done);
 }

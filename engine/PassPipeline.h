@@ -34,11 +34,16 @@ class CWorkerPool;
 // Waiting cells of all passes share one bit set: a member behind its row's position in the
 // current pass waits for the next pass, as in the serial loop. The run ends once a pass has
 // finished in every row without a visit.
+//
+// A worker that has to wait spins a little, then offers its core, then sleeps on its band's
+// doorbell, which the neighbours ring (only while someone sleeps) as they publish progress: a
+// loaded machine takes cores from some workers, and the others must not burn theirs meanwhile.
 class CPassPipeline
 {
 public:
     // Bookkeeping and an empty frontier for a width x height working region and the worker
-    // count; a region must have at least kMinWidth columns and 2 kBandRows rows.
+    // count. UsefulWorkers tells when a region is worth it; any region of one or more rows and
+    // columns gives the serial result.
     void Reset(int width, int height, int workers);
     void Release();
     bool IsSizedFor(int width, int height, int workers) const;
@@ -63,7 +68,7 @@ public:
     std::uint64_t Visits() const { return m_visits.load(); }
 
     static constexpr int kMinWidth = 128;
-    static constexpr int kBandRows = 4;
+    static constexpr int kBandRows = 8;
 
 private:
     struct alignas(64) RowProgress
@@ -84,6 +89,13 @@ private:
     {
         std::atomic<std::int64_t> count{0};
     };
+    // Where the band's owner sleeps when a wait lasts: its neighbours ring it, only when it
+    // sleeps, as they publish the rows it waits for.
+    struct alignas(64) Doorbell
+    {
+        std::atomic<std::uint32_t> rings{0};
+        std::atomic<std::int32_t> sleepers{0};
+    };
     // Members that a tile's visits put into the neighbouring bands, handed over in one add.
     struct Handover
     {
@@ -96,12 +108,19 @@ private:
     bool ProcessUnit(std::int64_t pass, int band, int worker);
     std::size_t VisitTile(int y, int tile, int band, Handover& handover);
     void HandOver(int band, Handover& handover);
-    bool WaitUntil(int row, std::int64_t value, int worker);
-    bool Pause(int& spins, int worker);
+    template <class Ready>
+    bool WaitFor(int band, int worker, Ready ready);
+    void Publish(int row, int band, std::int64_t value);
+    void Ring(int band);
     bool PassIsClearFor(std::int64_t pass, int band) const;
     void NotePassVisited(std::int64_t pass);
     void FinishPassAtBottom(std::int64_t pass);
     bool ShouldStop();
+    void Stop();
+    std::int64_t ProgressOf(int row) const
+    {
+        return m_progress[row].value.load(std::memory_order_acquire);
+    }
     void Report();
 
     int m_width = 0;
@@ -113,6 +132,7 @@ private:
     std::unique_ptr<RowProgress[]> m_progress;
     std::unique_ptr<Band[]> m_bands;
     std::unique_ptr<Incoming[]> m_incoming;
+    std::unique_ptr<Doorbell[]> m_doorbells;
     int m_bandCount = 0;
     // Visits per pass, a ring over the passes that can be in work at once.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_passVisits;
@@ -128,7 +148,10 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<std::int64_t> m_lastVisitedPass{-1};
     std::atomic<std::uint64_t> m_visits{0};
-    std::atomic<int> m_fractionTenThousandths{0}; // published by the bottom band's owner
-    int m_reportedTenThousandths = 0;             // worker 0's last report
-    CPassProgress m_estimate;                     // the bottom band's owner's alone
+    // Published by the bottom band's owner as passes finish: their visits, and the estimate of
+    // the visits after them (negative while unknown).
+    std::atomic<std::uint64_t> m_finishedPassVisits{0};
+    std::atomic<double> m_remainingAfterFinished{-1.0};
+    double m_reported = 0.0;  // worker 0's last report
+    CPassProgress m_estimate; // the bottom band's owner's alone
 };

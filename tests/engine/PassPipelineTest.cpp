@@ -140,16 +140,16 @@ TEST_P(Engine_PassPipeline, EndsWithTheCellsOfTheSerialPasses)
 }
 
 const PipelineCase kPipelineCases[] = {
-    // Bands of four to seven rows, a single band, columns around the word and tile edges.
+    // Bands of eight to fifteen rows, a single band, columns around the word and tile edges.
     {"OneColumn", 1, 40, 3},
     {"OneBand", 200, 7, 2},
-    {"TwoBands", 130, 9, 2},
+    {"TwoBands", 130, 17, 2},
     {"WordEdges", 63, 64, 4},
     {"JustOverAWord", 65, 50, 3},
     {"TwoWords", 128, 45, 5},
     {"OneWorkerWavefront", 300, 33, 1},
     {"MoreWorkersThanCores", 190, 80, 24},
-    {"WideTiles", 4100, 12, 3},
+    {"WideTiles", 4100, 24, 3},
     {"Mid", 1500, 64, 8},
 };
 
