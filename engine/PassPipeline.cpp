@@ -65,9 +65,12 @@ int BandCountFor(int height)
 
 int CPassPipeline::UsefulWorkers(int width, int height, int workers)
 {
-    if (workers < 2 || width < kMinWidth || height < 2 * kBandRows)
+    // At least three bands a worker: with fewer, the waits at the band edges outweigh the
+    // work (a 288 x 216 region was slower on 15 threads than on 8).
+    if (workers < 2 || width < kMinWidth)
         return 1;
-    return std::min(workers, BandCountFor(height));
+    const int useful = std::min(workers, BandCountFor(height) / 3);
+    return useful < 2 ? 1 : useful;
 }
 
 void CPassPipeline::Reset(int width, int height, int workers)

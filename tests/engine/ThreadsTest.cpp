@@ -104,7 +104,7 @@ std::vector<ThreadCase> MakeThreadCases()
     // Wide and low, narrow and tall, tiles of one, two and four words, two bands only.
     const Shape shapes[] = {
         {"Square", {300, 240}}, {"Wide", {1100, 48}},  {"Tall", {160, 700}},
-        {"Odd", {517, 133}},    {"Widest", {4150, 17}}, {"MidWide", {2200, 30}},
+        {"Odd", {517, 133}},    {"Widest", {4150, 48}}, {"MidWide", {2200, 50}},
     };
     const GreyKind greys[] = {GreyKind::Noise, GreyKind::Gradient, GreyKind::HardEdges,
                               GreyKind::Photo};
