@@ -107,10 +107,7 @@ public:
     {
     }
 
-    double Elapsed() const
-    {
-        return std::chrono::duration<double>(Clock::now() - m_start).count();
-    }
+    double Elapsed() const { return std::chrono::duration<double>(Clock::now() - m_start).count(); }
 
     void Update(std::size_t completed)
     {
@@ -137,8 +134,8 @@ public:
         if (tenth == m_lastTenth)
             return;
         m_lastTenth = tenth;
-        std::fprintf(stderr, "mirel-colorize: %zu of %zu photos finished, %.0f s elapsed", completed,
-                     m_total, elapsed);
+        std::fprintf(stderr, "mirel-colorize: %zu of %zu photos finished, %.0f s elapsed",
+                     completed, m_total, elapsed);
         if (completed < m_total)
             std::fprintf(stderr, ", about %.0f s left", left);
         std::fprintf(stderr, "\n");
@@ -332,8 +329,7 @@ int RunBatch(const BatchOptions& options)
     progress.Update(completed);
     while (printed < lines.size())
     {
-        finished.wait_for(lock, std::chrono::seconds(1),
-                          [&] { return slots[printed].finished; });
+        finished.wait_for(lock, std::chrono::seconds(1), [&] { return slots[printed].finished; });
         const bool anyNew = printed < lines.size() && slots[printed].finished;
         if (anyNew)
             progress.Clear();
@@ -344,8 +340,8 @@ int RunBatch(const BatchOptions& options)
             if (slot.outcome.exitCode == 0)
             {
                 ++done;
-                std::string text = listName + ":" + std::to_string(line.number) + ": " +
-                                   line.out + ": " + slot.status;
+                std::string text = listName + ":" + std::to_string(line.number) + ": " + line.out +
+                                   ": " + slot.status;
                 if (options.printTime)
                     text += " (" +
                             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -358,8 +354,8 @@ int RunBatch(const BatchOptions& options)
             {
                 ++failed;
                 std::fflush(stdout);
-                std::fprintf(stderr, "mirel-colorize: %s:%d: %s\n", listName.c_str(),
-                             line.number, slot.outcome.error.c_str());
+                std::fprintf(stderr, "mirel-colorize: %s:%d: %s\n", listName.c_str(), line.number,
+                             slot.outcome.error.c_str());
             }
         }
         std::fflush(stdout);

@@ -71,8 +71,7 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     }
 
     SolveRegion region = {0, 0, colour.cols, colour.rows};
-    if (settings.hasRegion &&
-        !ResolveRegion(settings.region, colour.cols, colour.rows, region))
+    if (settings.hasRegion && !ResolveRegion(settings.region, colour.cols, colour.rows, region))
         return Failed("--region " + RegionText(settings.region) + " does not lie inside the " +
                       SizeText(colour) + " image");
     if (region.width < settings.scale || region.height < settings.scale)
@@ -82,8 +81,8 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
                       (settings.hasRegion ? "the region is " : "IMAGE is ") +
                       std::to_string(region.width) + "x" + std::to_string(region.height));
 
-    const std::string outOfMemory = "not enough memory to colourise the " + SizeText(mask) + " " +
-                                    Named("IMAGE", imagePath);
+    const std::string outOfMemory =
+        "not enough memory to colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath);
     PhotoOutcome outcome;
     try
     {

@@ -25,8 +25,8 @@ struct PhotoSettings
 
 struct PhotoOutcome
 {
-    int exitCode = 0;   // 0 done, 1 a file could not be read or written or does not fit
-    std::string error;  // when not done: one line naming the file or argument and why
+    int exitCode = 0;  // 0 done, 1 a file could not be read or written or does not fit
+    std::string error; // when not done: one line naming the file or argument and why
     std::chrono::steady_clock::duration solveTime{};
 };
 

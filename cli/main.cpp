@@ -40,10 +40,10 @@ int ColorizeOne(const BatchOptions& options)
     if (outcome.exitCode != 0)
         return Fail(outcome.exitCode, outcome.error);
     if (options.printTime)
-        std::fprintf(stderr, "%lld ms\n",
-                     static_cast<long long>(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(outcome.solveTime)
-                             .count()));
+        std::fprintf(
+            stderr, "%lld ms\n",
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(outcome.solveTime).count()));
     return 0;
 }
 

@@ -214,17 +214,16 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         else
             m_frontier.Reset(cells);
     }
-    CWorkerPool* pool = m_mode == Propagation::Pipelined ? PoolFor(threads)
-                                                          : PoolForPixels(m_region);
+    CWorkerPool* pool =
+        m_mode == Propagation::Pipelined ? PoolFor(threads) : PoolForPixels(m_region);
 
-    bool going = ForEachRowChunk(h, w, pool, true, [this](int firstRow, int endRow)
-                                 { ConvertToPlanes(firstRow, endRow); });
+    bool going = ForEachRowChunk(
+        h, w, pool, true, [this](int firstRow, int endRow) { ConvertToPlanes(firstRow, endRow); });
     // Seeding fills the serial frontier in index order on one thread; the pipeline's rows
     // are separate words, so its seeding runs on every thread.
     std::atomic<int> seeds{0};
-    going = going && ForEachRowChunk(h, w, m_mode == Propagation::Pipelined ? pool : nullptr,
-                                     true, [&](int firstRow, int endRow)
-                                     {
+    going = going && ForEachRowChunk(h, w, m_mode == Propagation::Pipelined ? pool : nullptr, true,
+                                     [&](int firstRow, int endRow) {
                                          seeds.fetch_add(PlantSeeds(firstRow, endRow),
                                                          std::memory_order_relaxed);
                                      });
@@ -235,8 +234,9 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         ReportFraction(kSeededFraction);
         going = Propagate();
     }
-    going = going && ForEachRowChunk(h, w, pool, true, [this](int firstRow, int endRow)
-                                     { BlendChroma(firstRow, endRow); });
+    going = going &&
+            ForEachRowChunk(h, w, pool, true,
+                            [this](int firstRow, int endRow) { BlendChroma(firstRow, endRow); });
     if (m_mode == Propagation::Pipelined)
         m_pipeline.Frontier().Clear();
     else
@@ -656,8 +656,7 @@ void CBlendSolver::BlendChroma(int firstRow, int endRow)
     }
 }
 
-void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, int firstRow,
-                                 int endRow) const
+void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, int firstRow, int endRow) const
 {
     const ChromaTerms& t = Terms();
     for (int j = firstRow; j < endRow; ++j)
@@ -685,8 +684,7 @@ void CBlendSolver::ReduceInputs(const cv::Mat& grey)
     m_region.height /= m_nScale;
     if (m_region.width == 0 || m_region.height == 0)
         return;
-    m_sourceColumns =
-        NearestSources(grey.cols, grey.cols / m_nScale, m_region.x, m_region.width);
+    m_sourceColumns = NearestSources(grey.cols, grey.cols / m_nScale, m_region.x, m_region.width);
     m_sourceRows = NearestSources(grey.rows, grey.rows / m_nScale, m_region.y, m_region.height);
     // Only the working region of the reduced grey image: conversion fills it as it samples.
     m_pReducedGrey.create(m_region.height, m_region.width, CV_8UC1);

@@ -325,8 +325,7 @@ void CPassPipeline::HandOver(int band, Handover& handover)
     }
 }
 
-template <class Ready>
-bool CPassPipeline::WaitFor(int band, int worker, Ready ready)
+template <class Ready> bool CPassPipeline::WaitFor(int band, int worker, Ready ready)
 {
     for (int spins = 0;; ++spins)
     {
@@ -412,8 +411,9 @@ void CPassPipeline::FinishPassAtBottom(std::int64_t pass)
 {
     // Every other unit of the pass is done (the bottom row's last tile waits for them all), so
     // the slot holds the pass's visits; it is free again for the pass m_passSlots later.
-    const std::uint64_t visits = m_passVisits[static_cast<std::size_t>(pass) % m_passSlots].exchange(
-        0, std::memory_order_relaxed);
+    const std::uint64_t visits =
+        m_passVisits[static_cast<std::size_t>(pass) % m_passSlots].exchange(
+            0, std::memory_order_relaxed);
     m_estimate.AfterPass(visits);
     m_finishedPassVisits.store(m_estimate.Visits(), std::memory_order_relaxed);
     m_remainingAfterFinished.store(m_estimate.RemainingVisits(), std::memory_order_relaxed);

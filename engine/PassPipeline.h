@@ -59,14 +59,18 @@ public:
     // per row. The pool must have at least the worker count of Reset. Worker 0, the calling thread,
     // calls report now and then with the estimated fraction of the propagation done. Returns
     // false as soon as *cancel (when given) is seen true, the cells then half propagated.
-    bool Run(CWorkerPool& pool, BlendCell* cells, const unsigned char* grey,
-             std::size_t greyStep, const std::atomic<bool>* cancel,
-             const std::function<void(double)>& report);
+    bool Run(CWorkerPool& pool, BlendCell* cells, const unsigned char* grey, std::size_t greyStep,
+             const std::atomic<bool>* cancel, const std::function<void(double)>& report);
 
     // Passes and visits of the last Run.
-    std::uint64_t Passes() const { return static_cast<std::uint64_t>(m_lastVisitedPass.load() + 1); }
+    std::uint64_t Passes() const
+    {
+        return static_cast<std::uint64_t>(m_lastVisitedPass.load() + 1);
+    }
     std::uint64_t Visits() const { return m_visits.load(); }
 
+    // Narrower regions stay serial: the bookkeeping of some 90 bytes a row would outgrow the
+    // 16 bytes a pixel the solver may hold, and a row of one or two words has little to share.
     static constexpr int kMinWidth = 128;
     static constexpr int kBandRows = 8;
 
@@ -108,8 +112,7 @@ private:
     bool ProcessUnit(std::int64_t pass, int band, int worker);
     std::size_t VisitTile(int y, int tile, int band, Handover& handover);
     void HandOver(int band, Handover& handover);
-    template <class Ready>
-    bool WaitFor(int band, int worker, Ready ready);
+    template <class Ready> bool WaitFor(int band, int worker, Ready ready);
     void Publish(int row, int band, std::int64_t value);
     void Ring(int band);
     bool PassIsClearFor(std::int64_t pass, int band) const;

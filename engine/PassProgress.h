@@ -34,9 +34,9 @@ public:
         // Ratios between passes 1 .. m_passes - 1, at most kWindow of them.
         const std::uint64_t span = std::min<std::uint64_t>(kWindow, m_passes - 2);
         const std::uint64_t oldest = m_recent[(m_passes - 1 - span) % kKept];
-        const double ratio = std::min(
-            kMaxRatio, std::pow(static_cast<double>(visits) / static_cast<double>(oldest),
-                                1.0 / static_cast<double>(span)));
+        const double ratio =
+            std::min(kMaxRatio, std::pow(static_cast<double>(visits) / static_cast<double>(oldest),
+                                         1.0 / static_cast<double>(span)));
         m_remaining = kTailFactor * static_cast<double>(visits) * ratio / (1.0 - ratio);
         const double done = static_cast<double>(m_visits);
         m_fraction = std::max(m_fraction, done / (done + m_remaining));

@@ -115,8 +115,8 @@ void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
     state.counters["passes"] = static_cast<double>(counts.passes);
     state.counters["visits/px"] = static_cast<double>(counts.visits) / workingPixels;
     // The whole run's wall time over its visits: at 1 thread the cost of one visit.
-    state.counters["ns/visit"] =
-        seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(counts.visits);
+    state.counters["ns/visit"] = seconds * 1e9 / static_cast<double>(state.iterations()) /
+                                 static_cast<double>(counts.visits);
     state.counters["scribbled%"] = c.scribbledPercent;
 }
 
@@ -178,8 +178,9 @@ void BM_LiteralSolver(benchmark::State& state)
     CLiteralBlendSolver literal;
     for (auto _ : state)
         benchmark::DoNotOptimize(literal.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0}));
-    state.counters["MP/s"] = benchmark::Counter(
-        static_cast<double>(c.grey.total()) * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(c.grey.total()) * 1e-6 * state.iterations(),
+                           benchmark::Counter::kIsRate);
 
     CBlendSolver serial;
     serial.SetThreadCount(1);
@@ -213,8 +214,8 @@ void RegisterAll()
             }
     for (int threads : {1, cores})
         benchmark::RegisterBenchmark(
-            ("BM_CancelLatency/MP:24/threads:" + std::to_string(threads)).c_str(),
-            BM_CancelLatency, threads)
+            ("BM_CancelLatency/MP:24/threads:" + std::to_string(threads)).c_str(), BM_CancelLatency,
+            threads)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);

@@ -57,7 +57,8 @@ protected:
         for (int i = 0; i < 3; ++i)
         {
             const std::string name(1, static_cast<char>('a' + i));
-            cv::imwrite(m_dir / (name + ".png"), clitest::MakePhoto(sizes[i].width, sizes[i].height));
+            cv::imwrite(m_dir / (name + ".png"),
+                        clitest::MakePhoto(sizes[i].width, sizes[i].height));
             cv::imwrite(m_dir / (name + "-mask.png"),
                         clitest::MakeMask(sizes[i].width, sizes[i].height));
         }
@@ -143,8 +144,8 @@ TEST_F(Cli_Batch, EveryLineGivesTheResultOfItsSingleRunInListOrder)
                 SingleResult("@" + n + ".png", "@" + n + "-mask.png", options, status);
             const std::string outName = "@out/" + n + std::to_string(copy) + ".png";
             EXPECT_EQ(out[static_cast<std::size_t>(i)],
-                      Expand("@list.txt:" + std::to_string(listLines[i]) + ": " + outName +
-                             ": " + status));
+                      Expand("@list.txt:" + std::to_string(listLines[i]) + ": " + outName + ": " +
+                             status));
             const cv::Mat actual = cv::imread(Expand(outName), cv::IMREAD_UNCHANGED);
             EXPECT_EQ(Difference(actual, expected), "") << outName;
             ++i;
@@ -163,7 +164,7 @@ TEST_F(Cli_Batch, BadLinesAreReportedWithTheirNumberAndTheOthersAreDone)
     }
     fs::create_directories(m_dir.Path() / "readonly");
     fs::permissions(m_dir / "readonly", fs::perms::owner_read | fs::perms::owner_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
+                                            fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(m_dir.Path(), fs::perms::all);
     fs::permissions(m_dir / "out", fs::perms::all);
 
@@ -200,7 +201,8 @@ TEST_F(Cli_Batch, BadLinesAreReportedWithTheirNumberAndTheOthersAreDone)
     EXPECT_EQ(out[1].rfind(Expand("@list.txt:7: @out/seventh.png: ")), 0u) << out[1];
     for (std::size_t n = 0; n < std::size(entries); ++n)
     {
-        const std::string prefix = Expand("mirel-colorize: @list.txt:" + std::to_string(n + 1) + ": ");
+        const std::string prefix =
+            Expand("mirel-colorize: @list.txt:" + std::to_string(n + 1) + ": ");
         std::string reported;
         for (const std::string& line : Lines(run.err))
             if (line.rfind(prefix, 0) == 0)
@@ -221,9 +223,9 @@ TEST_F(Cli_Batch, BadLinesAreReportedWithTheirNumberAndTheOthersAreDone)
         written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"first.png", "seventh.png"}));
-    EXPECT_EQ(Difference(cv::imread(m_dir / "b.png", cv::IMREAD_UNCHANGED),
-                         clitest::MakePhoto(60, 40)),
-              "");
+    EXPECT_EQ(
+        Difference(cv::imread(m_dir / "b.png", cv::IMREAD_UNCHANGED), clitest::MakePhoto(60, 40)),
+        "");
 }
 
 TEST_F(Cli_Batch, ReadsTheListFromStandardInput)
@@ -303,10 +305,10 @@ TEST_F(Cli_Batch, GnuParallelRunsTheChunksOfAList)
         list += n + ".png\t" + n + "-mask.png\tout/" + std::to_string(i) + ".png\n";
     }
     WriteList("list.txt", list);
-    const std::string script =
-        "cd '" + m_dir.Path().string() + "' && split -n l/3 list.txt chunk- && " +
-        "parallel --will-cite -S : --workdir . --jobs 3 '" + kTool +
-        "' --batch {} --scale 2 ::: chunk-*";
+    const std::string script = "cd '" + m_dir.Path().string() +
+                               "' && split -n l/3 list.txt chunk- && " +
+                               "parallel --will-cite -S : --workdir . --jobs 3 '" + kTool +
+                               "' --batch {} --scale 2 ::: chunk-*";
 
     const ToolRun run = RunTool("/bin/sh", {"-c", script}, m_dir.Path());
 
@@ -323,8 +325,7 @@ TEST_F(Cli_Batch, GnuParallelRunsTheChunksOfAList)
                              expected),
                   "")
             << "photo " << i;
-        EXPECT_TRUE(Contains(run.out, ": out/" + std::to_string(i) + ".png: " + status))
-            << run.out;
+        EXPECT_TRUE(Contains(run.out, ": out/" + std::to_string(i) + ".png: " + status)) << run.out;
     }
 }
 } // namespace

@@ -605,8 +605,8 @@ TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
         EXPECT_EQ(run.err, "") << flag;
         for (const char* word :
              {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT", "--scale", "--region",
-              "--base", "--time", "--threads", "--batch LIST", "IMAGE<TAB>MASK<TAB>OUT", "--version",
-              "Exit status", "rounded down to a multiple of S"})
+              "--base", "--time", "--threads", "--batch LIST", "IMAGE<TAB>MASK<TAB>OUT",
+              "--version", "Exit status", "rounded down to a multiple of S"})
             EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
     }
 }

@@ -4,9 +4,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <pty.h>
 #include <fstream>
 #include <grp.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,7 +39,8 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     }
     int terminal = -1;
     int terminalSide = -1;
-    if (conditions.terminalStderr && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+    if (conditions.terminalStderr &&
+        openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
         ADD_FAILURE() << "no pseudo-terminal";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -55,13 +56,11 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
         const int err = conditions.terminalStderr
                             ? terminalSide
                             : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0)
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
         if (terminal >= 0)
             close(terminal);
-        if (!conditions.workingDirectory.empty() &&
-            chdir(conditions.workingDirectory.c_str()) != 0)
+        if (!conditions.workingDirectory.empty() && chdir(conditions.workingDirectory.c_str()) != 0)
             _exit(127);
         if (conditions.fileSizeLimit > 0)
         {

@@ -106,8 +106,9 @@ std::vector<OracleCase> MakeCases()
                         region = choices[seed % 3];
                         regionName = "Region" + std::to_string(seed % 3);
                     }
-                    cases.push_back({std::string(enginetest::GreyKindName(g)) + "_" + std::to_string(colours) +
-                                         "Colours_Scale" + std::to_string(scale) + "_" + regionName,
+                    cases.push_back({std::string(enginetest::GreyKindName(g)) + "_" +
+                                         std::to_string(colours) + "Colours_Scale" +
+                                         std::to_string(scale) + "_" + regionName,
                                      g, colours, size, scale, region, seed});
                     ++seed;
                 }

@@ -105,7 +105,8 @@ class Engine_PassPipeline : public ::testing::TestWithParam<PipelineCase>
 TEST_P(Engine_PassPipeline, EndsWithTheCellsOfTheSerialPasses)
 {
     const PipelineCase& c = GetParam();
-    const Field field = MakeField(c.width, c.height, static_cast<unsigned>(c.width * 31 + c.height));
+    const Field field =
+        MakeField(c.width, c.height, static_cast<unsigned>(c.width * 31 + c.height));
     const std::vector<BlendCell> expected = SerialPasses(field);
 
     CPassPipeline pipeline;
@@ -120,17 +121,17 @@ TEST_P(Engine_PassPipeline, EndsWithTheCellsOfTheSerialPasses)
         cells = field.cells;
         for (std::size_t index : field.seeds)
             CRowFrontier::Insert(pipeline.Frontier().Row(index / c.width), index % c.width);
-        ASSERT_TRUE(pipeline.Run(pool, cells.data(), field.grey.data, field.grey.step[0],
-                                 nullptr, nullptr));
+        ASSERT_TRUE(pipeline.Run(pool, cells.data(), field.grey.data, field.grey.step[0], nullptr,
+                                 nullptr));
         for (std::size_t i = 0; i < cells.size(); ++i)
         {
             const BlendCell& a = cells[i];
             const BlendCell& e = expected[i];
             for (int k = 0; k < 3; ++k)
                 ASSERT_TRUE(a.dist[k] == e.dist[k] && a.key[k] == e.key[k])
-                    << "cell (" << i % c.width << ", " << i / c.width << ") slot " << k
-                    << ": key " << a.key[k] << " at " << a.dist[k] << " instead of " << e.key[k]
-                    << " at " << e.dist[k];
+                    << "cell (" << i % c.width << ", " << i / c.width << ") slot " << k << ": key "
+                    << a.key[k] << " at " << a.dist[k] << " instead of " << e.key[k] << " at "
+                    << e.dist[k];
         }
         for (int y = 0; y < c.height; ++y)
             ASSERT_EQ(CRowFrontier::NextInRange(pipeline.Frontier().Row(y), 0, c.width),
@@ -170,11 +171,10 @@ TEST(Engine_PassPipelineCancel, StopsWhenTheFlagIsSetAndRunsCleanlyAfterwards)
         std::vector<BlendCell> cells = field.cells;
         pipeline.Frontier().Clear();
         for (std::size_t index : field.seeds)
-            CRowFrontier::Insert(pipeline.Frontier().Row(index / field.width),
-                                 index % field.width);
-        EXPECT_EQ(pipeline.Run(pool, cells.data(), field.grey.data, field.grey.step[0], &cancel,
-                               nullptr),
-                  !cancelled);
+            CRowFrontier::Insert(pipeline.Frontier().Row(index / field.width), index % field.width);
+        EXPECT_EQ(
+            pipeline.Run(pool, cells.data(), field.grey.data, field.grey.step[0], &cancel, nullptr),
+            !cancelled);
         if (!cancelled)
         {
             const std::vector<BlendCell> expected = SerialPasses(field);

@@ -143,12 +143,7 @@ const RegionCase kRegionCases[] = {
     {"RegionSmallerThanABlock", {64, 48}, 4, {10, 10, 3, 3}, {}, nullptr},
     {"ScaleTooLarge", {30, 20}, 40, {0, 0, 0, 0}, {0, 0, 30, 20}, "percent in  30 X  20 image"},
     // Too low or too narrow for one block at the scale: a full run of the whole image.
-    {"TooLowForTheScale",
-     {100, 3},
-     4,
-     {0, 0, 0, 0},
-     {0, 0, 100, 3},
-     "percent in 100 X   3 image"},
+    {"TooLowForTheScale", {100, 3}, 4, {0, 0, 0, 0}, {0, 0, 100, 3}, "percent in 100 X   3 image"},
     {"TooNarrowForTheScale",
      {3, 100},
      4,

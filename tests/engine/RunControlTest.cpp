@@ -129,8 +129,7 @@ TEST_P(Engine_Cancel, ACancelledRunWritesNothingAndSaysSo)
     cancel.store(false);
     solver.SetProgressCallback(nullptr);
     result = before.clone();
-    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
-              CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}), CChromaSolver::kSolved);
     EXPECT_TRUE(SameImage(result, Solve(in, c.scale), "after_cancel"));
 }
 

@@ -43,8 +43,7 @@ struct Solved
     CBlendSolver::PropagationCounts counts;
 };
 
-Solved SolveOn(int threads, const cv::Mat& grey, const cv::Mat& mask, int scale,
-               SolveRegion region)
+Solved SolveOn(int threads, const cv::Mat& grey, const cv::Mat& mask, int scale, SolveRegion region)
 {
     Solved solved;
     solved.result = cv::Mat(grey.size(), CV_8UC3, cv::Scalar(7, 77, 177));
@@ -103,7 +102,7 @@ std::vector<ThreadCase> MakeThreadCases()
     };
     // Wide and low, narrow and tall, tiles of one, two and four words, two bands only.
     const Shape shapes[] = {
-        {"Square", {300, 240}}, {"Wide", {1100, 48}},  {"Tall", {160, 700}},
+        {"Square", {300, 240}}, {"Wide", {1100, 48}},   {"Tall", {160, 700}},
         {"Odd", {517, 133}},    {"Widest", {4150, 48}}, {"MidWide", {2200, 50}},
     };
     const GreyKind greys[] = {GreyKind::Noise, GreyKind::Gradient, GreyKind::HardEdges,
@@ -130,11 +129,9 @@ std::vector<ThreadCase> MakeThreadCases()
                 if (grey == GreyKind::Photo &&
                     (image.width + scale > 512 || image.height + scale > 512))
                     continue;
-                cases.push_back({std::string(shape.name) + "_Scale" + std::to_string(scale) +
-                                     "_" + regionNames[regionKind] + "_" +
-                                     enginetest::GreyKindName(grey),
-                                 grey, shape.working, scale, regions[regionKind], colours,
-                                 seed++});
+                cases.push_back({std::string(shape.name) + "_Scale" + std::to_string(scale) + "_" +
+                                     regionNames[regionKind] + "_" + enginetest::GreyKindName(grey),
+                                 grey, shape.working, scale, regions[regionKind], colours, seed++});
             }
     return cases;
 }
