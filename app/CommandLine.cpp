@@ -88,7 +88,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     if (parser.isSet(version))
     {
         line.outcome = CommandLine::Outcome::Version;
-        line.text = QStringLiteral("mirel " MIREL_VERSION "\n");
+        line.text = QStringLiteral("mirel %1\n").arg(QString::fromLatin1(kMirelVersion));
         return line;
     }
     line.files = parser.positionalArguments();

@@ -6,6 +6,8 @@
 
 const char* const kBatchUsage =
     R"(Usage: mirel-colorize IMAGE MASK OUT [--scale S] [--region X,Y,W,H] [--base RESULT] [--time]
+                      [--threads N]
+       mirel-colorize --batch LIST [options]
 
 Colourises the grey-scale version of IMAGE from the colour scribbles in MASK and writes the
 result to OUT. The scribbled chrominance spreads along paths of small grey-level change; every
@@ -30,8 +32,17 @@ Options:
   --base RESULT      start from this earlier result (same size as IMAGE) instead of black,
                      typically a fast run that a --region run refines.
   --time             print the solve's duration in milliseconds on stderr.
+  --threads N        threads to use: every core by default (or with 0), 1 for the serial
+                     solver. The result is the same on any count.
+  --batch LIST       colourise every photo that LIST names instead of one: each line of LIST is
+                     IMAGE<TAB>MASK<TAB>OUT ("-" reads the list from standard input); empty
+                     lines and lines starting with # are skipped. The other options apply to
+                     every line. Photos run in parallel across the threads, reading and writing
+                     beside the solving; a line that fails is reported with its number and
+                     does not stop the others. Two lines may not write one OUT, nor may a line
+                     write the IMAGE or MASK of another.
+  --version          print the version.
   -h, --help         show this help.
-  --version          show the program's version.
 
 Options may come before, between or after the three files; "--" ends the options. Values may
 also be given as --scale=S.
@@ -39,6 +50,13 @@ also be given as --scale=S.
 Output: the solver's status line on stdout. Errors: one line on stderr naming the file or
 argument and why. Exit status: 0 done, 1 a file could not be read or written or does not fit,
 2 a malformed command line.
+
+Batch output: "LIST:LINE: OUT: STATUS" on stdout for every photo done, in the order of the list
+(with --time, the solve's milliseconds in brackets after it); "mirel-colorize: LIST:LINE: REASON"
+on stderr for every line that failed; a progress bar on stderr while it runs when stderr is a
+terminal, else a line at every tenth of the photos; then a summary of photos done and failed
+and the time taken. Exit status 0 when every line was done, 1 when any line failed or LIST
+cannot be read, 2 for a malformed command line.
 )";
 
 bool ParseWholeNumber(const std::string& text, int& value)
@@ -112,6 +130,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
     std::vector<std::string> files;
     bool scaleGiven = false;
     bool baseGiven = false;
+    bool threadsGiven = false;
     bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -144,7 +163,8 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             options.printTime = true;
             continue;
         }
-        if (name != "--scale" && name != "--region" && name != "--base")
+        if (name != "--scale" && name != "--region" && name != "--base" && name != "--threads" &&
+            name != "--batch")
         {
             error = "unknown option '" + name + "' (see --help)";
             return ParseOutcome::Error;
@@ -158,9 +178,11 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             }
             value = argv[++i];
         }
-        bool& given = name == "--scale"  ? scaleGiven
-                      : name == "--base" ? baseGiven
-                                         : options.hasRegion;
+        bool& given = name == "--scale"     ? scaleGiven
+                      : name == "--base"    ? baseGiven
+                      : name == "--threads" ? threadsGiven
+                      : name == "--batch"   ? options.batch
+                                            : options.hasRegion;
         if (given)
         {
             error = "option '" + name + "' is given twice";
@@ -174,6 +196,24 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
                 error = "--scale '" + value + "' is not a whole number of 1 or more";
                 return ParseOutcome::Error;
             }
+        }
+        else if (name == "--threads")
+        {
+            if (!ParseWholeNumber(value, options.threads))
+            {
+                error = "--threads '" + value +
+                        "' is not a whole number of 0 or more (0 for every core)";
+                return ParseOutcome::Error;
+            }
+        }
+        else if (name == "--batch")
+        {
+            if (value.empty())
+            {
+                error = "--batch needs a file name (or - for standard input)";
+                return ParseOutcome::Error;
+            }
+            options.batchPath = value;
         }
         else if (name == "--region")
         {
@@ -195,6 +235,16 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
         }
     }
 
+    if (options.batch)
+    {
+        if (!files.empty())
+        {
+            error = "unexpected argument '" + files[0] +
+                    "': --batch LIST takes the place of IMAGE MASK OUT (see --help)";
+            return ParseOutcome::Error;
+        }
+        return ParseOutcome::Run;
+    }
     static const char* const kFileNames[] = {"IMAGE", "MASK", "OUT"};
     if (files.size() < 3)
     {

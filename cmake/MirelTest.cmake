@@ -21,6 +21,9 @@ function(mirel_add_test name)
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
+    if(MIREL_SANITIZE_THREAD)
+        list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
+    endif()
     # NO_PRETTY_VALUES: a case is named by its suite's name generator (or its index), never by its
     # printed value, which may hold brackets or "#"; CMake's lists split such names apart, and the
     # environment script below would miss them.

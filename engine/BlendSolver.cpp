@@ -1,6 +1,7 @@
 #include "engine/BlendSolver.h"
 
-#include <opencv2/imgproc.hpp>
+#include "engine/PassProgress.h"
+#include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,24 +57,6 @@ inline unsigned AbsDiff(unsigned a, unsigned b)
     return a > b ? a - b : b - a;
 }
 
-// Makes every pixel of the one-channel plane an s x s block of dest. cv::resize's nearest
-// neighbour steps by a rounded 1/s, which for some s (49, 98, 103, ...) shifts a block's first
-// column or row onto its left or upper neighbour.
-void EnlargeToBlocks(const cv::Mat& plane, int s, cv::Mat& dest)
-{
-    dest.create(plane.rows * s, plane.cols * s, CV_8UC1);
-    for (int y = 0; y < plane.rows; ++y)
-    {
-        const unsigned char* src = plane.ptr<unsigned char>(y);
-        unsigned char* first = dest.ptr<unsigned char>(y * s);
-        for (int x = 0; x < plane.cols; ++x)
-            std::memset(first + static_cast<std::size_t>(x) * s, src[x],
-                        static_cast<std::size_t>(s));
-        for (int r = 1; r < s; ++r)
-            std::memcpy(dest.ptr<unsigned char>(y * s + r), first, dest.cols);
-    }
-}
-
 // Clips the rectangle to [0, width) x [0, height); an empty result has width or height 0.
 SolveRegion ClipToImage(const SolveRegion& r, int width, int height)
 {
@@ -86,34 +69,93 @@ SolveRegion ClipToImage(const SolveRegion& r, int width, int height)
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
             static_cast<int>(y1 - y0)};
 }
+
+// The image positions that cv::resize's nearest-neighbour reduction from `from` to `to` pixels
+// samples for the reduced positions first .. first + count - 1: floor(i / (to / from)) in double
+// precision, as the library computes it, and at most from - 1. Sampling through these gives the
+// library's reduced pixels without reducing the whole image.
+std::vector<int> NearestSources(int from, int to, int first, int count)
+{
+    const double inverse = 1.0 / (static_cast<double>(to) / from);
+    std::vector<int> sources(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        sources[static_cast<std::size_t>(i)] = std::min(cvFloor((first + i) * inverse), from - 1);
+    return sources;
+}
+
+// How far a run has come at the end of its stages, for the progress fraction.
+constexpr double kSeededFraction = 0.02;
+constexpr double kPropagatedFraction = 0.97;
+constexpr double kBlendedFraction = 0.99;
+
+// Below this many pixels a stage runs on the calling thread: waking the helpers would cost
+// more than they save.
+constexpr std::size_t kThreadedPixels = std::size_t(1) << 16;
+// Pixels of one chunk of a row loop: small enough to balance the threads and to answer a
+// cancel soon, large enough that taking a chunk costs nothing.
+constexpr std::size_t kChunkPixels = std::size_t(1) << 15;
 } // namespace
+
+CBlendSolver::CBlendSolver() = default;
 
 int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
                       SolveRegion region)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return 0;
-    SolveChroma(grey, scribble, scale, region);
+        return kRefused;
+    const int solved = SolveChromaPlanes(grey, scribble, scale, region);
+    if (solved != kSolved)
+        return solved;
     if (m_region.width == 0 || m_region.height == 0)
-        return 1;
+    {
+        ReportFraction(1.0);
+        return kSolved;
+    }
+    // The last point at which a cancel is taken: the result is written whole or not at all.
+    if (IsCancelled())
+    {
+        m_region = {0, 0, 0, 0};
+        return kCancelled;
+    }
     if (m_nScale == 1)
     {
         m_pResultImage = &result;
-        ComposeResult(*m_pResultImage, *m_pGreyImage, m_pPlaneCb, m_pPlaneCr);
+        ForEachRowChunk(m_region.height, m_region.width, PoolForPixels(m_region), false,
+                        [&](int firstRow, int endRow)
+                        { ComposeResult(result, grey, firstRow, endRow); });
+        m_pResultImage = nullptr;
     }
     else
     {
-        ExpandResult(result, grey);
+        m_region.x *= m_nScale;
+        m_region.y *= m_nScale;
+        m_region.width *= m_nScale;
+        m_region.height *= m_nScale;
+        ForEachRowChunk(m_region.height, m_region.width, PoolForPixels(m_region), false,
+                        [&](int firstRow, int endRow)
+                        { ExpandResult(result, grey, firstRow, endRow); });
     }
-    return 1;
+    ReportFraction(1.0);
+    return kSolved;
 }
 
 int CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
                               SolveRegion region)
 {
+    const int solved = SolveChromaPlanes(grey, scribble, scale, region);
+    if (solved == kSolved)
+        ReportFraction(1.0);
+    return solved;
+}
+
+int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                    SolveRegion region)
+{
     if (scale < 1 || grey.empty() || scribble.empty() || grey.type() != CV_8UC1 ||
         scribble.type() != CV_8UC3 || grey.dims != 2 || scribble.size() != grey.size())
-        return 0;
+        return kRefused;
+    m_fractionReported = -1.0;
+    m_lastCounts = PropagationCounts{};
     m_region = region;
     m_nScale = scale;
     m_pResultImage = nullptr;
@@ -123,58 +165,115 @@ int CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int 
         m_region.height = grey.rows;
     m_region = ClipToImage(m_region, grey.cols, grey.rows);
     if (m_region.width == 0)
-        return 1;
+        return kSolved;
     // An image smaller than one reduction block cannot be reduced; solve it at full size.
     if (m_nScale > 1 && (grey.cols / m_nScale == 0 || grey.rows / m_nScale == 0))
         m_nScale = 1;
 
+    m_pGreyImage = &grey;
+    m_pScribbleImage = &scribble;
     if (m_nScale == 1)
     {
-        m_pGreyImage = &grey;
-        m_pScribbleImage = &scribble;
+        m_pWorkingGrey = grey.ptr<unsigned char>(m_region.y) + m_region.x;
+        m_nWorkingGreyStep = grey.step[0];
     }
     else
     {
-        ReduceInputs(grey, scribble);
+        ReduceInputs(grey);
         if (m_region.width == 0 || m_region.height == 0)
         {
-            m_pReducedGrey.release();
-            m_pReducedScribble.release();
-            m_pGreyImage = nullptr;
-            m_pScribbleImage = nullptr;
+            EndOfRun();
             m_region = {0, 0, 0, 0};
-            return 1;
+            return kSolved;
         }
     }
 
-    if (m_bBuffersReady && (m_pPlaneY.cols != m_region.width || m_pPlaneY.rows != m_region.height))
-        ReleaseBuffers();
+    const int w = m_region.width;
+    const int h = m_region.height;
+    const int threads = ResolvedThreadCount();
+    const int pipelineWorkers = CPassPipeline::UsefulWorkers(w, h, threads);
+    m_mode = pipelineWorkers > 1 ? Propagation::Pipelined : Propagation::Serial;
+    if (m_bBuffersReady && (m_pPlaneY.cols != w || m_pPlaneY.rows != h))
+        ReleaseWorkingMemory();
     if (!m_bBuffersReady)
         AllocateBuffers();
-
-    ConvertToPlanes();
-    m_frontier.Clear();
-    PlantSeeds();
-    Propagate();
-    BlendChroma();
-    m_frontier.Clear();
-
-    if (m_nScale > 1)
+    const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (m_mode == Propagation::Pipelined)
     {
-        // The chroma planes are all a reduced run still needs of its reduced inputs.
-        m_pReducedScribble.release();
-        m_pReducedGrey.release();
-        m_pGreyImage = nullptr;
-        m_pScribbleImage = nullptr;
+        m_frontier.Release();
+        if (m_pipeline.IsSizedFor(w, h, pipelineWorkers))
+            m_pipeline.Frontier().Clear();
+        else
+            m_pipeline.Reset(w, h, pipelineWorkers);
     }
-    return 1;
+    else
+    {
+        m_pipeline.Release();
+        if (m_frontier.Capacity() == cells)
+            m_frontier.Clear();
+        else
+            m_frontier.Reset(cells);
+    }
+    CWorkerPool* pool =
+        m_mode == Propagation::Pipelined ? PoolFor(threads) : PoolForPixels(m_region);
+
+    bool going = ForEachRowChunk(
+        h, w, pool, true, [this](int firstRow, int endRow) { ConvertToPlanes(firstRow, endRow); });
+    // Seeding fills the serial frontier in index order on one thread; the pipeline's rows
+    // are separate words, so its seeding runs on every thread.
+    std::atomic<int> seeds{0};
+    going = going && ForEachRowChunk(h, w, m_mode == Propagation::Pipelined ? pool : nullptr, true,
+                                     [&](int firstRow, int endRow) {
+                                         seeds.fetch_add(PlantSeeds(firstRow, endRow),
+                                                         std::memory_order_relaxed);
+                                     });
+    if (going)
+    {
+        m_nSeedCount = seeds.load();
+        ReportStatus();
+        ReportFraction(kSeededFraction);
+        going = Propagate();
+    }
+    going = going &&
+            ForEachRowChunk(h, w, pool, true,
+                            [this](int firstRow, int endRow) { BlendChroma(firstRow, endRow); });
+    if (m_mode == Propagation::Pipelined)
+        m_pipeline.Frontier().Clear();
+    else
+        m_frontier.Clear();
+    EndOfRun();
+    if (!going)
+    {
+        m_region = {0, 0, 0, 0};
+        return kCancelled;
+    }
+    ReportFraction(kBlendedFraction);
+    return kSolved;
+}
+
+void CBlendSolver::EndOfRun()
+{
+    // The chroma planes are all a run still needs of its inputs.
+    m_pReducedGrey.release();
+    std::vector<int>().swap(m_sourceColumns);
+    std::vector<int>().swap(m_sourceRows);
+    m_pWorkingGrey = nullptr;
+    m_pGreyImage = nullptr;
+    m_pScribbleImage = nullptr;
 }
 
 void CBlendSolver::ReleaseBuffers()
 {
+    ReleaseWorkingMemory();
+    m_pool.reset();
+}
+
+void CBlendSolver::ReleaseWorkingMemory()
+{
     CChromaSolver::ReleaseBuffers();
     m_pCells.reset();
     m_frontier.Release();
+    m_pipeline.Release();
     m_bBuffersReady = 0;
 }
 
@@ -187,8 +286,14 @@ std::size_t CBlendSolver::GetWorkingMemoryBytes() const
 {
     if (!m_bBuffersReady)
         return 0;
-    const std::size_t cells = m_frontier.Capacity();
-    return 3 * cells + cells * sizeof(BlendCell) + m_frontier.MemoryBytes();
+    const std::size_t cells = static_cast<std::size_t>(m_pPlaneY.cols) * m_pPlaneY.rows;
+    return 3 * cells + cells * sizeof(BlendCell) + m_frontier.MemoryBytes() +
+           m_pipeline.MemoryBytes();
+}
+
+void CBlendSolver::SetThreadCount(int threads)
+{
+    m_nThreads = std::max(threads, 0);
 }
 
 void CBlendSolver::AllocateBuffers()
@@ -201,21 +306,104 @@ void CBlendSolver::AllocateBuffers()
     m_pPlaneCr.create(h, w, CV_8UC1);
     // Left unset here: seeding puts every cell into its starting state on each run.
     m_pCells.reset(new BlendCell[cells]);
-    m_frontier.Reset(cells);
     m_bBuffersReady = 1;
 }
 
-void CBlendSolver::ConvertToPlanes()
+int CBlendSolver::ResolvedThreadCount() const
+{
+    return m_nThreads > 0 ? m_nThreads : CWorkerPool::CoreCount();
+}
+
+CWorkerPool* CBlendSolver::PoolFor(int threads)
+{
+    if (threads < 2)
+        return nullptr;
+    if (!m_pool || m_pool->Size() != threads)
+    {
+        m_pool.reset();
+        m_pool = std::make_unique<CWorkerPool>(threads);
+    }
+    return m_pool.get();
+}
+
+CWorkerPool* CBlendSolver::PoolForPixels(const SolveRegion& region)
+{
+    const std::size_t pixels =
+        static_cast<std::size_t>(region.width) * static_cast<std::size_t>(region.height);
+    return pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
+}
+
+bool CBlendSolver::IsCancelled() const
+{
+    return m_pCancel && m_pCancel->load(std::memory_order_relaxed);
+}
+
+bool CBlendSolver::ForEachRowChunk(int rows, int columns, CWorkerPool* pool, bool cancellable,
+                                   const std::function<void(int, int)>& work)
+{
+    const int chunkRows =
+        static_cast<int>(std::max<std::size_t>(1, kChunkPixels / std::max(columns, 1)));
+    const int chunks = (rows + chunkRows - 1) / chunkRows;
+    if (!pool || chunks < 2)
+    {
+        for (int c = 0; c < chunks; ++c)
+        {
+            if (cancellable && IsCancelled())
+                return false;
+            work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
+        }
+        return true;
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    pool->Run(
+        [&](int)
+        {
+            for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1))
+            {
+                if (cancellable && IsCancelled())
+                {
+                    stopped.store(true);
+                    return;
+                }
+                work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
+            }
+        });
+    return !stopped.load();
+}
+
+void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)
 {
     const cv::Mat& mask = *m_pScribbleImage;
-    for (int y = 0; y < m_region.height; ++y)
+    const bool reduced = m_nScale > 1;
+    for (int y = firstRow; y < endRow; ++y)
     {
-        const unsigned char* src = mask.ptr<unsigned char>(m_region.y + y) + 3 * m_region.x;
+        const unsigned char* maskRow = nullptr;
+        const unsigned char* greyRow = nullptr;
+        unsigned char* reducedGrey = nullptr;
+        if (reduced)
+        {
+            const int sourceRow = m_sourceRows[static_cast<std::size_t>(y)];
+            maskRow = mask.ptr<unsigned char>(sourceRow);
+            greyRow = m_pGreyImage->ptr<unsigned char>(sourceRow);
+            reducedGrey = m_pReducedGrey.ptr<unsigned char>(y);
+        }
+        else
+        {
+            maskRow = mask.ptr<unsigned char>(m_region.y + y) + 3 * m_region.x;
+        }
         unsigned char* py = m_pPlaneY.ptr<unsigned char>(y);
         unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(y);
         unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(y);
-        for (int x = 0; x < m_region.width; ++x, src += 3)
+        for (int x = 0; x < m_region.width; ++x)
         {
+            const unsigned char* src = maskRow + 3 * x;
+            if (reduced)
+            {
+                const int sourceColumn = m_sourceColumns[static_cast<std::size_t>(x)];
+                src = maskRow + 3 * sourceColumn;
+                reducedGrey[x] = greyRow[sourceColumn];
+            }
             const int b = src[0];
             const int g = src[1];
             const int r = src[2];
@@ -256,40 +444,50 @@ bool CBlendSolver::IsInteriorSeed(int x, int y) const
     return true;
 }
 
-void CBlendSolver::PlantSeeds()
+int CBlendSolver::PlantSeeds(int firstRow, int endRow)
 {
-    m_nSeedCount = 0;
+    // m_pPlaneY keeps the luminance until blending, which turns it into the seed mask; only
+    // zero against non-zero matters for the interior test, so the rows seeded by other threads
+    // read the same either way.
+    int seeds = 0;
     const int w = m_region.width;
     BlendCell* cells = m_pCells.get();
-    std::size_t index = 0;
-    for (int y = 0; y < m_region.height; ++y)
+    for (int y = firstRow; y < endRow; ++y)
     {
-        unsigned char* py = m_pPlaneY.ptr<unsigned char>(y);
+        const unsigned char* py = m_pPlaneY.ptr<unsigned char>(y);
         const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(y);
         const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(y);
+        std::uint64_t* frontierRow = m_mode == Propagation::Pipelined
+                                         ? m_pipeline.Frontier().Row(static_cast<std::size_t>(y))
+                                         : nullptr;
+        std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x, ++index)
         {
             BlendCell& cell = cells[index];
             cell = kNewCell;
             if (py[x] == 0)
                 continue;
-            py[x] = 1;
             // All three slots hold the seed's own key at distance 0: every offer then fails the
             // slot scan, so a seed never changes, and as a source the copies in slots 1 and 2
             // stop at once where slot 0 arrived, as empty slots would.
             const std::uint16_t key = static_cast<std::uint16_t>((pcr[x] << 8) | pcb[x]);
             cell = BlendCell{{key, key, key}, {0, 0, 0}};
             if (!IsInteriorSeed(x, y))
-                m_frontier.Insert(index);
-            ++m_nSeedCount;
+            {
+                if (frontierRow)
+                    CRowFrontier::Insert(frontierRow, static_cast<std::size_t>(x));
+                else
+                    m_frontier.Insert(index);
+            }
+            ++seeds;
         }
     }
-    ReportStatus();
+    return seeds;
 }
 
 void CBlendSolver::ReportStatus() const
 {
-    if (!m_pfnProgress)
+    if (!m_pfnProgress && !m_onStatus)
         return;
     const double percent =
         100.0 * m_nSeedCount / (static_cast<double>(m_region.width) * m_region.height);
@@ -301,23 +499,55 @@ void CBlendSolver::ReportStatus() const
         std::snprintf(text, sizeof text,
                       "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
                       percent, m_nScale * m_region.width, m_nScale * m_region.height);
-    m_pfnProgress(0, text);
+    if (m_pfnProgress)
+        m_pfnProgress(0, text);
+    if (m_onStatus)
+        m_onStatus(text);
 }
 
-void CBlendSolver::Propagate()
+void CBlendSolver::ReportFraction(double fraction)
 {
+    if (!m_onFraction)
+        return;
+    fraction = std::min(fraction, 1.0);
+    // Only noticeable steps, and always the final 1.
+    if (fraction <= m_fractionReported || (fraction < 1.0 && fraction < m_fractionReported + 0.01))
+        return;
+    m_fractionReported = fraction;
+    m_onFraction(fraction);
+}
+
+bool CBlendSolver::Propagate()
+{
+    const double span = kPropagatedFraction - kSeededFraction;
+    if (m_mode == Propagation::Pipelined)
+    {
+        std::function<void(double)> report;
+        if (m_onFraction)
+            report = [this, span](double done) { ReportFraction(kSeededFraction + span * done); };
+        const bool done = m_pipeline.Run(*m_pool, m_pCells.get(), m_pWorkingGrey,
+                                         m_nWorkingGreyStep, m_pCancel, report);
+        m_lastCounts = {m_pipeline.Passes(), m_pipeline.Visits()};
+        return done;
+    }
+
     const std::size_t w = static_cast<std::size_t>(m_region.width);
     const std::size_t h = static_cast<std::size_t>(m_region.height);
-    const cv::Mat& greyImage = *m_pGreyImage;
-    const unsigned char* greyOrigin = greyImage.ptr<unsigned char>(m_region.y) + m_region.x;
-    const std::size_t greyStep = greyImage.step[0];
+    const unsigned char* greyOrigin = m_pWorkingGrey;
+    const std::size_t greyStep = m_nWorkingGreyStep;
     BlendCell* cells = m_pCells.get();
+    CPassProgress estimate;
+    estimate.Start();
+    // Visits between two looks at the cancel flag: some 20 microseconds of work.
+    constexpr unsigned kVisitsPerCancelCheck = 1024;
+    unsigned untilCancelCheck = kVisitsPerCancelCheck;
 
     // Each pass visits the members in index order, including those inserted ahead of the
     // current cell during the pass; members inserted behind it wait for the next pass. A cell
     // is never its own neighbour, so taking it out before its visit equals taking it out after.
     while (!m_frontier.IsEmpty())
     {
+        std::uint64_t passVisits = 0;
         std::size_t index = m_frontier.First();
         std::size_t y = index / w;
         std::size_t rowStart = y * w;
@@ -338,6 +568,13 @@ void CBlendSolver::Propagate()
             }
             const std::size_t x = index - rowStart;
             m_frontier.Erase(index);
+            ++passVisits;
+            if (--untilCancelCheck == 0)
+            {
+                untilCancelCheck = kVisitsPerCancelCheck;
+                if (IsCancelled())
+                    return false;
+            }
 
             const BlendCell& source = cells[index];
             const unsigned char* greyRow = greyOrigin + y * greyStep;
@@ -368,20 +605,31 @@ void CBlendSolver::Propagate()
             }
             index = m_frontier.NextAfter(index);
         }
+        ++m_lastCounts.passes;
+        m_lastCounts.visits += passVisits;
+        if (m_onFraction)
+            ReportFraction(kSeededFraction + span * estimate.AfterPass(passVisits));
     }
+    return true;
 }
 
-void CBlendSolver::BlendChroma()
+void CBlendSolver::BlendChroma(int firstRow, int endRow)
 {
-    const std::size_t cells = static_cast<std::size_t>(m_region.width) * m_region.height;
-    const unsigned char* seed = m_pPlaneY.ptr<unsigned char>();
+    const std::size_t w = static_cast<std::size_t>(m_region.width);
+    const std::size_t begin = static_cast<std::size_t>(firstRow) * w;
+    const std::size_t end = static_cast<std::size_t>(endRow) * w;
+    unsigned char* seed = m_pPlaneY.ptr<unsigned char>();
     unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>();
     unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>();
     const BlendCell* cell = m_pCells.get();
-    for (std::size_t i = 0; i < cells; ++i)
+    for (std::size_t i = begin; i < end; ++i)
     {
         if (seed[i])
+        {
+            // From here on the plane is the seed mask: 1 at every seed.
+            seed[i] = 1;
             continue;
+        }
         const BlendCell& c = cell[i];
         double total = 0.0;
         double sumCb = 0.0;
@@ -408,15 +656,14 @@ void CBlendSolver::BlendChroma()
     }
 }
 
-void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& cb,
-                                 const cv::Mat& cr) const
+void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, int firstRow, int endRow) const
 {
     const ChromaTerms& t = Terms();
-    for (int j = 0; j < m_region.height; ++j)
+    for (int j = firstRow; j < endRow; ++j)
     {
         const unsigned char* py = grey.ptr<unsigned char>(m_region.y + j) + m_region.x;
-        const unsigned char* pcb = cb.ptr<unsigned char>(j);
-        const unsigned char* pcr = cr.ptr<unsigned char>(j);
+        const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(j);
+        const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(j);
         unsigned char* out = dest.ptr<unsigned char>(m_region.y + j) + 3 * m_region.x;
         for (int i = 0; i < m_region.width; ++i, out += 3)
         {
@@ -429,28 +676,49 @@ void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::M
     }
 }
 
-void CBlendSolver::ReduceInputs(const cv::Mat& grey, const cv::Mat& scribble)
+void CBlendSolver::ReduceInputs(const cv::Mat& grey)
 {
     m_region.x /= m_nScale;
     m_region.y /= m_nScale;
     m_region.width /= m_nScale;
     m_region.height /= m_nScale;
-    const cv::Size reduced(grey.cols / m_nScale, grey.rows / m_nScale);
-    cv::resize(scribble, m_pReducedScribble, reduced, 0, 0, cv::INTER_NEAREST);
-    cv::resize(grey, m_pReducedGrey, reduced, 0, 0, cv::INTER_NEAREST);
-    m_pGreyImage = &m_pReducedGrey;
-    m_pScribbleImage = &m_pReducedScribble;
+    if (m_region.width == 0 || m_region.height == 0)
+        return;
+    m_sourceColumns = NearestSources(grey.cols, grey.cols / m_nScale, m_region.x, m_region.width);
+    m_sourceRows = NearestSources(grey.rows, grey.rows / m_nScale, m_region.y, m_region.height);
+    // Only the working region of the reduced grey image: conversion fills it as it samples.
+    m_pReducedGrey.create(m_region.height, m_region.width, CV_8UC1);
+    m_pWorkingGrey = m_pReducedGrey.ptr<unsigned char>();
+    m_nWorkingGreyStep = m_pReducedGrey.step[0];
 }
 
-void CBlendSolver::ExpandResult(cv::Mat& result, const cv::Mat& grey)
+void CBlendSolver::ExpandResult(cv::Mat& result, const cv::Mat& grey, int firstRow,
+                                int endRow) const
 {
-    m_region.x *= m_nScale;
-    m_region.y *= m_nScale;
-    m_region.width *= m_nScale;
-    m_region.height *= m_nScale;
-    cv::Mat enlargedCb;
-    cv::Mat enlargedCr;
-    EnlargeToBlocks(m_pPlaneCb, m_nScale, enlargedCb);
-    EnlargeToBlocks(m_pPlaneCr, m_nScale, enlargedCr);
-    ComposeResult(result, grey, enlargedCb, enlargedCr);
+    // Composes the written region (m_region, now at full size) with each working pixel's
+    // chroma spread over an s x s block, as enlarging the planes to blocks and composing would.
+    const ChromaTerms& t = Terms();
+    const int s = m_nScale;
+    const int workingWidth = m_region.width / s;
+    for (int j = firstRow; j < endRow; ++j)
+    {
+        const unsigned char* py = grey.ptr<unsigned char>(m_region.y + j) + m_region.x;
+        const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(j / s);
+        const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(j / s);
+        unsigned char* out = result.ptr<unsigned char>(m_region.y + j) + 3 * m_region.x;
+        for (int x = 0; x < workingWidth; ++x)
+        {
+            const double greenCr = t.greenFromCr[pcr[x]];
+            const double greenCb = t.greenFromCb[pcb[x]];
+            const unsigned char* red = t.red[pcr[x]];
+            const unsigned char* blue = t.blue[pcb[x]];
+            for (int i = 0; i < s; ++i, ++py, out += 3)
+            {
+                const unsigned lum = *py;
+                out[0] = blue[lum];
+                out[1] = ClampToByte(lum - greenCr - greenCb);
+                out[2] = red[lum];
+            }
+        }
+    }
 }

@@ -3,9 +3,17 @@
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
 #include "engine/FrontierSet.h"
+#include "engine/PassPipeline.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+class CWorkerPool;
 
 // The workbench's solver. Every scribbled pixel of the working region is a seed keeping its own
 // chrominance; every other pixel blends the three nearest distinct scribble chrominances, the
@@ -19,13 +27,22 @@
 //
 // The planes and cells are kept from one run to the next while the working size stays the same;
 // every run starts from new cells.
+//
+// Threads, cancelling and progress (none of them changes a result, a status line or what is
+// written): a run uses SetThreadCount threads, all cores by default, and gives the serial
+// solver's result bit for bit on any count. Every callback is called on the thread that called
+// Run or SolveChroma, never on a helper thread, so a solver can run on a worker thread of its
+// owner's and report through callbacks that carry the owner's context. One solver runs one run
+// at a time; separate solvers may run at once on separate threads.
 class CBlendSolver : public CChromaSolver
 {
 public:
-    CBlendSolver() = default;
+    CBlendSolver();
 
+    // Returns kSolved, kRefused (nothing written) or kCancelled (nothing written).
     int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
             SolveRegion region) override;
+    // Gives back the planes, cells and frontier, and ends the helper threads.
     void ReleaseBuffers() override;
     ~CBlendSolver() override;
 
@@ -33,29 +50,86 @@ public:
     // but composes no result. Afterwards GetPlaneCb() / GetPlaneCr() hold the blended chroma of
     // the working region GetWorkingRegion(), which at a scale s > 1 is in the coordinates of the
     // images reduced by GetScale() (after a whole Run it is the written region, at full size);
-    // an empty working region means there was nothing to solve. Returns 0, solving nothing, when
-    // grey or scribble is unusable or the scale is below 1.
+    // an empty working region means there was nothing to solve. Returns kRefused (0), solving
+    // nothing, when grey or scribble is unusable or the scale is below 1, and kCancelled with an
+    // empty working region when the cancel flag stopped it.
     int SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale, SolveRegion region);
     const cv::Mat& GetPlaneCb() const { return m_pPlaneCb; }
     const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
     SolveRegion GetWorkingRegion() const { return m_region; }
     int GetScale() const { return m_nScale; }
 
-    // Bytes of working memory held between runs (planes, cells, frontier); 0 when released.
+    // What the last run's propagation did, the same on every thread count: its passes over the
+    // waiting cells and its cell visits. For measurements; zero before the first run.
+    struct PropagationCounts
+    {
+        std::uint64_t passes = 0;
+        std::uint64_t visits = 0;
+    };
+    PropagationCounts GetLastPropagationCounts() const { return m_lastCounts; }
+
+    // Bytes of working memory held between runs (planes, cells, frontier and the bookkeeping of
+    // the threaded propagation); 0 when released. The helper threads' stacks are not counted.
     std::size_t GetWorkingMemoryBytes() const;
 
+    // Threads a run may use: 0 (the default) for every core this process may run on, 1 for the
+    // serial solver alone on the calling thread; a negative count counts as 0. Small working
+    // regions run serially whatever the count, as threads would not pay there.
+    void SetThreadCount(int threads);
+    int GetThreadCount() const { return m_nThreads; }
+
+    // A flag that later runs poll, from their own threads: once it reads true the run stops
+    // within a small fraction of a second (well under 0.1 s at 24 megapixels), writes nothing
+    // into the result and returns kCancelled. Set it from any thread; clear it before the next
+    // run. nullptr (the default): runs are never cancelled. The flag must outlive the runs.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_pCancel = cancel; }
+
+    // Called with the estimated fraction of a run done: from 0 to 1, never falling, at steps of
+    // about a hundredth at the finest, ending with 1 when the run is solved (not when it is
+    // refused or cancelled). An estimate for a progress bar: propagation, most of a full run,
+    // has no known length in advance.
+    void SetProgressCallback(std::function<void(double fraction)> onFraction)
+    {
+        m_onFraction = std::move(onFraction);
+    }
+
+    // Called with the status line, just after m_pfnProgress gets it (which stays as it is).
+    void SetStatusCallback(std::function<void(const std::string& text)> onStatus)
+    {
+        m_onStatus = std::move(onStatus);
+    }
+
 private:
+    enum class Propagation
+    {
+        Serial,   // the pass loop over m_frontier on the calling thread
+        Pipelined // the pass pipeline on several threads
+    };
+
+    int SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                          SolveRegion region);
+    void EndOfRun();
+    void ReleaseWorkingMemory();
     void AllocateBuffers();
-    void ConvertToPlanes();
-    void PlantSeeds();
+    int ResolvedThreadCount() const;
+    CWorkerPool* PoolFor(int threads);
+    CWorkerPool* PoolForPixels(const SolveRegion& region);
+    bool IsCancelled() const;
+    // Calls work(firstRow, endRow) over chunks of rows that together cover 0 .. rows - 1, on
+    // the pool's threads when given. Returns false, leaving chunks undone, when cancellable and
+    // the cancel flag was seen.
+    bool ForEachRowChunk(int rows, int columns, CWorkerPool* pool, bool cancellable,
+                         const std::function<void(int firstRow, int endRow)>& work);
+    void ConvertToPlanes(int firstRow, int endRow);
+    int PlantSeeds(int firstRow, int endRow);
     bool IsInteriorSeed(int x, int y) const;
-    void Propagate();
-    void BlendChroma();
-    void ComposeResult(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& cb,
-                       const cv::Mat& cr) const;
-    void ReduceInputs(const cv::Mat& grey, const cv::Mat& scribble);
-    void ExpandResult(cv::Mat& result, const cv::Mat& grey);
+    bool Propagate();
+    void BlendChroma(int firstRow, int endRow);
+    void ComposeResult(cv::Mat& dest, const cv::Mat& grey, int firstRow, int endRow) const;
+    void ReduceInputs(const cv::Mat& grey);
+    void ExpandResult(cv::Mat& result, const cv::Mat& grey, int firstRow, int endRow) const;
     void ReportStatus() const;
+    void ReportFraction(double fraction);
 
     int m_bBuffersReady = 0;
     int m_nScale = 1;
@@ -63,7 +137,26 @@ private:
     CFrontierSet m_frontier;
     std::unique_ptr<BlendCell[]> m_pCells;
 
-    // Reduced copies of the grey image and the colour mask, alive only during a reduced run.
+    // Run settings.
+    int m_nThreads = 0;
+    const std::atomic<bool>* m_pCancel = nullptr;
+    std::function<void(double)> m_onFraction;
+    std::function<void(const std::string&)> m_onStatus;
+
+    // The threads and the threaded propagation's frontier, kept like the cells.
+    std::unique_ptr<CWorkerPool> m_pool;
+    CPassPipeline m_pipeline;
+    Propagation m_mode = Propagation::Serial;
+
+    // State of the current run. The grey levels of the working region: inside the caller's grey
+    // image at scale 1, or the reduced copy of the region at a larger scale.
+    const unsigned char* m_pWorkingGrey = nullptr;
+    std::size_t m_nWorkingGreyStep = 0;
     cv::Mat m_pReducedGrey;
-    cv::Mat m_pReducedScribble;
+    // A reduced run's sampling: working column x (row y) is image column m_sourceColumns[x]
+    // (row m_sourceRows[y]), the pixels cv::resize's nearest-neighbour reduction takes.
+    std::vector<int> m_sourceColumns;
+    std::vector<int> m_sourceRows;
+    double m_fractionReported = -1.0;
+    PropagationCounts m_lastCounts;
 };

@@ -20,10 +20,15 @@ using SolverProgressFn = void (*)(int flag, const char* text);
 // at that pixel and the grey image's luminance.
 //
 // Images: result CV_8UC3 (BGR), grey CV_8UC1, scribble CV_8UC3 (BGR), all of one size. Run
-// returns 1 on success and 0, writing nothing, when the images or the scale are unusable.
+// returns kSolved (1) on success and kRefused (0), writing nothing, when the images or the scale
+// are unusable; a solver that can be cancelled returns kCancelled, writing nothing.
 class CChromaSolver
 {
 public:
+    static constexpr int kRefused = 0;
+    static constexpr int kSolved = 1;
+    static constexpr int kCancelled = 2;
+
     CChromaSolver() = default;
     CChromaSolver(const CChromaSolver&) = delete;
     CChromaSolver& operator=(const CChromaSolver&) = delete;

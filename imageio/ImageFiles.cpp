@@ -62,14 +62,15 @@ fs::path FolderOf(const fs::path& target)
 // folder) give it the permissions of any new file.
 int CreateTemporaryFile(const fs::path& target, CPendingFile* pending, std::string* tempPath)
 {
-    static std::mt19937 s_random{std::random_device{}()};
+    // One generator a thread: the batch tool writes its photos from several threads at once.
+    thread_local std::mt19937 t_random{std::random_device{}()};
     // Short enough that the suffix still fits the longest file name.
     const std::string base =
         (FolderOf(target) / ("." + target.filename().string().substr(0, 200) + ".")).string();
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(s_random()));
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(t_random()));
         *tempPath = base + suffix;
         const int fd = pending->Create(*tempPath, O_WRONLY | O_CLOEXEC);
         if (fd >= 0 || errno != EEXIST)

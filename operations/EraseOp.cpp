@@ -5,96 +5,96 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "operations/Footprint.h"
-
 namespace
 {
 
-// Corners of the square, each coordinate kept within one pixel outside the image: a filled
-// axis-aligned rectangle covers the same image pixels, and the drawing never sees a coordinate
-// that the corner arithmetic would overflow.
-cv::Point Corner(int cx, int cy, std::int64_t h, cv::Size size)
+// Largest eraser size, as for the line tools' thickness: it bounds how far beyond the image the
+// squares of a segment are walked.
+constexpr int kMaxSize = 32767;
+
+// The part of the segment whose squares of half side h can reach an image of `size`: the segment
+// clipped, in 64 bits, to the image widened by h on every side. False when no square reaches it.
+// Far-off ends thus never make a long walk, and the clipped ends fit an int. (A clipped segment's
+// steps may differ by a rounding from the unclipped one's; the view's points, pulled into the
+// display, lie no farther off than its edge.)
+bool ClipToReach(const EraseSegment& s, cv::Size size, cv::Point* a, cv::Point* b)
 {
-    const std::int64_t x = std::clamp<std::int64_t>(cx + h, -1, size.width);
-    const std::int64_t y = std::clamp<std::int64_t>(cy + h, -1, size.height);
-    return cv::Point(static_cast<int>(x), static_cast<int>(y));
+    const std::int64_t h = s.size / 2;
+    cv::Point2l p(s.from.x + h, s.from.y + h);
+    cv::Point2l q(s.to.x + h, s.to.y + h);
+    if (!cv::clipLine(cv::Size2l(size.width + 2 * h, size.height + 2 * h), p, q))
+        return false;
+    *a = cv::Point(static_cast<int>(p.x - h), static_cast<int>(p.y - h));
+    *b = cv::Point(static_cast<int>(q.x - h), static_cast<int>(q.y - h));
+    return true;
 }
 
 } // namespace
 
-CEraseOp::CEraseOp(cv::Mat* workMask) : m_pWorkMask(workMask) {}
-
-int CEraseOp::Apply(cv::Mat& target, const void* params, const cv::Mat*)
+CEraseOp::CEraseOp(cv::Mat* workMask, const EraseParams& first) : CPaintOp(workMask), m_first(first)
 {
-    if (params == nullptr || m_pWorkMask == nullptr || !footprint::IsBgrImage(target))
-        return 0;
-    const EraseParams& given = *static_cast<const EraseParams*>(params);
-    if (given.size <= 0)
-        return 0;
-
-    m_params = given;
-    MapPoint(m_params.point.x, m_params.point.y, &m_params.point);
-    Backup(target);
-    Draw(target);
-    m_nResult = 1;
-    return 1;
 }
 
-int CEraseOp::Undo(cv::Mat& target)
+int CEraseOp::Apply(cv::Mat& target)
 {
     if (m_nResult != 0)
-        Restore(target);
-    return 1;
-}
-
-int CEraseOp::Redo(cv::Mat& target)
-{
-    if (m_nResult == 0 || !footprint::IsBgrImage(target))
         return 0;
-    // The stored centre is an image point, valid whatever the zoom was: blacken again at every
-    // ratio, so that a later Undo restores what this Redo covered.
-    Backup(target);
-    Draw(target);
+    return Add(target, m_first);
+}
+
+int CEraseOp::Extend(cv::Mat& target, const EraseParams& next)
+{
+    if (!TakesShapes())
+        return 0;
+    return Add(target, next);
+}
+
+int CEraseOp::Add(cv::Mat& target, const EraseParams& params)
+{
+    if (!CanPaint(target) || params.size <= 0 || params.size > kMaxSize)
+        return 0;
+    m_segments.push_back(
+        EraseSegment{MapDisplayToImage(params.from.x, params.from.y, params.ratio, params.viewport),
+                     MapDisplayToImage(params.to.x, params.to.y, params.ratio, params.viewport),
+                     params.size});
+    PaintNewestShape(target);
     return 1;
 }
 
-void CEraseOp::Backup(cv::Mat& target)
+cv::Rect CEraseOp::ShapeBox(std::size_t index, cv::Size size) const
 {
-    ClearBackups();
-    const std::int64_t h = m_params.size / 2;
-    const cv::Point c = m_params.point;
-    // One pixel of margin round the square: the box only has to contain every pixel drawn.
-    const cv::Rect box =
-        footprint::ClipBox(std::int64_t{c.x} - h - 1, std::int64_t{c.y} - h - 1,
-                           std::int64_t{c.x} + h + 1, std::int64_t{c.y} + h + 1, target.size());
-    footprint::PrepareMask(*m_pWorkMask, target.size(), box);
-    if (box.empty())
+    const EraseSegment& s = m_segments[index];
+    cv::Point a, b;
+    if (!ClipToReach(s, size, &a, &b))
+        return cv::Rect();
+    const std::int64_t h = s.size / 2;
+    return footprint::ClipBox(std::int64_t{std::min(a.x, b.x)} - h,
+                              std::int64_t{std::min(a.y, b.y)} - h,
+                              std::int64_t{std::max(a.x, b.x)} + h,
+                              std::int64_t{std::max(a.y, b.y)} + h, size);
+}
+
+void CEraseOp::DrawShape(std::size_t index, cv::Mat& image, const cv::Scalar& value) const
+{
+    const EraseSegment& s = m_segments[index];
+    cv::Point a, b;
+    if (!ClipToReach(s, image.size(), &a, &b))
         return;
-    cv::rectangle(*m_pWorkMask, Corner(c.x, c.y, h, target.size()),
-                  Corner(c.x, c.y, -h, target.size()), cv::Scalar(255, 255, 255, 0), cv::FILLED,
-                  cv::LINE_8, 0);
-    footprint::Record(target, *m_pWorkMask, box, m_backups);
+    const int h = s.size / 2;
+    const cv::Rect whole(0, 0, image.cols, image.rows);
+    // Walked left to right as cv::line walks a thin line: an eraser of size 1 takes exactly the
+    // pixels a line of thickness 1 along the same drag paints.
+    cv::LineIterator step(a, b, 8, true);
+    for (int n = 0; n < step.count; ++n, ++step)
+    {
+        const cv::Point c = step.pos();
+        const cv::Rect square = cv::Rect(c.x - h, c.y - h, 2 * h + 1, 2 * h + 1) & whole;
+        if (!square.empty())
+            image(square).setTo(value);
+    }
 }
 
-void CEraseOp::Restore(cv::Mat& target) const
+cv::Scalar CEraseOp::ShapePaint(std::size_t) const
 {
-    footprint::Restore(target, m_backups);
-}
-
-void CEraseOp::ClearBackups()
-{
-    m_backups.clear();
-}
-
-void CEraseOp::MapPoint(int x, int y, cv::Point* out) const
-{
-    *out = MapDisplayToImage(x, y, m_params.ratio, m_params.viewport);
-}
-
-void CEraseOp::Draw(cv::Mat& target) const
-{
-    const std::int64_t h = m_params.size / 2;
-    const cv::Point c = m_params.point;
-    cv::rectangle(target, Corner(c.x, c.y, h, target.size()), Corner(c.x, c.y, -h, target.size()),
-                  cv::Scalar(0, 0, 0, 0), cv::FILLED, cv::LINE_8, 0);
+    return cv::Scalar(0, 0, 0, 0);
 }

@@ -1,47 +1,56 @@
 #pragma once
-// Blackens a filled square of the colour mask: black is the mask's "no scribble".
+// Blackens the colour mask along one eraser drag, press to release, as one undoable step: black is
+// the mask's "no scribble". Each segment of the drag gets a filled square at every pixel step of
+// the 8-connected line between its ends, so the drag leaves a band as wide as the eraser.
 
 #include <vector>
 
-#include "operations/ImageOp.h"
+#include "operations/PaintOp.h"
 
+// One segment as the canvas reports it; a press is a segment whose ends are the same point.
 struct EraseParams
 {
-    cv::Point point;       // centre, canvas display coordinates
-    int size = 1;          // eraser size, > 0; the square is 2 * (size / 2) + 1 image pixels a side
-    int ratio = 1;         // canvas zoom ratio at the press
+    cv::Point from;        // start, canvas display coordinates
+    cv::Point to;          // end, canvas display coordinates
+    int size = 1;          // eraser size, 1 to 32767; the square is 2 * (size / 2) + 1 image pixels a side
+    int ratio = 1;         // canvas zoom ratio when the segment was made
     ZoomViewport viewport; // where that rendering put the image on the display
 };
 
-class CEraseOp : public CImageOp
+// One segment as the erase keeps it: mapped to the image.
+struct EraseSegment
+{
+    cv::Point from;
+    cv::Point to;
+    int size = 1;
+};
+
+class CEraseOp final : public CPaintOp
 {
 public:
-    // The work mask is the view's one-channel scratch image, borrowed through the view's member.
-    explicit CEraseOp(cv::Mat* workMask);
+    // An erase whose first segment is `first`; nothing is blackened before Apply.
+    CEraseOp(cv::Mat* workMask, const EraseParams& first);
 
-    // Blackens the square in the BGR target, saving the pixels it covers first. Returns 0 (and
-    // changes nothing) for a missing record, a size below 1 or a target that is not 8-bit BGR.
-    int Apply(cv::Mat& target, const void* params, const cv::Mat* source) override;
-    // Writes the saved pixels back. Returns 1.
-    int Undo(cv::Mat& target) override;
-    // Saves the covered pixels afresh and blackens the square again at its stored image centre.
-    // Returns 0 when the erase was never applied.
-    int Redo(cv::Mat& target) override;
+    // Blackens the squares of the first segment in the BGR target, saving the pixels they cover
+    // first. Returns 0, changing nothing, for a size out of range, a target that is not 8-bit BGR
+    // or an erase already applied.
+    int Apply(cv::Mat& target) override;
+    // Blackens the squares of one more segment of the same drag. Returns 0, changing nothing,
+    // when the gesture no longer takes segments or the segment is refused as Apply refuses one.
+    int Extend(cv::Mat& target, const EraseParams& next);
+    const char* GetName() const override { return "Erase"; }
 
-    // After Apply `point` holds the image centre.
-    const EraseParams& GetParams() const { return m_params; }
-    // The pixels saved by the last Apply or Redo, in scan order.
-    const std::vector<PixelBackup>& GetBackups() const { return m_backups; }
-
-    void Backup(cv::Mat& target);
-    void Restore(cv::Mat& target) const;
-    void ClearBackups();
-    void MapPoint(int x, int y, cv::Point* out) const;
+    // The segments in image coordinates, in erasing order.
+    const std::vector<EraseSegment>& GetSegments() const { return m_segments; }
 
 private:
-    void Draw(cv::Mat& target) const;
+    int Add(cv::Mat& target, const EraseParams& params);
 
-    EraseParams m_params;
-    std::vector<PixelBackup> m_backups;
-    cv::Mat* m_pWorkMask;
+    std::size_t ShapeCount() const override { return m_segments.size(); }
+    cv::Rect ShapeBox(std::size_t index, cv::Size size) const override;
+    void DrawShape(std::size_t index, cv::Mat& image, const cv::Scalar& value) const override;
+    cv::Scalar ShapePaint(std::size_t index) const override;
+
+    EraseParams m_first;
+    std::vector<EraseSegment> m_segments;
 };

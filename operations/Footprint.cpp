@@ -25,7 +25,31 @@ void PrepareMask(cv::Mat& mask, cv::Size size, const cv::Rect& box)
         mask(box).setTo(cv::Scalar::all(0));
 }
 
-void Record(const cv::Mat& target, const cv::Mat& mask, const cv::Rect& box,
+bool SavedPixels::Mark(int x, int y)
+{
+    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(y >> 6)} << 32) |
+                              static_cast<std::uint32_t>(x >> 6);
+    if (m_pLastTile == nullptr || key != m_lastKey)
+    {
+        m_pLastTile = &m_tiles[key]; // a new tile starts all clear; node addresses stay put
+        m_lastKey = key;
+    }
+    std::uint64_t& row = (*m_pLastTile)[static_cast<std::size_t>(y & 63)];
+    const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+    if (row & bit)
+        return false;
+    row |= bit;
+    return true;
+}
+
+void SavedPixels::Clear()
+{
+    m_tiles.clear();
+    m_tiles.rehash(0);
+    m_pLastTile = nullptr;
+}
+
+void Record(const cv::Mat& target, const cv::Mat& mask, const cv::Rect& box, SavedPixels& saved,
             std::vector<PixelBackup>& backups)
 {
     for (int i = box.y; i < box.y + box.height; ++i)
@@ -34,7 +58,7 @@ void Record(const cv::Mat& target, const cv::Mat& mask, const cv::Rect& box,
         const std::uint8_t* t = target.ptr<std::uint8_t>(i);
         for (int j = box.x; j < box.x + box.width; ++j)
         {
-            if (m[j] == 0)
+            if (m[j] == 0 || !saved.Mark(j, i))
                 continue;
             const std::uint8_t* px = t + 3 * j;
             const std::uint32_t bgr =
@@ -48,14 +72,14 @@ void Restore(cv::Mat& target, const std::vector<PixelBackup>& backups)
 {
     if (!IsBgrImage(target))
         return;
-    for (const PixelBackup& b : backups)
+    for (auto b = backups.rbegin(); b != backups.rend(); ++b)
     {
-        if (b.x < 0 || b.y < 0 || b.x >= target.cols || b.y >= target.rows)
+        if (b->x < 0 || b->y < 0 || b->x >= target.cols || b->y >= target.rows)
             continue;
-        std::uint8_t* px = target.ptr<std::uint8_t>(b.y) + 3 * b.x;
-        px[0] = static_cast<std::uint8_t>(b.bgr & 0xFF);
-        px[1] = static_cast<std::uint8_t>((b.bgr >> 8) & 0xFF);
-        px[2] = static_cast<std::uint8_t>((b.bgr >> 16) & 0xFF);
+        std::uint8_t* px = target.ptr<std::uint8_t>(b->y) + 3 * b->x;
+        px[0] = static_cast<std::uint8_t>(b->bgr & 0xFF);
+        px[1] = static_cast<std::uint8_t>((b->bgr >> 8) & 0xFF);
+        px[2] = static_cast<std::uint8_t>((b->bgr >> 16) & 0xFF);
     }
 }
 

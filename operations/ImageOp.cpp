@@ -27,18 +27,3 @@ cv::Point MapDisplayToImage(int x, int y, int ratio, const ZoomViewport& viewpor
     { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
     return cv::Point(toInt(ix), toInt(iy));
 }
-
-int CImageOp::Apply(cv::Mat&, const void*, const cv::Mat*)
-{
-    return 1;
-}
-
-int CImageOp::Undo(cv::Mat&)
-{
-    return 1;
-}
-
-int CImageOp::Redo(cv::Mat&)
-{
-    return 1;
-}

@@ -34,9 +34,9 @@ inline bool operator==(const PixelBackup& a, const PixelBackup& b)
 // is. No range test: the drawing calls clip what falls outside the image.
 cv::Point MapDisplayToImage(int x, int y, int ratio, const ZoomViewport& viewport);
 
-// An operation on an image. Results are 0 for failure, anything else for success. `params`
-// points to the subclass's own record, which stays the caller's: an operation copies what it
-// needs during Apply. Images are borrowed, never kept beyond what the subclass documents.
+// One undoable step of the colour mask. Each edit takes its parameters at construction; the
+// images it is given are borrowed, never kept beyond the call unless the edit says so. Results
+// are 0 for failure, 1 for success.
 class CImageOp
 {
 public:
@@ -45,11 +45,16 @@ public:
     CImageOp& operator=(const CImageOp&) = delete;
     virtual ~CImageOp() = default;
 
-    virtual int Apply(cv::Mat& target, const void* params, const cv::Mat* source);
-    virtual int Undo(cv::Mat& target);
-    virtual int Redo(cv::Mat& target);
+    // Makes the change in the target. An edit is applied once; it is then undone and redone.
+    virtual int Apply(cv::Mat& target) = 0;
+    // Puts back what the change replaced.
+    virtual int Undo(cv::Mat& target) = 0;
+    // Makes the change again, in the target as it is now.
+    virtual int Redo(cv::Mat& target) = 0;
+    // What the step is called in the Edit menu, after "Undo " or "Redo ": "Stroke", "Erase".
+    virtual const char* GetName() const = 0;
 
-    // Result of the last Apply; 0 until an Apply succeeds.
+    // Result of the Apply; 0 until an Apply succeeds.
     int GetResult() const { return m_nResult; }
 
 protected:

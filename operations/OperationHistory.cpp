@@ -26,15 +26,21 @@ void COperationHistory::SetRecompose(std::function<void()> recompose)
     m_recompose = std::move(recompose);
 }
 
-int COperationHistory::ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& target,
-                                      const void* params, const cv::Mat* source)
+int COperationHistory::ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& target)
 {
     if (!op)
         return 0;
-    const int result = op->Apply(target, params, source);
+    const int result = op->Apply(target);
     if (result == 0)
         return 0;
+    RecordApplied(std::move(op));
+    return result;
+}
 
+void COperationHistory::RecordApplied(std::unique_ptr<CImageOp> op)
+{
+    if (!op)
+        return;
     // Recorded after undoing past the clean state, the operation stands where that state's
     // own operations were.
     if (m_cleanDepth && m_undoList.size() < *m_cleanDepth)
@@ -56,7 +62,6 @@ int COperationHistory::ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& tar
         std::snprintf(line, sizeof line, "Create %d Command\n", g_nCommandCount);
         sink(line);
     }
-    return result;
 }
 
 void COperationHistory::OnUndo(cv::Mat& target)
@@ -93,6 +98,16 @@ void COperationHistory::OnRedo(cv::Mat& target)
     m_undoList.push_back(std::move(op));
     if (m_recompose)
         m_recompose();
+}
+
+std::string COperationHistory::GetUndoText() const
+{
+    return m_undoList.empty() ? "Undo" : std::string("Undo ") + m_undoList.back()->GetName();
+}
+
+std::string COperationHistory::GetRedoText() const
+{
+    return m_redoList.empty() ? "Redo" : std::string("Redo ") + m_redoList.back()->GetName();
 }
 
 void COperationHistory::ClearHistory()

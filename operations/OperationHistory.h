@@ -1,12 +1,13 @@
 #pragma once
-// The undo and redo lists of the colour-mask edits. The view owns one and calls it from its
-// ApplyOperation, OnUndo, OnRedo and ClearHistory, always with its colour mask as the target.
+// The undo and redo lists of the colour-mask edits, one entry per step: a whole stroke or eraser
+// drag, a loaded mask. The view owns one and calls it with its colour mask as the target.
 
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -25,7 +26,7 @@ class COperationHistory
 public:
     using OpList = std::list<std::unique_ptr<CImageOp>>;
 
-    // Most applied operations kept; a new operation beyond it destroys the oldest.
+    // Most applied steps kept; a new step beyond it destroys the oldest, with all it holds.
     static constexpr std::size_t kMaxUndo = 1000;
 
     COperationHistory() = default;
@@ -36,11 +37,13 @@ public:
     // Called after a successful Undo or Redo, and only then: the owner recomposes its canvas.
     void SetRecompose(std::function<void()> recompose);
 
-    // Applies `op` to the target and records it at the end of the undo list. An operation whose
-    // Apply fails is destroyed and not recorded. The redo list is left as it is. Returns the
-    // result of Apply.
-    int ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& target, const void* params,
-                       const cv::Mat* source = nullptr);
+    // Applies `op` to the target and records it as the newest step. An operation whose Apply
+    // fails is destroyed and not recorded. Returns the result of Apply.
+    int ApplyOperation(std::unique_ptr<CImageOp> op, cv::Mat& target);
+    // Records an operation that its owner applied itself, as the newest step: a stroke or an
+    // erase, painted while its drag went on. The redo list is left as it is; beyond kMaxUndo
+    // steps the oldest is destroyed.
+    void RecordApplied(std::unique_ptr<CImageOp> op);
     // Undoes the newest applied operation and moves it to the redo list.
     void OnUndo(cv::Mat& target);
     // Redoes the most recently undone operation and moves it to the undo list (no cap here).
@@ -57,6 +60,10 @@ public:
 
     bool CanUndo() const { return !m_undoList.empty(); }
     bool CanRedo() const { return !m_redoList.empty(); }
+    // The Edit menu's texts: "Undo Stroke", "Redo Erase", "Undo Load Scribbles"; plain "Undo" or
+    // "Redo" when there is no such step.
+    std::string GetUndoText() const;
+    std::string GetRedoText() const;
     // Oldest first, newest last; the redo list has the most recently undone last.
     const OpList& GetUndoList() const { return m_undoList; }
     const OpList& GetRedoList() const { return m_redoList; }

@@ -4,21 +4,25 @@
 
 #include "operations/Footprint.h"
 
-int CReplaceOp::Apply(cv::Mat& target, const void* /*params*/, const cv::Mat* source)
+CReplaceOp::CReplaceOp(const cv::Mat& source) : m_pSource(&source) {}
+
+int CReplaceOp::Apply(cv::Mat& target)
 {
-    if (!source || !footprint::IsBgrImage(target) || !footprint::IsBgrImage(*source) ||
-        source->size() != target.size())
+    if (m_pSource == nullptr || !footprint::IsBgrImage(target) ||
+        !footprint::IsBgrImage(*m_pSource) || m_pSource->size() != target.size())
         return 0;
+    const cv::Mat& source = *m_pSource;
+    m_pSource = nullptr;
     // Only the changed rectangle is kept: a loaded mask mostly differs in a few strokes.
     cv::Mat difference;
-    cv::absdiff(target, *source, difference);
+    cv::absdiff(target, source, difference);
     cv::Mat changed;
     cv::transform(difference, changed, cv::Matx13f(1, 1, 1));
     m_rcChanged = cv::boundingRect(changed);
     if (!m_rcChanged.empty())
     {
         m_before = target(m_rcChanged).clone();
-        m_after = (*source)(m_rcChanged).clone();
+        m_after = source(m_rcChanged).clone();
     }
     Put(m_after, target);
     m_nResult = 1;

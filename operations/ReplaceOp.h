@@ -4,18 +4,22 @@
 
 #include "operations/ImageOp.h"
 
-class CReplaceOp : public CImageOp
+class CReplaceOp final : public CImageOp
 {
 public:
+    // The source is borrowed until Apply, which copies what it needs of it.
+    explicit CReplaceOp(const cv::Mat& source);
+
     // Copies the source (8-bit BGR, the target's size) into the BGR target, saving the part of
-    // the target that changes. `params` is not read. Returns 0, changing nothing, for a missing
-    // source or one of another size or type.
-    int Apply(cv::Mat& target, const void* params, const cv::Mat* source) override;
+    // the target that changes. Returns 0, changing nothing, for a source of another size or
+    // type, or a replacement already applied.
+    int Apply(cv::Mat& target) override;
     // Writes the saved part back. Returns 0, changing nothing, when the target is not the one
     // the replacement was made in (too small for the saved part, or of another type).
     int Undo(cv::Mat& target) override;
     // Writes the replacing part again; the same checks as Undo.
     int Redo(cv::Mat& target) override;
+    const char* GetName() const override { return "Load Scribbles"; }
 
     // The smallest rectangle that holds every changed pixel; empty when nothing changed.
     const cv::Rect& GetChangedRect() const { return m_rcChanged; }
@@ -25,6 +29,7 @@ private:
     // Writes one of the saved parts into the changed rectangle of the target.
     void Put(const cv::Mat& part, cv::Mat& target) const;
 
+    const cv::Mat* m_pSource; // until Apply
     cv::Rect m_rcChanged;
     cv::Mat m_before; // the target's pixels of m_rcChanged before the replacement
     cv::Mat m_after;  // the source's pixels of m_rcChanged

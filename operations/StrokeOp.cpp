@@ -6,8 +6,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "operations/Footprint.h"
-
 namespace
 {
 
@@ -24,17 +22,6 @@ bool TooFarForThickLine(cv::Point p)
            std::abs(std::int64_t{p.y}) > kFarthestThickLinePoint;
 }
 
-// Every pixel cv::line sets lies within half the thickness (rounded up, plus the rounding of the
-// end caps) of the segment; a margin of the whole thickness plus one is safely beyond that.
-cv::Rect LineBox(cv::Point from, cv::Point to, int thickness, cv::Size size)
-{
-    const std::int64_t margin = std::int64_t{thickness} + 1;
-    return footprint::ClipBox(std::int64_t{std::min(from.x, to.x)} - margin,
-                              std::int64_t{std::min(from.y, to.y)} - margin,
-                              std::int64_t{std::max(from.x, to.x)} + margin,
-                              std::int64_t{std::max(from.y, to.y)} + margin, size);
-}
-
 cv::Scalar ColourScalar(std::uint32_t colour)
 {
     // COLORREF holds red in the low byte; the mask holds blue, green, red.
@@ -43,80 +30,59 @@ cv::Scalar ColourScalar(std::uint32_t colour)
 
 } // namespace
 
-CStrokeOp::CStrokeOp(cv::Mat* workMask, cv::Mat* auxMask)
-    : m_pWorkMask(workMask), m_pAuxMask(auxMask)
+CStrokeOp::CStrokeOp(cv::Mat* workMask, const StrokeParams& first)
+    : CPaintOp(workMask), m_first(first)
 {
 }
 
-int CStrokeOp::Apply(cv::Mat& target, const void* params, const cv::Mat*)
-{
-    if (params == nullptr || m_pWorkMask == nullptr || !footprint::IsBgrImage(target))
-        return 0;
-    const StrokeParams& given = *static_cast<const StrokeParams*>(params);
-    if (given.thickness <= 0 || given.thickness > kMaxThickness)
-        return 0;
-    if (given.thickness > 1 && (TooFarForThickLine(MapDisplayToImage(
-                                    given.from.x, given.from.y, given.ratio, given.viewport)) ||
-                                TooFarForThickLine(MapDisplayToImage(given.to.x, given.to.y,
-                                                                     given.ratio, given.viewport))))
-        return 0;
-
-    m_params = given;
-    MapPoint(m_params.to.x, m_params.to.y, &m_params.to);
-    MapPoint(m_params.from.x, m_params.from.y, &m_params.from);
-    Backup(target);
-    Draw(target);
-    m_nResult = 1;
-    return 1;
-}
-
-int CStrokeOp::Undo(cv::Mat& target)
+int CStrokeOp::Apply(cv::Mat& target)
 {
     if (m_nResult != 0)
-        Restore(target);
-    return 1;
-}
-
-int CStrokeOp::Redo(cv::Mat& target)
-{
-    if (m_nResult == 0 || !footprint::IsBgrImage(target))
         return 0;
-    // The stored end points are image points, valid whatever the zoom was: draw again at every
-    // ratio, so that a later Undo restores what this Redo covered.
-    Backup(target);
-    Draw(target);
+    return Add(target, m_first);
+}
+
+int CStrokeOp::Extend(cv::Mat& target, const StrokeParams& next)
+{
+    if (!TakesShapes())
+        return 0;
+    return Add(target, next);
+}
+
+int CStrokeOp::Add(cv::Mat& target, const StrokeParams& params)
+{
+    if (!CanPaint(target) || params.thickness <= 0 || params.thickness > kMaxThickness)
+        return 0;
+    const StrokeSegment segment{
+        MapDisplayToImage(params.from.x, params.from.y, params.ratio, params.viewport),
+        MapDisplayToImage(params.to.x, params.to.y, params.ratio, params.viewport), params.colour,
+        params.thickness};
+    if (segment.thickness > 1 && (TooFarForThickLine(segment.from) || TooFarForThickLine(segment.to)))
+        return 0;
+    m_segments.push_back(segment);
+    PaintNewestShape(target);
     return 1;
 }
 
-void CStrokeOp::Backup(cv::Mat& target)
+cv::Rect CStrokeOp::ShapeBox(std::size_t index, cv::Size size) const
 {
-    ClearBackups();
-    const cv::Rect box = LineBox(m_params.from, m_params.to, m_params.thickness, target.size());
-    footprint::PrepareMask(*m_pWorkMask, target.size(), box);
-    if (box.empty())
-        return;
-    cv::line(*m_pWorkMask, m_params.from, m_params.to, cv::Scalar(255, 255, 255, 0),
-             m_params.thickness, cv::LINE_8, 0);
-    footprint::Record(target, *m_pWorkMask, box, m_backups);
+    const StrokeSegment& s = m_segments[index];
+    // Every pixel cv::line sets lies within half the thickness (rounded up, plus the rounding of
+    // the end caps) of the segment; a margin of the whole thickness plus one is safely beyond.
+    const std::int64_t margin = std::int64_t{s.thickness} + 1;
+    return footprint::ClipBox(std::int64_t{std::min(s.from.x, s.to.x)} - margin,
+                              std::int64_t{std::min(s.from.y, s.to.y)} - margin,
+                              std::int64_t{std::max(s.from.x, s.to.x)} + margin,
+                              std::int64_t{std::max(s.from.y, s.to.y)} + margin, size);
 }
 
-void CStrokeOp::Restore(cv::Mat& target) const
+void CStrokeOp::DrawShape(std::size_t index, cv::Mat& image, const cv::Scalar& value) const
 {
-    footprint::Restore(target, m_backups);
+    const StrokeSegment& s = m_segments[index];
+    cv::line(image, s.from, s.to, value, s.thickness, cv::LINE_8, 0);
 }
 
-void CStrokeOp::ClearBackups()
+cv::Scalar CStrokeOp::ShapePaint(std::size_t index) const
 {
-    m_backups.clear();
-}
-
-void CStrokeOp::MapPoint(int x, int y, cv::Point* out) const
-{
-    *out = MapDisplayToImage(x, y, m_params.ratio, m_params.viewport);
-}
-
-void CStrokeOp::Draw(cv::Mat& target) const
-{
-    cv::line(target, m_params.from, m_params.to, ColourScalar(m_params.colour), m_params.thickness,
-             cv::LINE_8, 0);
+    return ColourScalar(m_segments[index].colour);
 }

@@ -1,53 +1,59 @@
 #pragma once
-// One straight segment of a colour scribble painted into the colour mask.
+// A colour scribble painted into the colour mask: the straight segments of one drag, press to
+// release, as one undoable step.
 
 #include <cstdint>
 #include <vector>
 
-#include "operations/ImageOp.h"
+#include "operations/PaintOp.h"
 
+// One segment as the canvas reports it.
 struct StrokeParams
 {
     cv::Point from;           // start, canvas display coordinates
     cv::Point to;             // end, canvas display coordinates
     std::uint32_t colour = 0; // COLORREF: red bits 0-7, green 8-15, blue 16-23
-    int thickness = 1;        // image pixels, > 0
+    int thickness = 1;        // image pixels, 1 to 32767
     int ratio = 1;            // canvas zoom ratio when the segment was drawn
     ZoomViewport viewport;    // where that rendering put the image on the display
 };
 
-class CStrokeOp : public CImageOp
+// One segment as the stroke keeps it: mapped to the image.
+struct StrokeSegment
+{
+    cv::Point from;
+    cv::Point to;
+    std::uint32_t colour = 0;
+    int thickness = 1;
+};
+
+class CStrokeOp final : public CPaintOp
 {
 public:
-    // Both masks are the view's one-channel scratch images, borrowed through the view's members
-    // so that a re-created mask is seen. The auxiliary mask is kept, not used.
-    CStrokeOp(cv::Mat* workMask, cv::Mat* auxMask);
+    // A stroke whose first segment is `first`; nothing is painted before Apply.
+    CStrokeOp(cv::Mat* workMask, const StrokeParams& first);
 
-    // Draws the segment into the BGR target, saving the pixels it covers first. Returns 0 (and
-    // changes nothing) for a missing record, a target that is not 8-bit BGR or a thickness out of
-    // the drawing range; 1 otherwise.
-    int Apply(cv::Mat& target, const void* params, const cv::Mat* source) override;
-    // Writes the saved pixels back. Returns 1.
-    int Undo(cv::Mat& target) override;
-    // Saves the covered pixels afresh and draws the segment again at its stored image points.
-    // Returns 0 when the stroke was never applied.
-    int Redo(cv::Mat& target) override;
+    // Paints the first segment into the BGR target, saving the pixels it covers first. Returns 0,
+    // changing nothing, for a target that is not 8-bit BGR, a thickness out of the drawing range,
+    // an end point too far off to draw a thick line to, or a stroke already applied.
+    int Apply(cv::Mat& target) override;
+    // Paints one more segment of the same drag, in its own colour and thickness. Returns 0,
+    // changing nothing, when the gesture no longer takes segments or the segment is refused as
+    // Apply refuses one.
+    int Extend(cv::Mat& target, const StrokeParams& next);
+    const char* GetName() const override { return "Stroke"; }
 
-    // After Apply `from` and `to` hold image coordinates.
-    const StrokeParams& GetParams() const { return m_params; }
-    // The pixels saved by the last Apply or Redo, in scan order.
-    const std::vector<PixelBackup>& GetBackups() const { return m_backups; }
-
-    void Backup(cv::Mat& target);
-    void Restore(cv::Mat& target) const;
-    void ClearBackups();
-    void MapPoint(int x, int y, cv::Point* out) const;
+    // The painted segments in image coordinates, in painting order.
+    const std::vector<StrokeSegment>& GetSegments() const { return m_segments; }
 
 private:
-    void Draw(cv::Mat& target) const;
+    int Add(cv::Mat& target, const StrokeParams& params);
 
-    StrokeParams m_params;
-    std::vector<PixelBackup> m_backups;
-    cv::Mat* m_pWorkMask;
-    cv::Mat* m_pAuxMask;
+    std::size_t ShapeCount() const override { return m_segments.size(); }
+    cv::Rect ShapeBox(std::size_t index, cv::Size size) const override;
+    void DrawShape(std::size_t index, cv::Mat& image, const cv::Scalar& value) const override;
+    cv::Scalar ShapePaint(std::size_t index) const override;
+
+    StrokeParams m_first;
+    std::vector<StrokeSegment> m_segments;
 };

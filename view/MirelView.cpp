@@ -164,8 +164,8 @@ bool CMirelView::OnCommand(unsigned id)
 CommandState CMirelView::GetCommandState(unsigned id) const
 {
     const bool open = m_bImageOpen != 0;
-    const bool canUndo = m_history.CanUndo();
-    const bool canRedo = m_history.CanRedo();
+    const bool canUndo = CanUndo();
+    const bool canRedo = CanRedo();
     switch (id)
     {
     case ID_OPEN_IMAGE:
@@ -198,7 +198,8 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SELECT_REGION:
         return Checked(open && m_nSolveScale == 4, m_bSelectArmed != 0);
     case ID_CLEAR_SCRIBBLES:
-        return Enabled(open && (canUndo || canRedo));
+        return Enabled(open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke ||
+                                m_pOpenErase));
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
@@ -276,7 +277,6 @@ void CMirelView::CreateWorkImages()
     // The result is black until the first solve: the save and the picker may read it before.
     m_pResult = cv::Mat::zeros(image, CV_8UC3);
     m_pWorkMask.create(image, CV_8UC1);
-    m_pAuxMask.create(image, CV_8UC1);
     m_pDispResult = cv::Mat::zeros(display, CV_8UC3);
     m_pDispOriginal.create(display, CV_8UC3);
     m_pDispGrey.create(display, CV_8UC3);
@@ -296,7 +296,7 @@ void CMirelView::ResetWorkImages()
 
 void CMirelView::ReleaseWorkImages()
 {
-    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pAuxMask, &m_pResult,
+    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
                            &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
                            &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
         image->release();
@@ -394,7 +394,6 @@ void CMirelView::CloseSession()
     if (m_bImageOpen)
         emit PicturesReleased();
     ReleaseWorkImages();
-    // The renderer must not keep pointing at released images.
     m_zoomOp.Reset();
     if (m_pSolver)
     {
@@ -438,15 +437,17 @@ void CMirelView::OnCloseImage()
 // ----------------------------------------------------------------------------------------------
 // History
 
-void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op, const void* params)
+void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
 {
-    m_history.ApplyOperation(std::move(op), m_pScribble, params, nullptr);
+    // A drag's step painted so far comes before this one.
+    EndCanvasStep();
+    m_history.ApplyOperation(std::move(op), m_pScribble);
 }
 
 void CMirelView::OnUndo()
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen || !m_history.CanUndo())
+    if (!CanUndo())
         return;
     m_history.OnUndo(m_pScribble);
 }
@@ -454,9 +455,42 @@ void CMirelView::OnUndo()
 void CMirelView::OnRedo()
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen || !m_history.CanRedo())
+    if (!CanRedo())
         return;
     m_history.OnRedo(m_pScribble);
+}
+
+bool CMirelView::CanUndo() const
+{
+    return m_bImageOpen && m_history.CanUndo() && !m_pOpenStroke && !m_pOpenErase;
+}
+
+bool CMirelView::CanRedo() const
+{
+    return m_bImageOpen && m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase;
+}
+
+std::string CMirelView::GetUndoText() const
+{
+    return CanUndo() ? m_history.GetUndoText() : "Undo";
+}
+
+std::string CMirelView::GetRedoText() const
+{
+    return CanRedo() ? m_history.GetRedoText() : "Redo";
+}
+
+void CMirelView::EndCanvasStep()
+{
+    std::unique_ptr<CPaintOp> step;
+    if (m_pOpenStroke)
+        step = std::move(m_pOpenStroke);
+    else
+        step = std::move(m_pOpenErase);
+    if (!step)
+        return;
+    step->EndGesture();
+    m_history.RecordApplied(std::move(step));
 }
 
 void CMirelView::MarkMaskClean()
@@ -467,5 +501,7 @@ void CMirelView::MarkMaskClean()
 
 void CMirelView::ClearHistory()
 {
+    m_pOpenStroke.reset();
+    m_pOpenErase.reset();
     m_history.ClearHistory();
 }

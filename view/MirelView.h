@@ -20,7 +20,9 @@
 #include <opencv2/core.hpp>
 
 #include "engine/BlendSolver.h"
+#include "operations/EraseOp.h"
 #include "operations/OperationHistory.h"
+#include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
 #include "zoom/ZoomOp.h"
@@ -107,7 +109,10 @@ public:
     bool SaveMask(const std::string& path);
     // Whether the colour mask differs from its clean state: as the image was opened, or a mask
     // was last loaded or saved. Undoing and redoing back to that state makes it clean again.
-    bool IsMaskModified() const { return m_bImageOpen && !m_history.IsClean(); }
+    bool IsMaskModified() const
+    {
+        return m_bImageOpen && (!m_history.IsClean() || m_pOpenStroke || m_pOpenErase);
+    }
     // Set by the document: saves the colour mask as its File Save does (asking for a name when it
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
@@ -130,8 +135,14 @@ public:
     void ShowResult();
 
     // --- Point handlers, in the order the canvas's gestures call them ---------------------------
+    // The canvas gesture: a press with an eraser begins an erase step at the pressed point; each
+    // move extends the drag's step, a stroke with a line tool or an erase with an eraser,
+    // beginning one when none is open; the release, also a lost one, ends the step and records
+    // it, as one undo step, where it was. A press and release with a line tool paints nothing
+    // and records nothing.
     void OnCanvasStroke(const cv::Point* start, const cv::Point* end);
     void OnCanvasErase(int x, int y);
+    void OnCanvasRelease();
     void OnPickOriginal(int x, int y);
     void OnPickResult(int x, int y);
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
@@ -152,9 +163,18 @@ public:
 
     // --- History
     // ----------------------------------------------------------------------------------
-    void ApplyOperation(std::unique_ptr<CImageOp> op, const void* params);
+    // Applies `op` to the colour mask and records it as one step.
+    void ApplyOperation(std::unique_ptr<CImageOp> op);
+    // Undo and Redo wait while a drag paints: they never take half a stroke.
     void OnUndo();
     void OnRedo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The Edit menu's texts for the steps Undo and Redo would take: "Undo Stroke", "Redo Erase",
+    // "Undo Load Scribbles"; plain "Undo" and "Redo" when they have none.
+    std::string GetUndoText() const;
+    std::string GetRedoText() const;
+    // Destroys every step, also the one a drag is painting.
     void ClearHistory();
 
     // --- Commands -----------------------------------------------------------------------------
@@ -199,7 +219,6 @@ public:
     cv::Mat m_pScribble;                   // colour mask: scribble colours on black
     cv::Mat m_pWorkMask;                   // scratch, 1 channel, lent to the edits
     cv::Mat m_pResult;                     // colourised result (black until the first solve)
-    cv::Mat m_pAuxMask;                    // second scratch, 1 channel
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;
@@ -215,6 +234,10 @@ public:
     ZoomViewport m_zoomViewport;
     CZoomOp m_zoomOp;
     COperationHistory m_history; // the undo and redo lists
+    // The step the canvas drag is painting, at most one of the two; it enters the history when
+    // the drag ends.
+    std::unique_ptr<CStrokeOp> m_pOpenStroke;
+    std::unique_ptr<CEraseOp> m_pOpenErase;
     std::string m_strStatus;
     int m_bCleanMaskBlank = 0; // the clean state of the colour mask is all black
     int m_bResultValid = 0;    // m_pResult holds a solve of the open image
@@ -259,13 +282,15 @@ private:
     friend class CSolveProgressScope;
 
     void SelectTool(int brush);
+    // Records the step the canvas drag has painted so far, if any.
+    void EndCanvasStep();
     // The present colour mask becomes the clean state.
     void MarkMaskClean();
     // The image region of a selection dragged from a to b (display points), when there is one
     // to solve: both corners on the display and inside the image, and both sides at least 8.
     bool SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const;
     void ShowSaveError(const QString& what, const std::string& path, const std::string& reason);
-    // Ends the canvas's drag where it was: the zoom, then the selective solve.
+    // Ends the canvas's drag where it was: its step, the zoom, then the selective solve.
     void EndDrag();
     // Asks about a changed mask before it is thrown away; false when the user keeps it.
     bool MayDiscardMask(const QString& question);

@@ -109,7 +109,8 @@ void CMirelView::SolveWhole()
 void CMirelView::OnClearScribbles()
 {
     // Without an edit to clear, the mask is a loaded one: nothing could bring it back.
-    if (!m_bImageOpen || (!m_history.CanUndo() && !m_history.CanRedo()))
+    if (!m_bImageOpen ||
+        (!m_history.CanUndo() && !m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase))
         return;
     ResetWorkImages();
     ClearHistory();

@@ -4,8 +4,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "operations/EraseOp.h"
-#include "operations/StrokeOp.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
 #include "view/ViewScopes.h"
@@ -23,9 +21,10 @@ COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
-// Gestures. A press erases (with an eraser), each move with the button down paints a segment
-// (with a line) and tracks the zoom or selection rectangle, the release applies the zoom and
-// solves the selection: each handler decides by the current tool whether it acts.
+// Gestures. A press begins an erase (with an eraser), each move with the button down extends the
+// drag's stroke or erase and tracks the zoom or selection rectangle, the release records the
+// drag's step, applies the zoom and solves the selection: each handler decides by the current
+// tool whether it acts.
 
 void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
 {
@@ -77,6 +76,7 @@ void CMirelView::OnCanvasGestureLost()
 void CMirelView::EndDrag()
 {
     m_bButtonDown = 0;
+    OnCanvasRelease();
     OnApplyZoom(&m_ptStart, &m_ptCurrent);
     OnSolveSelection(&m_ptStart, &m_ptCurrent);
 }
@@ -137,18 +137,39 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 {
-    if (m_nBrush <= 0 || !m_bImageOpen || !start || !end)
+    if (m_nBrush == 0 || !m_bImageOpen || !start || !end)
         return;
-    StrokeParams params;
-    params.from = *start;
-    params.to = *end;
-    params.colour = m_crColor;
-    params.thickness = m_nBrush;
-    params.ratio = m_nZoom;
-    params.viewport = m_zoomViewport;
-    ClampToDisplay(&params.from);
-    ClampToDisplay(&params.to);
-    ApplyOperation(std::make_unique<CStrokeOp>(&m_pWorkMask, &m_pAuxMask), &params);
+    cv::Point from = *start;
+    cv::Point to = *end;
+    ClampToDisplay(&from);
+    ClampToDisplay(&to);
+    if (m_nBrush > 0)
+    {
+        const StrokeParams params{from, to, m_crColor, m_nBrush, m_nZoom, m_zoomViewport};
+        if (m_pOpenStroke)
+            m_pOpenStroke->Extend(m_pScribble, params);
+        else
+        {
+            // The first segment of the drag, or the first since a tool change made it a stroke.
+            EndCanvasStep();
+            auto stroke = std::make_unique<CStrokeOp>(&m_pWorkMask, params);
+            if (stroke->Apply(m_pScribble))
+                m_pOpenStroke = std::move(stroke);
+        }
+    }
+    else
+    {
+        const EraseParams params{from, to, -m_nBrush, m_nZoom, m_zoomViewport};
+        if (m_pOpenErase)
+            m_pOpenErase->Extend(m_pScribble, params);
+        else
+        {
+            EndCanvasStep();
+            auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
+            if (erase->Apply(m_pScribble))
+                m_pOpenErase = std::move(erase);
+        }
+    }
     ComposeCanvas(true);
 }
 
@@ -156,13 +177,18 @@ void CMirelView::OnCanvasErase(int x, int y)
 {
     if (m_nBrush >= 0 || !m_bImageOpen)
         return;
-    EraseParams params;
-    params.point = cv::Point(x, y);
-    params.size = -m_nBrush;
-    params.ratio = m_nZoom;
-    params.viewport = m_zoomViewport;
-    ApplyOperation(std::make_unique<CEraseOp>(&m_pWorkMask), &params);
+    // A press begins a drag of its own.
+    EndCanvasStep();
+    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_nZoom, m_zoomViewport};
+    auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
+    if (erase->Apply(m_pScribble))
+        m_pOpenErase = std::move(erase);
     ComposeCanvas(true);
+}
+
+void CMirelView::OnCanvasRelease()
+{
+    EndCanvasStep();
 }
 
 bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const
@@ -298,13 +324,9 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
         return;
     m_nZoom = BoundZoom(z, floor);
 
-    ZoomParams params;
-    params.centreX = m_ptZoomCentre.x;
-    params.centreY = m_ptZoomCentre.y;
-    params.ratio = m_nZoom;
-    params.channels = m_pGrey3.channels();
-    m_zoomOp.Apply(m_pDispGrey, &params, &m_pGrey3);
-    m_zoomOp.Apply(m_pDispScribble, &params, &m_pScribble);
+    const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
+    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
+    m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
     m_zoomViewport = m_zoomOp.GetViewport();
     ComposeCanvas(true);
 }

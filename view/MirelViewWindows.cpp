@@ -21,10 +21,7 @@ void CMirelView::ComposeCanvas(bool rerender)
     if (!m_bImageOpen)
         return;
     if (rerender)
-    {
-        m_zoomOp.SetSource(&m_pScribble);
-        m_zoomOp.Redo(m_pDispScribble);
-    }
+        m_zoomOp.Render(m_pDispScribble, m_zoomOp.GetParams(), m_pScribble);
     if (m_bMaskOnly)
     {
         m_pDispScribble.copyTo(m_pDispCanvas);
@@ -107,7 +104,7 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
     const CChangeScope scope(*this);
     if (!CanLoadMask(image, reason))
         return false;
-    m_history.ApplyOperation(std::make_unique<CReplaceOp>(), m_pScribble, nullptr, &image);
+    ApplyOperation(std::make_unique<CReplaceOp>(image));
     MarkMaskClean();
     ComposeCanvas(true);
     return true;
@@ -121,6 +118,8 @@ bool CMirelView::SaveMask(const std::string& path)
         ShowSaveError(tr("colour mask"), path, tr("no image is open").toStdString());
         return false;
     }
+    // A drag under way: what it painted so far is in the file, so it is a step of its own.
+    EndCanvasStep();
     std::string reason;
     if (!WriteImageFile(path, m_pScribble, &reason))
     {

@@ -17,87 +17,59 @@ void ClearPixels(std::uint8_t* row, int from, int to)
 
 } // namespace
 
-CZoomOp::CZoomOp()
-{
-    Reset();
-}
-
 void CZoomOp::Reset()
 {
     m_params = ZoomParams{};
-    m_pDst = nullptr;
-    m_pSrc = nullptr;
     m_viewport = ZoomViewport{};
+    m_sourceSize = cv::Size();
 }
 
-int CZoomOp::Apply(cv::Mat& target, const void* params, const cv::Mat* source)
+int CZoomOp::Render(cv::Mat& destination, const ZoomParams& params, const cv::Mat& source)
 {
-    if (params != nullptr)
-        m_params = *static_cast<const ZoomParams*>(params);
-    m_pSrc = source;
-    m_pDst = &target;
-    m_nResult = params != nullptr ? Render() : 0;
-    return m_nResult;
-}
+    m_nResult = 0;
+    if (source.empty() || destination.empty())
+        return 0;
+    // Three bytes a pixel is all the renderer moves; other layouts are refused, not misread.
+    if (source.type() != CV_8UC(kChannels) || destination.type() != CV_8UC(kChannels) ||
+        source.dims != 2 || destination.dims != 2)
+        return 0;
+    // 0 and -1 are no zoom ratios: refuse rather than leave the destination stale.
+    if (params.ratio == 0 || params.ratio == -1)
+        return 0;
 
-int CZoomOp::Undo(cv::Mat&)
-{
-    return 0;
-}
-
-int CZoomOp::Redo(cv::Mat& target)
-{
-    m_pDst = &target;
-    m_nResult = Render();
-    return m_nResult;
-}
-
-void CZoomOp::SetSource(const cv::Mat* source)
-{
-    m_pSrc = source;
+    m_params = params;
+    m_sourceSize = source.size();
+    if (params.ratio >= 2)
+        RenderMagnified(source, destination, params.ratio);
+    else if (params.ratio <= -2)
+        RenderReduced(source, destination);
+    else if (source.size() == destination.size())
+    {
+        m_viewport = ZoomViewport{};
+        source.copyTo(destination);
+    }
+    else
+        RenderMagnified(source, destination, 1);
+    m_nResult = 1;
+    return 1;
 }
 
 bool CZoomOp::MapToImage(int x, int y, cv::Point* out) const
 {
-    if (m_pSrc == nullptr)
+    if (m_sourceSize.empty())
     {
         *out = cv::Point(x, y);
         return true;
     }
     *out = MapDisplayToImage(x, y, m_params.ratio, m_viewport);
-    return out->x >= 0 && out->x < m_pSrc->cols && out->y >= 0 && out->y < m_pSrc->rows;
+    return out->x >= 0 && out->x < m_sourceSize.width && out->y >= 0 &&
+           out->y < m_sourceSize.height;
 }
 
-int CZoomOp::Render()
+void CZoomOp::ComputeOrigin(const cv::Mat& src, int factor, int dw, int dh)
 {
-    if (m_pSrc == nullptr || m_pDst == nullptr || m_pSrc->empty() || m_pDst->empty())
-        return 0;
-    // Three bytes a pixel is all the renderer moves; other layouts are refused, not misread.
-    if (m_params.channels != kChannels || m_pSrc->type() != CV_8UC(kChannels) ||
-        m_pDst->type() != CV_8UC(kChannels) || m_pSrc->dims != 2 || m_pDst->dims != 2)
-        return 0;
-    // 0 and -1 are no zoom ratios: refuse rather than leave the destination stale.
-    if (m_params.ratio == 0 || m_params.ratio == -1)
-        return 0;
-
-    if (m_params.ratio >= 2)
-        RenderMagnified(m_params.ratio);
-    else if (m_params.ratio <= -2)
-        RenderReduced();
-    else if (m_pSrc->size() == m_pDst->size())
-    {
-        m_viewport = ZoomViewport{};
-        m_pSrc->copyTo(*m_pDst);
-    }
-    else
-        RenderMagnified(1);
-    return 1;
-}
-
-void CZoomOp::ComputeOrigin(int factor, int dw, int dh)
-{
-    const std::int64_t sw = m_pSrc->cols;
-    const std::int64_t sh = m_pSrc->rows;
+    const std::int64_t sw = src.cols;
+    const std::int64_t sh = src.rows;
     std::int64_t originX = 0;
     std::int64_t originY = 0;
     if (factor >= 1)
@@ -130,17 +102,15 @@ void CZoomOp::ComputeOrigin(int factor, int dw, int dh)
     m_viewport.originY = static_cast<int>(std::max<std::int64_t>(originY, 0));
 }
 
-void CZoomOp::RenderMagnified(int factor)
+void CZoomOp::RenderMagnified(const cv::Mat& src, cv::Mat& dst, int factor)
 {
-    const cv::Mat& src = *m_pSrc;
-    cv::Mat& dst = *m_pDst;
     const int dw = dst.cols;
     const int dh = dst.rows;
     const int ww = dw / factor;
     const int wh = dh / factor;
     m_viewport.offsetX = (dw - factor * ww) / 2;
     m_viewport.offsetY = (dh - factor * wh) / 2;
-    ComputeOrigin(factor, dw, dh);
+    ComputeOrigin(src, factor, dw, dh);
 
     const int offsetX = m_viewport.offsetX;
     const int offsetY = m_viewport.offsetY;
@@ -180,16 +150,14 @@ void CZoomOp::RenderMagnified(int factor)
         ClearPixels(dst.ptr<std::uint8_t>(y), 0, dw);
 }
 
-void CZoomOp::RenderReduced()
+void CZoomOp::RenderReduced(const cv::Mat& src, cv::Mat& dst)
 {
-    const cv::Mat& src = *m_pSrc;
-    cv::Mat& dst = *m_pDst;
     const int dw = dst.cols;
     const int dh = dst.rows;
     const std::int64_t k = -std::int64_t{m_params.ratio};
     m_viewport.offsetX = 0;
     m_viewport.offsetY = 0;
-    ComputeOrigin(m_params.ratio, dw, dh);
+    ComputeOrigin(src, m_params.ratio, dw, dh);
 
     const int originX = m_viewport.originX;
     const int originY = m_viewport.originY;

@@ -1,6 +1,7 @@
 #pragma once
 // Renders a window of an image-size source into a display-size destination at a signed zoom
-// ratio, remembers where it put it, and maps display points back to image points.
+// ratio, remembers where it put it, and maps display points back to image points. The canvas's
+// renderer: it draws pictures of the mask and the grey image, and is no edit of either.
 
 #include <opencv2/core.hpp>
 
@@ -10,47 +11,38 @@ struct ZoomParams
 {
     int centreX = 0; // image point to centre the view on
     int centreY = 0;
-    int ratio = 1;    // 1, n >= 2 magnified n times, n <= -2 every |n|-th pixel
-    int channels = 3; // channel count both images must have; only 3 is rendered
+    int ratio = 1; // 1, n >= 2 magnified n times, n <= -2 every |n|-th pixel
 };
 
-class CZoomOp : public CImageOp
+class CZoomOp
 {
 public:
-    CZoomOp();
-
-    // Ratio 1, channels 3, centre (0, 0), no images, all-zero viewport. The result is kept.
+    // Ratio 1, centre (0, 0), no rendering yet, all-zero viewport. The result is kept.
     void Reset();
 
-    // Stores the record, the source and the destination (also when refused), then renders.
-    // Returns 1 rendered, 0 refused: a missing record or source, images that are not 8-bit with
-    // `channels` channels, a channel count other than 3, or a ratio of 0 or -1. A refused
-    // rendering leaves the destination and the viewport as they were.
-    int Apply(cv::Mat& target, const void* params, const cv::Mat* source) override;
-    // Does nothing; returns 0.
-    int Undo(cv::Mat& target) override;
-    // Renders the stored source with the stored record into `target`, which becomes the stored
-    // destination. Result as for Apply.
-    int Redo(cv::Mat& target) override;
+    // Renders `source` into `destination` (both 8-bit BGR) with `params`, which become the
+    // stored ones. Returns 1 rendered, 0 refused: an empty image, one that is not 8-bit BGR, or
+    // a ratio of 0 or -1. A refused rendering changes neither the destination nor what is stored.
+    int Render(cv::Mat& destination, const ZoomParams& params, const cv::Mat& source);
+    // Result of the last Render.
+    int GetResult() const { return m_nResult; }
 
-    // Replaces the stored source only. The source is borrowed and must outlive its use.
-    void SetSource(const cv::Mat* source);
     ZoomViewport GetViewport() const { return m_viewport; }
+    // The parameters of the last rendering that was not refused.
     const ZoomParams& GetParams() const { return m_params; }
 
     // Maps a display point with the last rendering's ratio and viewport. Before any rendering
     // since Reset the point passes unchanged and the answer is true. Otherwise true when the
-    // image point lies inside the source; `out` is written either way.
+    // image point lies inside the source that rendering showed; `out` is written either way.
     bool MapToImage(int x, int y, cv::Point* out) const;
 
 private:
-    int Render();
-    void ComputeOrigin(int factor, int dw, int dh);
-    void RenderMagnified(int factor);
-    void RenderReduced();
+    void ComputeOrigin(const cv::Mat& src, int factor, int dw, int dh);
+    void RenderMagnified(const cv::Mat& src, cv::Mat& dst, int factor);
+    void RenderReduced(const cv::Mat& src, cv::Mat& dst);
 
     ZoomParams m_params;
-    cv::Mat* m_pDst = nullptr;
-    const cv::Mat* m_pSrc = nullptr;
     ZoomViewport m_viewport;
+    cv::Size m_sourceSize; // of the last rendering; empty before the first since Reset
+    int m_nResult = 0;
 };

@@ -1,21 +1,25 @@
-// Full (scale 1) and fast (scale 4) solves of photographs upscaled to 1, 4 and 12 megapixels with
-// about 1% of the pixels scribbled in short strokes, and the literal reference solver on the
-// 1 megapixel full solve for the speed-up.
+// Full (scale 1) and fast (scale 4) solves of photographs upscaled to 1, 4, 12 and 24
+// megapixels with about 1% of the pixels scribbled in short strokes, on 1 thread to all cores;
+// how soon a cancelled 24 megapixel solve stops; and the literal reference solver on the
+// 1 megapixel full solve for the speed-up of the serial solver.
 
 #include "LiteralBlendSolver.h"
 #include "engine/BlendSolver.h"
+#include "engine/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -34,6 +38,8 @@ cv::Size SizeFor(int megapixels)
         return {1155, 866};
     case 4:
         return {2309, 1732};
+    case 24:
+        return {6000, 4000};
     default:
         return {4000, 3000};
     }
@@ -83,30 +89,76 @@ const Case& CaseFor(int megapixels)
     return cases.emplace(megapixels, std::move(c)).first->second;
 }
 
-void SetCounters(benchmark::State& state, const Case& c, std::size_t workingBytes, int scale)
+// The solver as the workbench keeps it, on its case, after one run that allocates the buffers.
+void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
 {
-    const cv::Mat& grey = c.grey;
-    const double pixels = static_cast<double>(grey.total());
-    const double workingPixels =
-        static_cast<double>(grey.cols / scale) * static_cast<double>(grey.rows / scale);
-    state.counters["MP/s"] =
-        benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["scribbled%"] = c.scribbledPercent;
-    if (workingBytes)
-        state.counters["bytes/px"] = static_cast<double>(workingBytes) / workingPixels;
-}
-
-void BM_BlendSolver(benchmark::State& state)
-{
-    const int megapixels = static_cast<int>(state.range(0));
-    const int scale = static_cast<int>(state.range(1));
     const Case& c = CaseFor(megapixels);
     cv::Mat result(c.grey.size(), CV_8UC3);
-    CBlendSolver solver; // kept across runs, as the workbench keeps it
-    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}); // allocates the buffers
+    CBlendSolver solver;
+    solver.SetThreadCount(threads);
+    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
+    double seconds = 0;
     for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
-    SetCounters(state, c, solver.GetWorkingMemoryBytes(), scale);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double pixels = static_cast<double>(c.grey.total());
+    const double workingPixels =
+        static_cast<double>(c.grey.cols / scale) * static_cast<double>(c.grey.rows / scale);
+    const CBlendSolver::PropagationCounts counts = solver.GetLastPropagationCounts();
+    state.counters["MP/s"] =
+        benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["bytes/px"] =
+        static_cast<double>(solver.GetWorkingMemoryBytes()) / workingPixels;
+    state.counters["passes"] = static_cast<double>(counts.passes);
+    state.counters["visits/px"] = static_cast<double>(counts.visits) / workingPixels;
+    // The whole run's wall time over its visits: at 1 thread the cost of one visit.
+    state.counters["ns/visit"] = seconds * 1e9 / static_cast<double>(state.iterations()) /
+                                 static_cast<double>(counts.visits);
+    state.counters["scribbled%"] = c.scribbledPercent;
+}
+
+// Time from setting the cancel flag, a little into the propagation, to Run's return.
+void BM_CancelLatency(benchmark::State& state, int threads)
+{
+    const Case& c = CaseFor(24);
+    cv::Mat result(c.grey.size(), CV_8UC3);
+    CBlendSolver solver;
+    solver.SetThreadCount(threads);
+    std::atomic<bool> cancel{false};
+    solver.SetCancelFlag(&cancel);
+    solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
+    double worst = 0;
+    for (auto _ : state)
+    {
+        cancel.store(false);
+        std::atomic<bool> propagating{false};
+        solver.SetStatusCallback([&](const std::string&) { propagating.store(true); });
+        std::chrono::steady_clock::time_point setAt;
+        std::thread canceller(
+            [&]
+            {
+                while (!propagating.load())
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                setAt = std::chrono::steady_clock::now();
+                cancel.store(true);
+            });
+        const int outcome = solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
+        const auto returned = std::chrono::steady_clock::now();
+        canceller.join();
+        if (outcome != CChromaSolver::kCancelled)
+        {
+            state.SkipWithError("the run ended before the cancel");
+            return;
+        }
+        const double latency = std::chrono::duration<double>(returned - setAt).count();
+        worst = std::max(worst, latency);
+        state.SetIterationTime(latency);
+    }
+    state.counters["worst ms"] = worst * 1e3;
 }
 
 double SecondsForOneRun(CChromaSolver& solver, const Case& c, cv::Mat& result)
@@ -117,7 +169,7 @@ double SecondsForOneRun(CChromaSolver& solver, const Case& c, cv::Mat& result)
 }
 
 // The reference solver on the 1 MP full solve. Its "speedup" counter is the best time of the
-// reference over the best time of the fast solver, the two run alternately in this process so
+// reference over the best time of the serial solver, the two run alternately in this process so
 // that both see the same machine.
 void BM_LiteralSolver(benchmark::State& state)
 {
@@ -126,25 +178,59 @@ void BM_LiteralSolver(benchmark::State& state)
     CLiteralBlendSolver literal;
     for (auto _ : state)
         benchmark::DoNotOptimize(literal.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0}));
-    SetCounters(state, c, 0, 1);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(c.grey.total()) * 1e-6 * state.iterations(),
+                           benchmark::Counter::kIsRate);
 
-    CBlendSolver fast;
+    CBlendSolver serial;
+    serial.SetThreadCount(1);
     double bestLiteral = SecondsForOneRun(literal, c, result);
-    double bestFast = SecondsForOneRun(fast, c, result);
+    double bestSerial = SecondsForOneRun(serial, c, result);
     for (int round = 0; round < 2; ++round)
     {
-        bestFast = std::min(bestFast, SecondsForOneRun(fast, c, result));
+        bestSerial = std::min(bestSerial, SecondsForOneRun(serial, c, result));
         bestLiteral = std::min(bestLiteral, SecondsForOneRun(literal, c, result));
-        bestFast = std::min(bestFast, SecondsForOneRun(fast, c, result));
+        bestSerial = std::min(bestSerial, SecondsForOneRun(serial, c, result));
     }
-    state.counters["speedup"] = bestLiteral / bestFast;
+    state.counters["speedup"] = bestLiteral / bestSerial;
+}
+
+void RegisterAll()
+{
+    const int cores = CWorkerPool::CoreCount();
+    std::vector<int> threadCounts = {1, 2, 4, 8};
+    if (cores != 1 && cores != 2 && cores != 4 && cores != 8)
+        threadCounts.push_back(cores);
+    for (int megapixels : {1, 4, 12, 24})
+        for (int scale : {1, 4})
+            for (int threads : threadCounts)
+            {
+                const std::string name = "BM_Solve/MP:" + std::to_string(megapixels) +
+                                         "/scale:" + std::to_string(scale) +
+                                         "/threads:" + std::to_string(threads);
+                benchmark::RegisterBenchmark(name.c_str(), BM_Solve, megapixels, scale, threads)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+    for (int threads : {1, cores})
+        benchmark::RegisterBenchmark(
+            ("BM_CancelLatency/MP:24/threads:" + std::to_string(threads)).c_str(), BM_CancelLatency,
+            threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_LiteralSolver/MP:1", BM_LiteralSolver)
+        ->Unit(benchmark::kMillisecond);
 }
 } // namespace
 
-BENCHMARK(BM_BlendSolver)
-    ->ArgNames({"MP", "scale"})
-    ->ArgsProduct({{1, 4, 12}, {1, 4}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralSolver)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

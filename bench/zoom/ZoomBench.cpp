@@ -16,10 +16,10 @@ void BM_RenderCanvas(benchmark::State& state)
     cv::randu(source, cv::Scalar::all(0), cv::Scalar::all(256));
     cv::Mat display(750, 1000, CV_8UC3);
     CZoomOp zoom;
-    ZoomParams params{2000, 1500, static_cast<int>(state.range(0)), 3};
+    const ZoomParams params{2000, 1500, static_cast<int>(state.range(0))};
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(zoom.Apply(display, &params, &source));
+        benchmark::DoNotOptimize(zoom.Render(display, params, source));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * display.total() * display.elemSize());

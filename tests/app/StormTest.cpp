@@ -228,7 +228,8 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         SendMouse(pressedIn, QEvent::MouseButtonRelease, QPoint(0, 0), false);
     QApplication::processEvents();
 
-    EXPECT_GT(View().m_history.GetUndoList().size(), 20u) << "the storm hardly painted";
+    // One step per drag that painted.
+    EXPECT_GT(View().m_history.GetUndoList().size(), 5u) << "the storm hardly painted";
     while (View().m_history.CanUndo())
         View().OnUndo();
     EXPECT_EQ(cv::norm(before, View().m_pScribble, cv::NORM_INF), 0)

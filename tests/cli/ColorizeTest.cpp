@@ -1,4 +1,4 @@
-#include "MirelVersion.h"
+#include "CliImages.h"
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
 #include "tests/support/TestOutput.h"
@@ -15,42 +15,14 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using clitest::MakeBase;
+using clitest::MakeMask;
+using clitest::MakePhoto;
 
 namespace
 {
 
 const std::string kTool = MIREL_COLORIZE_EXE;
-
-// A photograph stand-in: flat patches with soft edges and some noise, so that distances
-// between pixels differ and the scribbles spread unevenly.
-cv::Mat MakePhoto(int width, int height)
-{
-    cv::Mat photo(height, width, CV_8UC3);
-    cv::RNG rng(12345);
-    rng.fill(photo, cv::RNG::UNIFORM, 0, 40);
-    cv::rectangle(photo, {width / 3, 0, width / 3, height}, cv::Scalar(90, 160, 200), cv::FILLED);
-    cv::circle(photo, {width * 3 / 4, height / 2}, height / 4, cv::Scalar(200, 80, 40), cv::FILLED);
-    cv::GaussianBlur(photo, photo, {3, 3}, 0);
-    return photo;
-}
-
-cv::Mat MakeMask(int width, int height)
-{
-    cv::Mat mask = cv::Mat::zeros(height, width, CV_8UC3);
-    cv::line(mask, {2, 2}, {8, height - 3}, cv::Scalar(30, 40, 220), 2);
-    cv::line(mask, {width / 2, 4}, {width / 2 + 4, 12}, cv::Scalar(40, 200, 60), 2);
-    cv::line(mask, {width - 10, height / 2}, {width - 4, height / 2}, cv::Scalar(230, 120, 20), 3);
-    mask.at<cv::Vec3b>(height - 2, width / 2) = cv::Vec3b(200, 200, 200);
-    return mask;
-}
-
-cv::Mat MakeBase(int width, int height)
-{
-    cv::Mat base(height, width, CV_8UC3);
-    cv::RNG rng(777);
-    rng.fill(base, cv::RNG::UNIFORM, 0, 256);
-    return base;
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -277,6 +249,31 @@ const GoodRunCase kGoodRuns[] = {
      false,
      false,
      "out.png"},
+    // A region exactly one block wide and high at the scale.
+    {"RegionOfOneBlock",
+     {"@image.png", "@mask.png", "@out.png", "--scale", "4", "--region", "8,4,4,4"},
+     4,
+     {8, 4, 4, 4},
+     {8, 4, 4, 4},
+     false,
+     false,
+     "out.png"},
+    {"SerialSolver",
+     {"@image.png", "@mask.png", "@out.png", "--threads", "1"},
+     1,
+     {0, 0, 42, 31},
+     {0, 0, 42, 31},
+     false,
+     false,
+     "out.png"},
+    {"ThreeThreadsFast",
+     {"--threads=3", "@image.png", "@mask.png", "@out.png", "--scale", "4"},
+     4,
+     {0, 0, 42, 31},
+     {0, 0, 40, 28},
+     false,
+     false,
+     "out.png"},
     {"GreyMaskFileToBmp",
      {"@image.png", "@mask.png", "@out.bmp"},
      1,
@@ -451,6 +448,34 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@mask.png", "@out.png", "--scale"},
      2,
      {"'--scale' needs a value"}},
+    {"BaseEmptyValue",
+     {"@image.png", "@mask.png", "@out.png", "--base="},
+     2,
+     {"--base needs a file name"}},
+    {"ThreadsNotANumber",
+     {"@image.png", "@mask.png", "@out.png", "--threads", "all"},
+     2,
+     {"--threads 'all'"}},
+    {"ThreadsNegative",
+     {"@image.png", "@mask.png", "@out.png", "--threads", "-2"},
+     2,
+     {"--threads '-2'"}},
+    // Batches
+    {"BatchWithFiles",
+     {"--batch", "@list.txt", "@image.png"},
+     2,
+     {"unexpected argument '@image.png'", "--batch LIST takes the place of IMAGE MASK OUT"}},
+    {"BatchEmptyValue", {"--batch="}, 2, {"--batch needs a file name"}},
+    {"BatchListMissing", {"--batch", "@nothing.txt"}, 1, {"LIST '@nothing.txt'", "does not exist"}},
+    {"BatchListIsAFolder", {"--batch", "@sub"}, 1, {"LIST '@sub'", "is a folder"}},
+    {"BatchListUnreadable",
+     {"--batch", "@locked.png"},
+     1,
+     {"LIST '@locked.png'", "Permission denied"}},
+    {"BatchBaseMissing",
+     {"--batch", "@plain.txt", "--base", "@nothing.png"},
+     1,
+     {"RESULT '@nothing.png'", "does not exist"}},
     {"OptionTwice",
      {"@image.png", "@mask.png", "@out.png", "--scale", "1", "--scale", "4"},
      2,
@@ -538,6 +563,38 @@ TEST_F(Cli_Colorize, TimePrintsTheSolveMillisecondsOnStderr)
     EXPECT_TRUE(IsOneLine(run.out)) << "stdout: " << run.out;
 }
 
+TEST_F(Cli_Colorize, VersionIsTheProjectVersion)
+{
+    const ToolRun run = Run({"--version"});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("mirel-colorize ") + MIREL_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Cli_Colorize, ALoneDashIsAFileName)
+{
+    // Only --batch reads "-" as standard input; elsewhere it names a file.
+    cv::imwrite(m_dir / "-.png", m_photo);
+    fs::rename(m_dir / "-.png", m_dir / "-");
+    ToolConditions inScratch;
+    inScratch.workingDirectory = m_dir.Path();
+
+    const ToolRun run = RunTool(m_tool, {"-", "mask.png", "out.png"}, m_dir.Path(), inScratch);
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string status;
+    const cv::Mat expected = SolveDirectly(m_photo, m_mask, cv::Mat::zeros(m_photo.size(), CV_8UC3),
+                                           1, {0, 0, 42, 31}, status);
+    EXPECT_EQ(run.out, status + "\n");
+    EXPECT_EQ(Differences(cv::imread(m_dir / "out.png", cv::IMREAD_UNCHANGED), expected), "");
+
+    fs::remove(m_dir / "-");
+    const ToolRun missing = RunTool(m_tool, {"-", "mask.png", "out.png"}, m_dir.Path(), inScratch);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("IMAGE '-'"), std::string::npos) << missing.err;
+}
+
 TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
 {
     for (const char* flag : {"--help", "-h"})
@@ -548,18 +605,10 @@ TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
         EXPECT_EQ(run.err, "") << flag;
         for (const char* word :
              {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT", "--scale", "--region",
-              "--base", "--time", "Exit status", "rounded down to a multiple of S"})
+              "--base", "--time", "--threads", "--batch LIST", "IMAGE<TAB>MASK<TAB>OUT",
+              "--version", "Exit status", "rounded down to a multiple of S"})
             EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
     }
-}
-
-TEST_F(Cli_Colorize, VersionIsTheProjectsVersion)
-{
-    const ToolRun run = Run({"--version"});
-
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "mirel-colorize " MIREL_VERSION "\n");
-    EXPECT_EQ(run.err, "");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,6 +32,16 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 {
     const fs::path outPath = scratch / ".tool-stdout";
     const fs::path errPath = scratch / ".tool-stderr";
+    const fs::path inPath = scratch / ".tool-stdin";
+    {
+        std::ofstream in(inPath, std::ios::binary);
+        in << conditions.standardInput;
+    }
+    int terminal = -1;
+    int terminalSide = -1;
+    if (conditions.terminalStderr &&
+        openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+        ADD_FAILURE() << "no pseudo-terminal";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
@@ -40,9 +51,16 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     const pid_t pid = fork();
     if (pid == 0)
     {
+        const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        const int err = conditions.terminalStderr
+                            ? terminalSide
+                            : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        if (terminal >= 0)
+            close(terminal);
+        if (!conditions.workingDirectory.empty() && chdir(conditions.workingDirectory.c_str()) != 0)
             _exit(127);
         if (conditions.fileSizeLimit > 0)
         {
@@ -61,15 +79,27 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
         _exit(127);
     }
     ToolRun run;
+    if (terminalSide >= 0)
+    {
+        // Read the terminal while the program runs, so that it never waits on a full buffer;
+        // once the program has closed its side, reading ends with an error.
+        close(terminalSide);
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, static_cast<std::size_t>(n));
+        close(terminal);
+    }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid)
         ADD_FAILURE() << "could not run " << program;
     else if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     run.out = ReadWholeFile(outPath);
-    run.err = ReadWholeFile(errPath);
+    if (!conditions.terminalStderr)
+        run.err = ReadWholeFile(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
+    fs::remove(inPath);
     return run;
 }
 

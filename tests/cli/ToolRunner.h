@@ -22,6 +22,12 @@ struct ToolConditions
     // Run as the unprivileged user "nobody" when the tests run as root, so that file permissions
     // apply to the program. The program and its files must then be reachable for that user.
     bool unprivileged = false;
+    // When not empty, the program runs in this folder.
+    std::filesystem::path workingDirectory;
+    // What the program reads on standard input (nothing: an empty input).
+    std::string standardInput;
+    // Standard error is a terminal (a pseudo-terminal whose output becomes ToolRun::err).
+    bool terminalStderr = false;
 };
 
 // Runs program with args, capturing stdout and stderr through files in scratch.

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -45,6 +46,11 @@ struct LuminanceCase
     cv::Vec3b bgr;
     bool seed;
 };
+
+void PrintTo(const LuminanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Engine_BlendSolverLuminance : public ::testing::TestWithParam<LuminanceCase>
 {
@@ -93,6 +99,11 @@ struct StatusCase
     std::vector<cv::Rect> scribbles;
     const char* text;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Engine_BlendSolverStatus : public ::testing::TestWithParam<StatusCase>
 {

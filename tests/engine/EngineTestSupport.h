@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,30 @@ std::string SaveForInspection(const cv::Mat& image, const std::string& fileName)
 
 // A test name usable as a file name.
 std::string CurrentTestFileName();
+
+// Grey images for random cases.
+enum class GreyKind
+{
+    Gradient,
+    Noise,
+    HardEdges,
+    Photo
+};
+const char* GreyKindName(GreyKind kind);
+
+// A grey image of the kind and size. A Photo is a random crop of the sample photograph
+// astronaut.png, empty when the photograph is missing or smaller than size.
+cv::Mat MakeGrey(GreyKind kind, cv::Size size, std::mt19937& random);
+
+// Short strokes of the given number of random colours (now and then one at the edge of being no
+// scribble at all), a few of them crossing the image edges.
+void AddStrokes(cv::Mat& mask, int colours, int strokes, std::mt19937& random);
+
+// A photograph of samples/photos (the folder MIREL_SAMPLES names, else ./samples), read with the
+// flags of cv::imread; empty when it cannot be read.
+cv::Mat ReadSamplePhoto(const std::string& name, int flags);
+
+// Whether a missing sample photograph is a fault rather than a reason to skip: under CTest,
+// which names the samples folder, and in CI the photographs belong to the checkout.
+bool SamplesAreRequired();
 } // namespace enginetest

@@ -138,9 +138,18 @@ const RegionCase kRegionCases[] = {
      {0, 28, 36, 16},
      "pixels are colored in  36 X  16 image"},
     {"OutsideTheImage", {64, 48}, 1, {64, 0, 10, 10}, {}, nullptr},
+    {"StartsAtTheBottomEdge", {64, 48}, 1, {5, 48, 10, 10}, {}, nullptr},
     {"NegativeWidth", {64, 48}, 1, {5, 5, -3, 10}, {}, nullptr},
     {"RegionSmallerThanABlock", {64, 48}, 4, {10, 10, 3, 3}, {}, nullptr},
     {"ScaleTooLarge", {30, 20}, 40, {0, 0, 0, 0}, {0, 0, 30, 20}, "percent in  30 X  20 image"},
+    // Too low or too narrow for one block at the scale: a full run of the whole image.
+    {"TooLowForTheScale", {100, 3}, 4, {0, 0, 0, 0}, {0, 0, 100, 3}, "percent in 100 X   3 image"},
+    {"TooNarrowForTheScale",
+     {3, 100},
+     4,
+     {0, 0, 0, 0},
+     {0, 0, 3, 100},
+     "percent in   3 X 100 image"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Regions, ::testing::ValuesIn(kRegionCases),

@@ -9,6 +9,7 @@
 
 #include "TestImages.h"
 #include "operations/EraseOp.h"
+#include "operations/ReplaceOp.h"
 #include "operations/StrokeOp.h"
 
 namespace
@@ -23,9 +24,10 @@ public:
     {
     }
     ~CProbeOp() override { m_destroyed->push_back(m_id); }
-    int Apply(cv::Mat&, const void*, const cv::Mat*) override { return m_apply; }
+    int Apply(cv::Mat&) override { return m_apply; }
     int Undo(cv::Mat&) override { return m_undo; }
     int Redo(cv::Mat&) override { return m_redo; }
+    const char* GetName() const override { return "Probe"; }
 
 private:
     int m_id;
@@ -48,17 +50,35 @@ protected:
     {
         auto op = std::make_unique<CProbeOp>(id, &m_destroyed, apply, undo, redo);
         const CImageOp* raw = op.get();
-        m_history.ApplyOperation(std::move(op), m_mask, nullptr);
+        m_history.ApplyOperation(std::move(op), m_mask);
+        return raw;
+    }
+
+    // A stroke of one segment per move along `path`, recorded as the view records a drag.
+    const CImageOp* Stroke(std::initializer_list<cv::Point> path, std::uint32_t colour,
+                           int thickness)
+    {
+        std::unique_ptr<CStrokeOp> op;
+        for (auto p = path.begin(); p + 1 != path.end(); ++p)
+        {
+            const StrokeParams params{p[0], p[1], colour, thickness, 1, {}};
+            if (!op)
+            {
+                op = std::make_unique<CStrokeOp>(&m_work, params);
+                EXPECT_EQ(1, op->Apply(m_mask));
+            }
+            else
+                EXPECT_EQ(1, op->Extend(m_mask, params));
+        }
+        op->EndGesture();
+        const CImageOp* raw = op.get();
+        m_history.RecordApplied(std::move(op));
         return raw;
     }
 
     const CImageOp* Stroke(cv::Point from, cv::Point to, std::uint32_t colour, int thickness)
     {
-        auto op = std::make_unique<CStrokeOp>(&m_work, &m_aux);
-        const CImageOp* raw = op.get();
-        StrokeParams params{from, to, colour, thickness, 1, {}};
-        EXPECT_EQ(1, m_history.ApplyOperation(std::move(op), m_mask, &params));
-        return raw;
+        return Stroke({from, to}, colour, thickness);
     }
 
     static std::vector<const CImageOp*> Contents(const COperationHistory::OpList& list)
@@ -76,37 +96,38 @@ protected:
     std::vector<std::string> m_lines;
     int m_recomposed = 0;
     cv::Mat m_mask = cv::Mat::zeros(40, 40, CV_8UC3);
-    cv::Mat m_work, m_aux;
+    cv::Mat m_work;
     COperationHistory m_history;
 };
 
-TEST_F(Operations_History, DragSegmentsAreUndoneOneByOneNewestFirst)
+// Strokes of many moves that cross each other: each is one step, and the steps are undone one
+// by one, newest first, each giving back the mask from before its press.
+TEST_F(Operations_History, StrokesAreUndoneOneStepEachNewestFirst)
 {
-    const cv::Point path[] = {{5, 5}, {12, 9}, {20, 9}, {14, 20}, {6, 8}}; // crosses itself
     std::vector<cv::Mat> states{m_mask.clone()};
-    const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
-    for (int i = 0; i + 1 < 5; ++i)
-    {
-        Stroke(path[i], path[i + 1], colours[i], 3);
-        states.push_back(m_mask.clone());
-    }
-    ASSERT_EQ(4u, m_history.GetUndoList().size());
+    Stroke({{5, 5}, {12, 9}, {20, 9}, {14, 20}, {6, 8}}, 0x0000FF, 3); // crosses itself
+    states.push_back(m_mask.clone());
+    Stroke({{2, 30}, {20, 2}, {38, 30}}, 0x00FF00, 5);
+    states.push_back(m_mask.clone());
+    Stroke({{0, 12}, {39, 12}, {39, 13}, {0, 13}}, 0xFF0000, 1);
+    states.push_back(m_mask.clone());
+    ASSERT_EQ(3u, m_history.GetUndoList().size());
 
-    for (int i = 4; i > 0; --i)
+    for (int i = 3; i > 0; --i)
     {
         m_history.OnUndo(m_mask);
-        EXPECT_TRUE(SameImage(states[i - 1], m_mask)) << "after undoing segment " << i;
+        EXPECT_TRUE(ShowsExpected(m_mask, states[i - 1], "undo" + std::to_string(i)));
     }
     EXPECT_FALSE(m_history.CanUndo());
-    EXPECT_EQ(4u, m_history.GetRedoList().size());
+    EXPECT_EQ(3u, m_history.GetRedoList().size());
 
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 3; ++i)
     {
         m_history.OnRedo(m_mask);
-        EXPECT_TRUE(SameImage(states[i], m_mask)) << "after redoing segment " << i;
+        EXPECT_TRUE(ShowsExpected(m_mask, states[i], "redo" + std::to_string(i)));
     }
     EXPECT_FALSE(m_history.CanRedo());
-    EXPECT_EQ(8, m_recomposed);
+    EXPECT_EQ(6, m_recomposed);
 }
 
 TEST_F(Operations_History, RedoListSurvivesNewOperationsAndRedoLandsOnTop)
@@ -132,9 +153,9 @@ TEST_F(Operations_History, UndoOfAnEraseBringsBackEveryColour)
     Stroke({2, 10}, {30, 10}, 0x0000FF, 5);
     Stroke({10, 2}, {10, 30}, 0x00FF00, 5);
     const cv::Mat scribbled = m_mask.clone();
-    auto erase = std::make_unique<CEraseOp>(&m_work);
-    EraseParams params{{10, 10}, 9, 1, {}};
-    ASSERT_EQ(1, m_history.ApplyOperation(std::move(erase), m_mask, &params));
+    ASSERT_EQ(1, m_history.ApplyOperation(
+                     std::make_unique<CEraseOp>(&m_work, EraseParams{{10, 10}, {10, 10}, 9, 1, {}}),
+                     m_mask));
     EXPECT_EQ(cv::Vec3b(0, 0, 0), m_mask.at<cv::Vec3b>(10, 10));
 
     m_history.OnUndo(m_mask);
@@ -159,6 +180,54 @@ TEST_F(Operations_History, TheThousandAndFirstOperationDestroysTheOldest)
     // The destroyed operation was counted all the same.
     EXPECT_EQ(before + 1001, g_nCommandCount);
     EXPECT_EQ(Line(before + 1001), m_lines.back());
+}
+
+// The cap counts steps, not segments: the 1001st stroke drops the oldest stroke whole. Undoing
+// every step left then gives back the mask with all of the oldest stroke's segments on it.
+TEST_F(Operations_History, TheThousandAndFirstStrokeDropsTheOldestWithAllItsSegments)
+{
+    Stroke({{2, 4}, {20, 4}, {20, 10}, {36, 10}}, 0x0000FF, 3);
+    const cv::Mat afterOldest = m_mask.clone();
+    for (int n = 1; n <= static_cast<int>(COperationHistory::kMaxUndo); ++n)
+        Stroke({{n % 40, 20}, {(n * 7) % 40, 30}, {(n * 13) % 40, 38}},
+               static_cast<std::uint32_t>(0x010203 * n) & 0xFFFFFFu, 1 + n % 4);
+    EXPECT_EQ(COperationHistory::kMaxUndo, m_history.GetUndoList().size());
+
+    while (m_history.CanUndo())
+        m_history.OnUndo(m_mask);
+    EXPECT_TRUE(ShowsExpected(m_mask, afterOldest, "oldest"));
+}
+
+// The Edit menu names the step that Undo and Redo would take.
+TEST_F(Operations_History, NamesTheStepsForTheEditMenu)
+{
+    EXPECT_EQ("Undo", m_history.GetUndoText());
+    EXPECT_EQ("Redo", m_history.GetRedoText());
+
+    Stroke({{1, 1}, {9, 9}, {20, 3}}, 0x0000FF, 3);
+    EXPECT_EQ("Undo Stroke", m_history.GetUndoText());
+    m_history.ApplyOperation(
+        std::make_unique<CEraseOp>(&m_work, EraseParams{{5, 5}, {5, 5}, 3, 1, {}}), m_mask);
+    EXPECT_EQ("Undo Erase", m_history.GetUndoText());
+    const cv::Mat loaded(40, 40, CV_8UC3, cv::Scalar(0, 0, 9));
+    m_history.ApplyOperation(std::make_unique<CReplaceOp>(loaded), m_mask);
+    EXPECT_EQ("Undo Load Scribbles", m_history.GetUndoText());
+    EXPECT_EQ("Redo", m_history.GetRedoText());
+
+    const std::pair<const char*, const char*> afterUndo[] = {
+        {"Undo Erase", "Redo Load Scribbles"},
+        {"Undo Stroke", "Redo Erase"},
+        {"Undo", "Redo Stroke"},
+    };
+    for (const auto& [undo, redo] : afterUndo)
+    {
+        m_history.OnUndo(m_mask);
+        EXPECT_EQ(undo, m_history.GetUndoText());
+        EXPECT_EQ(redo, m_history.GetRedoText());
+    }
+    m_history.OnRedo(m_mask);
+    EXPECT_EQ("Undo Stroke", m_history.GetUndoText());
+    EXPECT_EQ("Redo Erase", m_history.GetRedoText());
 }
 
 TEST_F(Operations_History, RedoIsNotCappedAndTheNextOperationRemovesOnlyOne)
@@ -192,7 +261,7 @@ TEST_F(Operations_History, EachRecordedOperationWritesTheNextNumber)
     m_history.ClearHistory();
     COperationHistory another;
     cv::Mat mask = cv::Mat::zeros(4, 4, CV_8UC3);
-    another.ApplyOperation(std::make_unique<CProbeOp>(4, &m_destroyed), mask, nullptr);
+    another.ApplyOperation(std::make_unique<CProbeOp>(4, &m_destroyed), mask);
     EXPECT_EQ(Line(before + 3), m_lines.back());
 
     // Without a sink the line is dropped, and the count goes on.
@@ -223,7 +292,8 @@ TEST_F(Operations_History, FailedOperationsAreDestroyedAndLeaveBothLists)
     EXPECT_FALSE(m_history.CanRedo());
     EXPECT_EQ(1, m_recomposed); // only the one successful undo asked for a recomposition
 
-    EXPECT_EQ(0, m_history.ApplyOperation(nullptr, m_mask, nullptr));
+    EXPECT_EQ(0, m_history.ApplyOperation(nullptr, m_mask));
+    m_history.RecordApplied(nullptr);
     EXPECT_FALSE(m_history.CanUndo());
 }
 
@@ -254,8 +324,8 @@ TEST_F(Operations_History, ClearAndDestructionDestroyEveryOperationUndoListFirst
     m_destroyed.clear();
     {
         COperationHistory scoped;
-        scoped.ApplyOperation(std::make_unique<CProbeOp>(7, &m_destroyed), m_mask, nullptr);
-        scoped.ApplyOperation(std::make_unique<CProbeOp>(8, &m_destroyed), m_mask, nullptr);
+        scoped.ApplyOperation(std::make_unique<CProbeOp>(7, &m_destroyed), m_mask);
+        scoped.ApplyOperation(std::make_unique<CProbeOp>(8, &m_destroyed), m_mask);
         scoped.OnUndo(m_mask);
     }
     EXPECT_EQ((std::vector<int>{7, 8}), m_destroyed);
@@ -352,23 +422,16 @@ TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
 TEST(Operations_Restore, UndoIntoASmallerTargetSkipsTheRecordsOutsideIt)
 {
     const cv::Mat original = NoisyMask(cv::Size(40, 30));
-    cv::Mat work, aux;
+    cv::Mat work;
     for (const char* kind : {"stroke", "erase"})
     {
         cv::Mat target = original.clone();
         std::unique_ptr<CImageOp> op;
         if (std::string(kind) == "stroke")
-        {
-            op = std::make_unique<CStrokeOp>(&work, &aux);
-            StrokeParams params{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}};
-            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
-        }
+            op = std::make_unique<CStrokeOp>(&work, StrokeParams{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}});
         else
-        {
-            op = std::make_unique<CEraseOp>(&work);
-            EraseParams params{{20, 15}, 9, 1, {}};
-            ASSERT_EQ(1, op->Apply(target, &params, nullptr)) << kind;
-        }
+            op = std::make_unique<CEraseOp>(&work, EraseParams{{20, 15}, {30, 5}, 9, 1, {}});
+        ASSERT_EQ(1, op->Apply(target)) << kind;
         // The top-left quarter, as a view into a larger picture whose rest must stay as it is.
         cv::Mat larger(30, 40, CV_8UC3, cv::Scalar(1, 2, 3));
         target(cv::Rect(0, 0, 20, 15)).copyTo(larger(cv::Rect(0, 0, 20, 15)));

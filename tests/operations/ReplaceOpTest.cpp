@@ -29,39 +29,47 @@ TEST(Operations_Replace, UndoAndRedoSwapTheWholePicture)
     cv::Mat loaded(30, 40, CV_8UC3, cv::Scalar::all(0));
     loaded.at<cv::Vec3b>(25, 35) = cv::Vec3b(1, 2, 3);
 
-    CReplaceOp op;
-    ASSERT_EQ(op.Apply(target, nullptr, &loaded), 1);
+    CReplaceOp op(loaded);
+    ASSERT_EQ(op.Apply(target), 1);
     EXPECT_EQ(Difference(target, loaded), 0);
     // Only the box around the changes is kept: from the stroke to the single pixel.
     EXPECT_EQ(op.GetChangedRect(), cv::Rect(2, 3, 34, 23));
+    // The source was copied: changing it now changes nothing the edit holds.
+    const cv::Mat loadedBefore = loaded.clone();
+    loaded.setTo(cv::Scalar::all(77));
+    EXPECT_EQ(op.Apply(target), 0) << "applied once";
     ASSERT_EQ(op.Undo(target), 1);
     EXPECT_EQ(Difference(target, before), 0);
     ASSERT_EQ(op.Redo(target), 1);
-    EXPECT_EQ(Difference(target, loaded), 0);
+    EXPECT_EQ(Difference(target, loadedBefore), 0);
 
-    CReplaceOp same;
-    ASSERT_EQ(same.Apply(target, nullptr, &loaded), 1) << "loading the same picture is a step";
+    CReplaceOp same(loadedBefore);
+    ASSERT_EQ(same.Apply(target), 1) << "loading the same picture is a step";
     EXPECT_TRUE(same.GetChangedRect().empty());
     EXPECT_EQ(same.Undo(target), 1);
-    EXPECT_EQ(Difference(target, loaded), 0);
+    EXPECT_EQ(Difference(target, loadedBefore), 0);
 }
 
 TEST(Operations_Replace, RefusesWhatDoesNotFit)
 {
     cv::Mat target = Mask(40, 30);
     const cv::Mat before = target.clone();
-    CReplaceOp op;
-    EXPECT_EQ(op.Apply(target, nullptr, nullptr), 0);
     const cv::Mat otherSize = Mask(41, 30);
-    EXPECT_EQ(op.Apply(target, nullptr, &otherSize), 0);
     const cv::Mat grey(30, 40, CV_8UC1, cv::Scalar(9));
-    EXPECT_EQ(op.Apply(target, nullptr, &grey), 0);
-    EXPECT_EQ(op.Undo(target), 0) << "never applied";
+    const cv::Mat empty;
+    for (const cv::Mat* source : {&otherSize, &grey, &empty})
+    {
+        CReplaceOp op(*source);
+        EXPECT_EQ(op.Apply(target), 0);
+        EXPECT_EQ(op.Undo(target), 0) << "never applied";
+        EXPECT_EQ(op.Redo(target), 0) << "never applied";
+    }
     EXPECT_EQ(Difference(target, before), 0);
 
     // A target smaller than the saved part is left alone rather than written past its edge.
     const cv::Mat loaded(30, 40, CV_8UC3, cv::Scalar(5, 5, 5));
-    ASSERT_EQ(op.Apply(target, nullptr, &loaded), 1);
+    CReplaceOp op(loaded);
+    ASSERT_EQ(op.Apply(target), 1);
     cv::Mat small(20, 40, CV_8UC3, cv::Scalar::all(7));
     EXPECT_EQ(op.Undo(small), 0);
     EXPECT_EQ(op.Redo(small), 0);

@@ -41,11 +41,9 @@ TEST_P(Operations_StrokeOpFootprint, RecordsExactlyThePixelsTheSegmentCovers)
     const cv::Mat before = NoisyMask(kSize);
     cv::Mat target = before.clone();
     cv::Mat work = ScratchMask(std::get<1>(GetParam()), kSize);
-    cv::Mat aux;
 
-    CStrokeOp op(&work, &aux);
-    StrokeParams params{c.from, c.to, 0x00336699, c.thickness, 1, {}};
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+    CStrokeOp op(&work, StrokeParams{c.from, c.to, 0x00336699, c.thickness, 1, {}});
+    ASSERT_EQ(1, op.Apply(target));
 
     cv::Mat drawn = cv::Mat::zeros(kSize, CV_8UC1);
     cv::line(drawn, c.from, c.to, cv::Scalar(255), c.thickness, cv::LINE_8, 0);
@@ -53,7 +51,7 @@ TEST_P(Operations_StrokeOpFootprint, RecordsExactlyThePixelsTheSegmentCovers)
 
     cv::Mat expected = before.clone();
     cv::line(expected, c.from, c.to, cv::Scalar(0x33, 0x66, 0x99), c.thickness, cv::LINE_8, 0);
-    EXPECT_TRUE(SameImage(expected, target));
+    EXPECT_TRUE(ShowsExpected(target, expected, c.name));
     EXPECT_EQ(1, op.GetResult());
 
     // Undo, twice: each restore writes the same values, and the image is as before the stroke.
@@ -86,30 +84,116 @@ INSTANTIATE_TEST_SUITE_P(Segments, Operations_StrokeOpFootprint,
                                                                                     : "_DirtyMask");
                          });
 
-// Many segments in a row through one shared scratch mask, as the view's edits use it: every
-// footprint stays exact, whatever the previous ones left in the mask.
-TEST(Operations_StrokeOp, RandomSegmentsThroughOneScratchMaskStayExact)
+// A drag of many moves, crossing itself, in a new colour and thickness at every move, through
+// one dirty scratch mask: the segments are painted in order exactly as separate cv::line calls
+// paint them; each pixel is saved once, with its value from before the stroke; Undo gives back
+// the mask as it was before the press and Redo the whole stroke, at any ratio.
+TEST(Operations_StrokeOp, ADragOfManySegmentsIsOneEditThatUndoesAndRedoesWhole)
 {
-    const cv::Size size(50, 40);
+    const cv::Size size(60, 50);
     cv::RNG rng(2024);
-    cv::Mat target = NoisyMask(size, 3);
-    cv::Mat work, aux;
-    for (int n = 0; n < 300; ++n)
+    for (int drag = 0; drag < 40; ++drag)
     {
-        const cv::Point from(rng.uniform(-30, 80), rng.uniform(-30, 70));
-        const cv::Point to(rng.uniform(-30, 80), rng.uniform(-30, 70));
-        const int thickness = rng.uniform(1, 24);
-        const cv::Mat before = target.clone();
-        CStrokeOp op(&work, &aux);
-        StrokeParams params{from, to, rng.next() & 0xFFFFFFu, thickness, 1, {}};
-        ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+        const cv::Mat before = NoisyMask(size, drag);
+        cv::Mat target = before.clone();
+        cv::Mat expected = before.clone();
+        cv::Mat covered = cv::Mat::zeros(size, CV_8UC1);
+        cv::Mat work(size, CV_8UC1, cv::Scalar(255));
 
-        cv::Mat drawn = cv::Mat::zeros(size, CV_8UC1);
-        cv::line(drawn, from, to, cv::Scalar(255), thickness, cv::LINE_8, 0);
-        ASSERT_EQ(ReferenceRecords(drawn, before), op.GetBackups())
-            << "segment " << from << "-" << to << " thickness " << thickness;
+        cv::Point last(rng.uniform(-10, 70), rng.uniform(-10, 60));
+        std::unique_ptr<CStrokeOp> op;
+        const int moves = rng.uniform(1, 30);
+        for (int n = 0; n < moves; ++n)
+        {
+            const cv::Point next(rng.uniform(-10, 70), rng.uniform(-10, 60));
+            const StrokeParams params{last, next, rng.next() & 0xFFFFFFu, rng.uniform(1, 9), 1, {}};
+            if (!op)
+            {
+                op = std::make_unique<CStrokeOp>(&work, params);
+                ASSERT_EQ(1, op->Apply(target));
+            }
+            else
+                ASSERT_EQ(1, op->Extend(target, params));
+            const cv::Scalar colour((params.colour >> 16) & 0xFF, (params.colour >> 8) & 0xFF,
+                                    params.colour & 0xFF);
+            cv::line(expected, last, next, colour, params.thickness, cv::LINE_8, 0);
+            cv::line(covered, last, next, cv::Scalar(255), params.thickness, cv::LINE_8, 0);
+            last = next;
+        }
+        op->EndGesture();
+        ASSERT_TRUE(ShowsExpected(target, expected, "painted")) << "drag " << drag;
+        ASSERT_EQ(static_cast<std::size_t>(moves), op->GetSegments().size());
+
+        // One record per covered pixel, holding its value from before the stroke.
+        ASSERT_EQ(static_cast<std::size_t>(cv::countNonZero(covered)), op->GetBackups().size());
+        for (const PixelBackup& b : op->GetBackups())
+            ASSERT_EQ(PackBgr(before.at<cv::Vec3b>(b.y, b.x)), b.bgr) << "drag " << drag;
+
+        ASSERT_EQ(1, op->Undo(target));
+        ASSERT_TRUE(ShowsExpected(target, before, "undone")) << "drag " << drag;
+        ASSERT_EQ(1, op->Redo(target));
+        ASSERT_TRUE(ShowsExpected(target, expected, "redone")) << "drag " << drag;
+        ASSERT_EQ(1, op->Undo(target));
+        ASSERT_TRUE(ShowsExpected(target, before, "undone again")) << "drag " << drag;
     }
 }
+
+struct ZoomedStrokeCase
+{
+    const char* name;
+    int ratio;
+    ZoomViewport viewport;
+    std::vector<cv::Point> display; // press, then one point per move
+    std::vector<cv::Point> image;   // where they lie in the image
+};
+
+std::ostream& operator<<(std::ostream& os, const ZoomedStrokeCase& c)
+{
+    return os << c.name;
+}
+
+class Operations_StrokeOpZoomed : public ::testing::TestWithParam<ZoomedStrokeCase>
+{
+};
+
+// Every segment of a stroke on a zoomed canvas is mapped with the zoom it was drawn at and drawn
+// between its image points; the thickness counts in image pixels.
+TEST_P(Operations_StrokeOpZoomed, DrawsEverySegmentBetweenItsImagePoints)
+{
+    const ZoomedStrokeCase& c = GetParam();
+    const cv::Mat before = NoisyMask(cv::Size(160, 120));
+    cv::Mat target = before.clone();
+    cv::Mat expected = before.clone();
+    cv::Mat work;
+    CStrokeOp op(&work, StrokeParams{c.display[0], c.display[1], 0xFFFFFF, 3, c.ratio, c.viewport});
+    ASSERT_EQ(1, op.Apply(target));
+    for (std::size_t i = 2; i < c.display.size(); ++i)
+        ASSERT_EQ(1, op.Extend(target, StrokeParams{c.display[i - 1], c.display[i], 0xFFFFFF, 3,
+                                                    c.ratio, c.viewport}));
+    for (std::size_t i = 1; i < c.image.size(); ++i)
+    {
+        EXPECT_EQ(c.image[i - 1], op.GetSegments()[i - 1].from);
+        EXPECT_EQ(c.image[i], op.GetSegments()[i - 1].to);
+        cv::line(expected, c.image[i - 1], c.image[i], cv::Scalar::all(255), 3, cv::LINE_8, 0);
+    }
+    EXPECT_TRUE(ShowsExpected(target, expected, c.name));
+    op.Undo(target);
+    EXPECT_TRUE(SameImage(before, target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, Operations_StrokeOpZoomed,
+    ::testing::Values(ZoomedStrokeCase{"Ratio4WithOffset",
+                                       4,
+                                       {1, 0, 100, 50},
+                                       {{41, 20}, {45, 20}, {61, 36}, {0, 0}},
+                                       {{110, 55}, {111, 55}, {115, 59}, {100, 50}}},
+                      ZoomedStrokeCase{"RatioMinus2",
+                                       -2,
+                                       {0, 0, 10, 6},
+                                       {{10, 7}, {30, 7}, {40, 50}},
+                                       {{30, 20}, {70, 20}, {90, 106}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct MappingCase
 {
@@ -124,29 +208,18 @@ std::ostream& operator<<(std::ostream& os, const MappingCase& c)
     return os << "ratio " << c.ratio << " display " << c.display;
 }
 
-class Operations_StrokeOpMapping : public ::testing::TestWithParam<MappingCase>
+class Operations_MapDisplayToImage : public ::testing::TestWithParam<MappingCase>
 {
 };
 
-TEST_P(Operations_StrokeOpMapping, MapsDisplayPointsWithTheStoredZoom)
+TEST_P(Operations_MapDisplayToImage, MapsWithTheZoomAndSaturates)
 {
     const MappingCase& c = GetParam();
     EXPECT_EQ(c.image, MapDisplayToImage(c.display.x, c.display.y, c.ratio, c.viewport));
-
-    cv::Mat target = cv::Mat::zeros(300, 300, CV_8UC3);
-    cv::Mat work, aux;
-    CStrokeOp op(&work, &aux);
-    StrokeParams params{c.display, c.display, 0xFFFFFF, 1, c.ratio, c.viewport};
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
-    EXPECT_EQ(c.image, op.GetParams().from);
-    EXPECT_EQ(c.image, op.GetParams().to);
-    cv::Point mapped;
-    op.MapPoint(c.display.x, c.display.y, &mapped);
-    EXPECT_EQ(MapDisplayToImage(c.display.x, c.display.y, c.ratio, c.viewport), mapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, Operations_StrokeOpMapping,
+    Examples, Operations_MapDisplayToImage,
     ::testing::Values(
         MappingCase{4, {1, 0, 100, 50}, {41, 20}, {110, 55}},
         MappingCase{4, {1, 0, 100, 50}, {0, 0}, {100, 50}}, // less than a block left
@@ -161,57 +234,38 @@ INSTANTIATE_TEST_SUITE_P(
             INT_MIN, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}},
         MappingCase{16, {INT_MIN, 0, INT_MAX, 0}, {INT_MAX, 0}, {INT_MAX, 0}}));
 
-TEST(Operations_StrokeOp, SegmentOnAMagnifiedCanvasIsDrawnBetweenItsImagePoints)
-{
-    cv::Mat target = cv::Mat::zeros(120, 160, CV_8UC3);
-    cv::Mat work, aux;
-    CStrokeOp op(&work, &aux);
-    StrokeParams params{{41, 20}, {45, 20}, 0xFFFFFF, 1, 4, {1, 0, 100, 50}};
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
-
-    EXPECT_EQ(cv::Point(110, 55), op.GetParams().from);
-    EXPECT_EQ(cv::Point(111, 55), op.GetParams().to);
-    // Thickness counts in image pixels: two pixels, whatever the display width of the stroke.
-    ASSERT_EQ(2u, op.GetBackups().size());
-    EXPECT_EQ(2, cv::countNonZero(target.reshape(1)) / 3);
-    EXPECT_EQ(cv::Vec3b(255, 255, 255), target.at<cv::Vec3b>(55, 110));
-    EXPECT_EQ(cv::Vec3b(255, 255, 255), target.at<cv::Vec3b>(55, 111));
-}
-
 TEST(Operations_StrokeOp, ColourrefRedBecomesTheRedChannel)
 {
     cv::Mat target = cv::Mat::zeros(10, 10, CV_8UC3);
-    cv::Mat work, aux;
-    CStrokeOp red(&work, &aux);
-    StrokeParams params{{2, 2}, {2, 2}, 255, 1, 1, {}};
-    ASSERT_EQ(1, red.Apply(target, &params, nullptr));
+    cv::Mat work;
+    CStrokeOp red(&work, StrokeParams{{2, 2}, {2, 2}, 255, 1, 1, {}});
+    ASSERT_EQ(1, red.Apply(target));
     EXPECT_EQ(cv::Vec3b(0, 0, 255), target.at<cv::Vec3b>(2, 2));
 
-    CStrokeOp mixed(&work, &aux);
-    params = StrokeParams{{4, 4}, {4, 4}, 0x00102030, 1, 1, {}}; // red 0x30, green 0x20, blue 0x10
-    ASSERT_EQ(1, mixed.Apply(target, &params, nullptr));
+    // Red 0x30, green 0x20, blue 0x10.
+    CStrokeOp mixed(&work, StrokeParams{{4, 4}, {4, 4}, 0x00102030, 1, 1, {}});
+    ASSERT_EQ(1, mixed.Apply(target));
     EXPECT_EQ(cv::Vec3b(0x10, 0x20, 0x30), target.at<cv::Vec3b>(4, 4));
 }
 
 TEST(Operations_StrokeOp, UndoBringsBackOlderScribblesAndSameColourPixels)
 {
     cv::Mat target = cv::Mat::zeros(20, 20, CV_8UC3);
-    cv::Mat work, aux;
-    CStrokeOp older(&work, &aux);
-    StrokeParams red{{2, 10}, {17, 10}, 0x0000FF, 3, 1, {}};
-    ASSERT_EQ(1, older.Apply(target, &red, nullptr));
+    cv::Mat work;
+    const StrokeParams red{{2, 10}, {17, 10}, 0x0000FF, 3, 1, {}};
+    CStrokeOp older(&work, red);
+    ASSERT_EQ(1, older.Apply(target));
     const cv::Mat afterOlder = target.clone();
 
     // Same colour over the older stroke: recorded all the same, restored to the same values.
-    CStrokeOp same(&work, &aux);
-    ASSERT_EQ(1, same.Apply(target, &red, nullptr));
+    CStrokeOp same(&work, red);
+    ASSERT_EQ(1, same.Apply(target));
     EXPECT_EQ(older.GetBackups().size(), same.GetBackups().size());
     same.Undo(target);
     EXPECT_TRUE(SameImage(afterOlder, target));
 
-    CStrokeOp across(&work, &aux);
-    StrokeParams green{{10, 0}, {10, 19}, 0x00FF00, 5, 1, {}};
-    ASSERT_EQ(1, across.Apply(target, &green, nullptr));
+    CStrokeOp across(&work, StrokeParams{{10, 0}, {10, 19}, 0x00FF00, 5, 1, {}});
+    ASSERT_EQ(1, across.Apply(target));
     across.Undo(target);
     EXPECT_TRUE(SameImage(afterOlder, target));
 }
@@ -220,20 +274,23 @@ class Operations_StrokeOpRedo : public ::testing::TestWithParam<int>
 {
 };
 
-// A stroke made at any ratio is drawn again by Redo at its image points, in its own colour and
-// thickness, and an Undo after the Redo brings back what the Redo covered.
+// A stroke made at any ratio is drawn again by Redo at its image points, in its own colours and
+// thicknesses, and an Undo after the Redo brings back what the Redo covered.
 TEST_P(Operations_StrokeOpRedo, RedrawsAtTheStoredImagePoints)
 {
     const int ratio = GetParam();
     const cv::Mat before = NoisyMask(cv::Size(64, 48));
     cv::Mat target = before.clone();
-    cv::Mat work, aux;
-    CStrokeOp op(&work, &aux);
+    cv::Mat work;
     StrokeParams params{{3, 4}, {9, 7}, 0x00FF8040, 3, ratio, {0, 0, 20, 10}};
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+    CStrokeOp op(&work, params);
+    ASSERT_EQ(1, op.Apply(target));
+    ASSERT_EQ(1, op.Extend(target, StrokeParams{{9, 7}, {4, 12}, 0x000000FF, 2, ratio,
+                                                {0, 0, 20, 10}}));
+    op.EndGesture();
     const cv::Mat applied = target.clone();
     const std::vector<PixelBackup> applyRecords = op.GetBackups();
-    // Changing the caller's record afterwards changes nothing: Apply took a copy.
+    // Changing the caller's record afterwards changes nothing: the stroke took a copy.
     params.colour = 0;
     params.thickness = 9;
 
@@ -255,10 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Ratios, Operations_StrokeOpRedo, ::testing::Values(1, 2
 TEST(Operations_StrokeOp, RedoAfterOverpaintingRecordsTheNewerPixels)
 {
     cv::Mat target = cv::Mat::zeros(20, 20, CV_8UC3);
-    cv::Mat work, aux;
-    CStrokeOp op(&work, &aux);
-    StrokeParams params{{0, 5}, {19, 5}, 0x0000FF, 1, 1, {}};
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+    cv::Mat work;
+    CStrokeOp op(&work, StrokeParams{{0, 5}, {19, 5}, 0x0000FF, 1, 1, {}});
+    ASSERT_EQ(1, op.Apply(target));
     op.Undo(target);
     cv::line(target, {0, 5}, {19, 5}, cv::Scalar(0, 255, 0)); // a newer edit under the stroke
     const cv::Mat beforeRedo = target.clone();
@@ -271,8 +327,8 @@ TEST(Operations_StrokeOp, RedoAfterOverpaintingRecordsTheNewerPixels)
 TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
 {
     const cv::Mat before = NoisyMask(cv::Size(16, 16));
-    cv::Mat work, aux;
-    StrokeParams good{{1, 1}, {8, 8}, 0xFFFFFF, 2, 1, {}};
+    cv::Mat work;
+    const StrokeParams good{{1, 1}, {8, 8}, 0xFFFFFF, 2, 1, {}};
     StrokeParams thin = good;
     thin.thickness = 0;
     StrokeParams negative = good;
@@ -286,18 +342,27 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
     farOffMapped.ratio = -16;
     farOffMapped.to = {-33554431, -33554431};
 
-    for (const StrokeParams* params : std::initializer_list<const StrokeParams*>{
-             nullptr, &thin, &negative, &huge, &farOff, &farOffMapped})
+    for (const StrokeParams& params : {thin, negative, huge, farOff, farOffMapped})
     {
         cv::Mat target = before.clone();
-        CStrokeOp op(&work, &aux);
-        EXPECT_EQ(0, op.Apply(target, params, nullptr));
+        CStrokeOp op(&work, params);
+        EXPECT_EQ(0, op.Apply(target));
         EXPECT_EQ(0, op.GetResult());
         EXPECT_TRUE(SameImage(before, target));
-        // Never applied: Redo fails, Undo writes nothing.
+        // Never applied: Redo and Extend fail, Undo writes nothing.
         EXPECT_EQ(0, op.Redo(target));
+        EXPECT_EQ(0, op.Extend(target, good));
         EXPECT_EQ(1, op.Undo(target));
         EXPECT_TRUE(SameImage(before, target));
+
+        // Refused as a later segment: the stroke keeps what it painted.
+        cv::Mat painted = before.clone();
+        CStrokeOp stroke(&work, good);
+        ASSERT_EQ(1, stroke.Apply(painted));
+        const cv::Mat afterFirst = painted.clone();
+        EXPECT_EQ(0, stroke.Extend(painted, params));
+        EXPECT_EQ(1u, stroke.GetSegments().size());
+        EXPECT_TRUE(SameImage(afterFirst, painted));
     }
 
     cv::Mat grey(16, 16, CV_8UC1, cv::Scalar(9));
@@ -305,24 +370,50 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
     for (cv::Mat* target : std::initializer_list<cv::Mat*>{&grey, &empty})
     {
         const cv::Mat copy = target->clone();
-        CStrokeOp op(&work, &aux);
-        EXPECT_EQ(0, op.Apply(*target, &good, nullptr));
+        CStrokeOp op(&work, good);
+        EXPECT_EQ(0, op.Apply(*target));
         EXPECT_TRUE(copy.empty() ? target->empty() : SameImage(copy, *target));
     }
 
-    CStrokeOp noMask(nullptr, &aux);
+    CStrokeOp noMask(nullptr, good);
     cv::Mat target = before.clone();
-    EXPECT_EQ(0, noMask.Apply(target, &good, nullptr));
+    EXPECT_EQ(0, noMask.Apply(target));
     EXPECT_TRUE(SameImage(before, target));
+}
+
+// Apply paints once; once the gesture is over, or the stroke was undone or redone, it takes no
+// more segments.
+TEST(Operations_StrokeOp, TakesSegmentsOnlyWhileItsGestureIsOpen)
+{
+    const StrokeParams first{{1, 1}, {8, 1}, 0xFFFFFF, 1, 1, {}};
+    const StrokeParams next{{8, 1}, {8, 8}, 0xFFFFFF, 1, 1, {}};
+    cv::Mat work;
+    for (const char* end : {"EndGesture", "Undo", "Redo"})
+    {
+        cv::Mat target = cv::Mat::zeros(10, 10, CV_8UC3);
+        CStrokeOp op(&work, first);
+        ASSERT_EQ(1, op.Apply(target));
+        EXPECT_EQ(0, op.Apply(target)) << "a second Apply";
+        ASSERT_EQ(1, op.Extend(target, next));
+        if (std::string(end) == "EndGesture")
+            op.EndGesture();
+        else if (std::string(end) == "Undo")
+            op.Undo(target);
+        else
+            op.Redo(target);
+        const cv::Mat after = target.clone();
+        EXPECT_EQ(0, op.Extend(target, StrokeParams{{8, 8}, {1, 8}, 0xFFFFFF, 1, 1, {}})) << end;
+        EXPECT_EQ(2u, op.GetSegments().size()) << end;
+        EXPECT_TRUE(SameImage(after, target)) << end;
+    }
 }
 
 TEST(Operations_StrokeOp, TheLargestThicknessIsTaken)
 {
     cv::Mat target = NoisyMask(cv::Size(12, 10));
-    cv::Mat work, aux;
-    StrokeParams params{{2, 2}, {9, 7}, 0x00FF00, 32767, 1, {}};
-    CStrokeOp op(&work, &aux);
-    ASSERT_EQ(1, op.Apply(target, &params, nullptr));
+    cv::Mat work;
+    CStrokeOp op(&work, StrokeParams{{2, 2}, {9, 7}, 0x00FF00, 32767, 1, {}});
+    ASSERT_EQ(1, op.Apply(target));
     // A line that thick covers the whole small mask, and every pixel is kept for the undo.
     EXPECT_EQ(op.GetBackups().size(), 120u);
     EXPECT_EQ(0, cv::norm(target, cv::Mat(10, 12, CV_8UC3, cv::Scalar(0, 255, 0)), cv::NORM_INF));

@@ -3,11 +3,16 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "operations/ImageOp.h"
+#include "tests/support/TestOutput.h"
 
 // A colour mask with a different, reproducible colour in every pixel, so that any restore to the
 // wrong place or with channels mixed up shows.
@@ -40,6 +45,28 @@ inline std::vector<PixelBackup> ReferenceRecords(const cv::Mat& drawn, const cv:
 inline bool SameImage(const cv::Mat& a, const cv::Mat& b)
 {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// SameImage as an assertion that names the differing pixels and saves both pictures.
+inline ::testing::AssertionResult ShowsExpected(const cv::Mat& actual, const cv::Mat& expected,
+                                                const std::string& name)
+{
+    if (SameImage(actual, expected))
+        return ::testing::AssertionSuccess();
+    const std::filesystem::path dir = TestOutputArea("operations");
+    const std::string stem = CurrentTestName() + "_" + name;
+    cv::imwrite((dir / (stem + "_actual.png")).string(), actual);
+    cv::imwrite((dir / (stem + "_expected.png")).string(), expected);
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (actual.size() != expected.size() || actual.type() != expected.type())
+        failure << "the pictures differ in size or type";
+    else
+    {
+        cv::Mat diff;
+        cv::absdiff(actual, expected, diff);
+        failure << cv::countNonZero(diff.reshape(1)) << " channel values differ";
+    }
+    return failure << "; pictures saved as " << (dir / stem).string() << "_*.png";
 }
 
 // State of the view's scratch mask when an edit starts: it may have never been sized, or hold

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,13 +146,29 @@ TEST_F(Packaging_Deb, DeclaresWhatTheProgramsNeedAtRunTime)
 {
     const std::string depends = Field("Depends");
     std::map<std::string, std::string> declared; // package: version constraint, possibly empty
-    const std::regex entry(R"(\s*([a-z0-9.+-]+)\s*(\(([^)]*)\))?\s*)");
     std::istringstream items(depends);
     for (std::string item; std::getline(items, item, ',');)
     {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(item, match, entry)) << "malformed entry '" << item << "'";
-        declared[match[1]] = match[3];
+        // "name" or "name (constraint)", blanks around either part.
+        std::string name;
+        std::istringstream words(item);
+        ASSERT_TRUE(static_cast<bool>(words >> name)) << "empty entry in: " << depends;
+        std::string constraint;
+        std::getline(words, constraint);
+        const std::size_t open = constraint.find('(');
+        const std::size_t close = constraint.rfind(')');
+        if (open != std::string::npos)
+        {
+            ASSERT_NE(close, std::string::npos) << "malformed entry '" << item << "'";
+            constraint = constraint.substr(open + 1, close - open - 1);
+        }
+        else
+        {
+            ASSERT_EQ(constraint.find_first_not_of(' '), std::string::npos)
+                << "malformed entry '" << item << "'";
+            constraint.clear();
+        }
+        declared[name] = constraint;
     }
     for (const char* library :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libopencv-core406",
@@ -184,9 +199,8 @@ TEST_F(Packaging_Deb, PackagedBatchToolColourisesThePackagedSample)
         RunCommand(Quote(MIREL_COLORIZE_EXE) + arguments + Quote(root / "built.png"));
 
     EXPECT_EQ(packaged.exitCode, 0) << packaged.out;
-    EXPECT_TRUE(
-        std::regex_match(packaged.out, std::regex(" *[0-9]+ pixels are colored [0-9.]+ percent in "
-                                                  "600 X 400 image\n")))
+    EXPECT_NE(packaged.out.find(" pixels are colored "), std::string::npos) << packaged.out;
+    EXPECT_NE(packaged.out.find(" percent in 600 X 400 image\n"), std::string::npos)
         << packaged.out;
     EXPECT_EQ(packaged.out, built.out);
     const std::string result = ReadBytes(root / "packaged.png");

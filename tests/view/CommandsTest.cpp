@@ -112,7 +112,8 @@ TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
 TEST_F(View_Commands, ClearEmptiesBothListsAndTheMask)
 {
     Open(160, 120);
-    Drag({{10, 10}, {30, 30}, {50, 20}});
+    Drag({{10, 10}, {30, 30}});
+    Drag({{50, 20}, {70, 30}});
     m_view->OnCommand(ID_UNDO_OPERATION);
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     ASSERT_EQ(m_view->m_history.GetRedoList().size(), 1u);

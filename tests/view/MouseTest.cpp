@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <opencv2/imgproc.hpp>
+
 #include "operations/EraseOp.h"
 #include "operations/StrokeOp.h"
 #include "tests/view/ViewFixture.h"
@@ -19,22 +21,28 @@ const CStrokeOp* StrokeAt(const CMirelView& view, std::size_t index)
 }
 } // namespace
 
-TEST_F(View_Mouse, ALineDragPaintsOneOperationPerMove)
+// One drag, press to release, is one step: Undo gives back the mask from before the press, Redo
+// the whole stroke; its segments are painted in order, one per move.
+TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
 {
     Open(200, 150);
     m_view->OnCommand(ID_LINE_1);
-    Drag({{10, 10}, {12, 10}, {15, 11}});
+    const cv::Mat blank = m_view->m_pScribble.clone();
+    Drag({{10, 10}, {12, 10}, {15, 11}, {40, 60}, {12, 30}});
 
     const auto& undo = m_view->m_history.GetUndoList();
-    ASSERT_EQ(undo.size(), 2u);
-    const CStrokeOp* first = StrokeAt(*m_view, 0);
-    const CStrokeOp* second = StrokeAt(*m_view, 1);
-    ASSERT_TRUE(first && second) << "the press must not erase with a line tool";
-    EXPECT_EQ(first->GetParams().from, cv::Point(10, 10));
-    EXPECT_EQ(first->GetParams().to, cv::Point(12, 10));
-    EXPECT_EQ(second->GetParams().from, cv::Point(12, 10));
-    EXPECT_EQ(second->GetParams().to, cv::Point(15, 11));
-    EXPECT_EQ(first->GetParams().colour, 255u);
+    ASSERT_EQ(undo.size(), 1u);
+    const CStrokeOp* stroke = StrokeAt(*m_view, 0);
+    ASSERT_TRUE(stroke) << "the press must not erase with a line tool";
+    const std::vector<StrokeSegment>& segments = stroke->GetSegments();
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[0].from, cv::Point(10, 10));
+    EXPECT_EQ(segments[0].to, cv::Point(12, 10));
+    EXPECT_EQ(segments[1].from, cv::Point(12, 10));
+    EXPECT_EQ(segments[1].to, cv::Point(15, 11));
+    EXPECT_EQ(segments[3].to, cv::Point(12, 30));
+    EXPECT_EQ(segments[0].colour, 255u);
+    EXPECT_EQ(m_view->GetUndoText(), "Undo Stroke");
 
     // Pure red in the mask and on the canvas, grey elsewhere.
     EXPECT_EQ(m_view->m_pScribble.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
@@ -43,24 +51,104 @@ TEST_F(View_Mouse, ALineDragPaintsOneOperationPerMove)
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_EQ(m_record.canvas.pixelColor(11, 10), QColor(255, 0, 0)) << "the pane is shown it";
     SaveScreenshot(m_record.canvas, "canvas-stroke.png");
+    const cv::Mat painted = m_view->m_pScribble.clone();
+
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(blank, m_view->m_pScribble, cv::NORM_INF), 0) << "one undo, whole stroke";
+    EXPECT_FALSE(m_view->IsMaskModified());
+    EXPECT_EQ(m_view->GetRedoText(), "Redo Stroke");
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::norm(painted, m_view->m_pScribble, cv::NORM_INF), 0);
 }
 
-TEST_F(View_Mouse, AnEraserDragErasesOnceAtThePressPoint)
+// The eraser erases along its whole drag, a square at every pixel step, as one step.
+TEST_F(View_Mouse, AnEraserDragErasesAlongItsPathAsOneStep)
 {
     Open(300, 250);
-    ASSERT_TRUE(m_view->LoadMask(cv::Mat(250, 300, CV_8UC3, cv::Scalar(0, 0, 255))));
+    const cv::Mat red(250, 300, CV_8UC3, cv::Scalar(0, 0, 255));
+    ASSERT_TRUE(m_view->LoadMask(red));
     m_view->OnCommand(ID_ERASER_9);
-    Drag({{10, 10}, {100, 100}, {200, 200}});
+    Drag({{10, 10}, {100, 100}, {200, 100}});
 
     const auto& undo = m_view->m_history.GetUndoList();
     ASSERT_EQ(undo.size(), 2u); // the load, then the erase
     const auto* erase = dynamic_cast<const CEraseOp*>(undo.back().get());
     ASSERT_NE(erase, nullptr);
-    EXPECT_EQ(erase->GetParams().point, cv::Point(10, 10));
-    // A 9 x 9 black square around (10, 10), red everywhere else.
-    cv::Mat expected(250, 300, CV_8UC3, cv::Scalar(0, 0, 255));
-    expected(cv::Rect(6, 6, 9, 9)).setTo(cv::Scalar::all(0));
+    ASSERT_EQ(erase->GetSegments().size(), 3u); // the press and two moves
+    EXPECT_EQ(erase->GetSegments()[0].from, cv::Point(10, 10));
+    EXPECT_EQ(m_view->GetUndoText(), "Undo Erase");
+
+    // A band 9 pixels wide along the path, red beyond it.
+    cv::Mat centres = cv::Mat::zeros(250, 300, CV_8UC1);
+    cv::line(centres, {10, 10}, {100, 100}, cv::Scalar(255), 1, cv::LINE_8, 0);
+    cv::line(centres, {100, 100}, {200, 100}, cv::Scalar(255), 1, cv::LINE_8, 0);
+    cv::Mat band;
+    cv::dilate(centres, band, cv::Mat::ones(9, 9, CV_8UC1));
+    cv::Mat expected = red.clone();
+    expected.setTo(cv::Scalar::all(0), band);
     EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 150),
+              m_view->m_pGrey3.at<cv::Vec3b>(100, 150))
+        << "the canvas shows the grey image where the eraser went";
+
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(red, m_view->m_pScribble, cv::NORM_INF), 0);
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
+}
+
+// Undo and Redo wait while a drag paints: they are disabled, and Ctrl+Z then takes nothing, so
+// no half stroke is ever undone. After the release the whole stroke is one undo.
+TEST_F(View_Mouse, UndoAndRedoWaitWhileADragPaints)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_3);
+    Drag({{10, 10}, {60, 10}});
+    const cv::Mat afterFirst = m_view->m_pScribble.clone();
+    Drag({{10, 120}, {60, 120}});
+    m_view->OnCommand(ID_UNDO_OPERATION); // the second stroke, to redo
+    ASSERT_TRUE(Enabled(ID_UNDO_OPERATION));
+    ASSERT_TRUE(Enabled(ID_REDO_OPERATION));
+
+    Press(20, 50);
+    MoveTo(80, 50);
+    EXPECT_FALSE(Enabled(ID_UNDO_OPERATION));
+    EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
+    EXPECT_EQ(m_view->GetUndoText(), "Undo");
+    EXPECT_EQ(m_view->GetRedoText(), "Redo");
+    const cv::Mat midDrag = m_view->m_pScribble.clone();
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::norm(midDrag, m_view->m_pScribble, cv::NORM_INF), 0);
+
+    MoveTo(80, 90);
+    Release(80, 90);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    EXPECT_EQ(m_view->GetUndoText(), "Undo Stroke");
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(afterFirst, m_view->m_pScribble, cv::NORM_INF), 0);
+}
+
+// A save in the middle of a drag writes what the drag painted so far, which becomes a step of
+// its own: undoing the rest of the drag brings back the saved state, clean again.
+TEST_F(View_Mouse, ASaveDuringADragSplitsItWhereTheFileWasWritten)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_3);
+    Press(20, 50);
+    MoveTo(80, 50);
+    const std::string path = (m_dir / "mid-drag.png").string();
+    ASSERT_TRUE(m_view->SaveMask(path));
+    EXPECT_FALSE(m_view->IsMaskModified());
+    const cv::Mat saved = m_view->m_pScribble.clone();
+
+    MoveTo(80, 120);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    Release(80, 120);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(saved, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_FALSE(m_view->IsMaskModified());
 }
 
 TEST_F(View_Mouse, OtherButtonsNeitherPaintNorEndALeftDrag)
@@ -78,7 +166,7 @@ TEST_F(View_Mouse, OtherButtonsNeitherPaintNorEndALeftDrag)
     m_view->OnCanvasMoved(QPoint(20, 10), Qt::LeftButton | Qt::MiddleButton);
     Release(20, 10);
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the left drag went on";
-    EXPECT_EQ(StrokeAt(*m_view, 0)->GetParams().from, cv::Point(10, 10));
+    EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().front().from, cv::Point(10, 10));
 }
 
 TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
@@ -139,7 +227,7 @@ TEST_F(View_Mouse, ADragLeavingTheCanvasPaintsUpToItsEdge)
     Open(200, 150);
     Drag({{100, 100}, {250, 100}});
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
-    EXPECT_EQ(StrokeAt(*m_view, 0)->GetParams().to, cv::Point(199, 100));
+    EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().back().to, cv::Point(199, 100));
 }
 
 TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
@@ -217,15 +305,18 @@ class View_MouseLostRelease : public ViewTest, public testing::WithParamInterfac
 {
 };
 
-// However the release goes missing, the drag ends there: the moves that follow paint nothing,
-// and the next press starts a stroke of its own.
+// However the release goes missing, the drag ends there: the stroke so far is one step, the
+// moves that follow paint nothing, and the next press starts a stroke of its own.
 TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
 {
     Open(200, 150);
     m_view->OnCommand(ID_LINE_3);
+    const cv::Mat blank = m_view->m_pScribble.clone();
     Press(10, 10);
     MoveTo(30, 20);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    MoveTo(50, 20);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "the stroke is still being painted";
+    EXPECT_TRUE(m_view->IsMaskModified());
 
     GetParam().lose(*m_view);
     m_bHeld = false;
@@ -234,12 +325,17 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
         MoveTo(p.x, p.y);
     EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0)
         << "a move without a button painted";
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().size(), 2u);
     EXPECT_EQ(m_view->m_bButtonDown, 0);
 
     Drag({{100, 100}, {110, 105}});
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
-    EXPECT_EQ(StrokeAt(*m_view, 1)->GetParams().from, cv::Point(100, 100));
+    EXPECT_EQ(StrokeAt(*m_view, 1)->GetSegments().front().from, cv::Point(100, 100));
+
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(blank, m_view->m_pScribble, cv::NORM_INF), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,21 +362,23 @@ TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore
         << "a move without a button drew a rubber band";
 }
 
-// The handlers that a gesture reaches, in their order: a press erases (with an eraser) and
-// becomes the drag's start, each move paints a segment from the previous point and tracks the
-// rectangle, the release zooms and solves the selection from the start to the last move.
+// The handlers that a gesture reaches, in their order: a press begins an erase (with an eraser)
+// and becomes the drag's start, each move extends the drag from the previous point and tracks
+// the rectangle, the release records the drag's step, zooms and solves the selection from the
+// start to the last move.
 TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
 {
     Open(200, 150);
     m_view->OnCommand(ID_ERASER_3);
     Press(10, 20);
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the press erased";
+    EXPECT_NE(m_view->m_pOpenErase, nullptr) << "the press began an erase";
     EXPECT_EQ(m_view->m_ptStart, cv::Point(10, 20));
     m_view->OnCommand(ID_ZOOM_IN);
     MoveTo(30, 40);
     EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 20, 20, 20)) << "the move tracked the rectangle";
     Release(35, 45);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the release recorded the erase";
     EXPECT_EQ(m_view->m_nZoom, 2) << "the release zoomed";
 
     // A click without a move ends at the previous drag's last point.

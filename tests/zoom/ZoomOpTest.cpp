@@ -116,8 +116,7 @@ TEST_P(Zoom_ZoomOpRender, PlacesTheWindowAndFillsTheWholeDisplay)
     const cv::Mat reference = src.clone();
 
     CZoomOp zoom;
-    ZoomParams params{c.centre.x, c.centre.y, c.ratio, 3};
-    ASSERT_EQ(1, zoom.Apply(dst, &params, &src));
+    ASSERT_EQ(1, zoom.Render(dst, ZoomParams{c.centre.x, c.centre.y, c.ratio}, src));
     EXPECT_EQ(1, zoom.GetResult());
 
     const ZoomViewport vp = zoom.GetViewport();
@@ -166,8 +165,8 @@ TEST(Zoom_ZoomOp, BlackStripsOfAMagnifiedDisplay)
     const cv::Mat src(300, 400, CV_8UC3, cv::Scalar(10, 20, 30));
     cv::Mat dst = Noise({403, 200}, CV_8UC3, 5);
     CZoomOp zoom;
-    ZoomParams params{200, 150, 4, 3};
-    ASSERT_EQ(1, zoom.Apply(dst, &params, &src));
+    ZoomParams params{200, 150, 4};
+    ASSERT_EQ(1, zoom.Render(dst, params, src));
     // 100 columns of 4: one black column on the left, two on the right.
     EXPECT_EQ(0, cv::countNonZero(dst.col(0).reshape(1)));
     EXPECT_EQ(0, cv::countNonZero(dst.colRange(401, 403).reshape(1)));
@@ -176,7 +175,7 @@ TEST(Zoom_ZoomOp, BlackStripsOfAMagnifiedDisplay)
     // Ratio 2 with an odd width: no left strip, the rightmost column black.
     cv::Mat odd = Noise({101, 80}, CV_8UC3, 6);
     params.ratio = 2;
-    ASSERT_EQ(1, zoom.Apply(odd, &params, &src));
+    ASSERT_EQ(1, zoom.Render(odd, params, src));
     EXPECT_EQ(0, zoom.GetViewport().offsetX);
     EXPECT_EQ(0, cv::countNonZero(odd.col(100).reshape(1)));
     EXPECT_EQ(100 * 80, cv::countNonZero(odd.colRange(0, 100).reshape(1)) / 3);
@@ -195,8 +194,7 @@ TEST(Zoom_ZoomOp, MapToImagePassesPointsThroughUntilTheFirstRendering)
     // Reset after a rendering brings the pass-through back.
     const cv::Mat src = Noise({400, 300}, CV_8UC3, 1);
     cv::Mat dst(100, 100, CV_8UC3);
-    ZoomParams params{200, 150, 2, 3};
-    ASSERT_EQ(1, zoom.Apply(dst, &params, &src));
+    ASSERT_EQ(1, zoom.Render(dst, ZoomParams{200, 150, 2}, src));
     zoom.Reset();
     cv::Point out;
     EXPECT_TRUE(zoom.MapToImage(-3, 900, &out));
@@ -218,8 +216,7 @@ TEST(Zoom_ZoomOp, MapToImageUsesTheLastRenderingAndTestsTheRange)
     const cv::Mat src = Noise({400, 300}, CV_8UC3, 1);
     cv::Mat dst(200, 403, CV_8UC3);
     CZoomOp zoom;
-    ZoomParams params{200, 150, 4, 3}; // viewport (1, 0, 150, 125)
-    ASSERT_EQ(1, zoom.Apply(dst, &params, &src));
+    ASSERT_EQ(1, zoom.Render(dst, ZoomParams{200, 150, 4}, src)); // viewport (1, 0, 150, 125)
     const MapCase magnified[] = {
         {{0, 0}, {150, 125}, true}, // in the left strip: the first shown column
         {{4, 3}, {150, 125}, true},     {{5, 4}, {151, 126}, true},
@@ -234,8 +231,7 @@ TEST(Zoom_ZoomOp, MapToImageUsesTheLastRenderingAndTestsTheRange)
     }
 
     cv::Mat small(40, 50, CV_8UC3);
-    params = ZoomParams{200, 150, -4, 3}; // viewport (0, 0, 100, 70)
-    ASSERT_EQ(1, zoom.Apply(small, &params, &src));
+    ASSERT_EQ(1, zoom.Render(small, ZoomParams{200, 150, -4}, src)); // viewport (0, 0, 100, 70)
     const MapCase reduced[] = {
         {{0, 0}, {100, 70}, true},
         {{49, 39}, {296, 226}, true},
@@ -256,7 +252,6 @@ struct RefusalCase
     int sourceType;
     int displayType;
     int ratio;
-    int channels;
 };
 
 std::ostream& operator<<(std::ostream& os, const RefusalCase& c)
@@ -268,80 +263,80 @@ class Zoom_ZoomOpRefusal : public ::testing::TestWithParam<RefusalCase>
 {
 };
 
-// A refused rendering draws nothing and keeps the viewport of the last good one, while the
-// stored parameters already hold the new values.
-TEST_P(Zoom_ZoomOpRefusal, LeavesDisplayAndViewportAlone)
+// A refused rendering draws nothing and leaves the renderer as the last good one left it: its
+// parameters, viewport and mapping stay together.
+TEST_P(Zoom_ZoomOpRefusal, LeavesDisplayAndRendererAlone)
 {
     const RefusalCase& c = GetParam();
     const cv::Mat src = Noise({400, 300}, CV_8UC3, 1);
     cv::Mat dst(100, 100, CV_8UC3);
     CZoomOp zoom;
-    ZoomParams good{200, 150, 2, 3};
-    ASSERT_EQ(1, zoom.Apply(dst, &good, &src));
+    ASSERT_EQ(1, zoom.Render(dst, ZoomParams{200, 150, 2}, src));
     const ZoomViewport before = zoom.GetViewport();
+    cv::Point mappedBefore;
+    zoom.MapToImage(30, 40, &mappedBefore);
 
     const cv::Mat badSrc = Noise({400, 300}, c.sourceType, 3);
     cv::Mat badDst = Noise({100, 100}, c.displayType, 4);
     const cv::Mat untouched = badDst.clone();
-    ZoomParams params{10, 20, c.ratio, c.channels};
-    EXPECT_EQ(0, zoom.Apply(badDst, &params, &badSrc));
+    EXPECT_EQ(0, zoom.Render(badDst, ZoomParams{10, 20, c.ratio}, badSrc));
     EXPECT_EQ(0, zoom.GetResult());
     EXPECT_EQ(0, cv::norm(untouched, badDst, cv::NORM_INF));
     EXPECT_EQ(before.originX, zoom.GetViewport().originX);
     EXPECT_EQ(before.originY, zoom.GetViewport().originY);
-    EXPECT_EQ(c.ratio, zoom.GetParams().ratio);
-    EXPECT_EQ(10, zoom.GetParams().centreX);
-    EXPECT_EQ(0, zoom.Redo(badDst));
+    EXPECT_EQ(2, zoom.GetParams().ratio);
+    EXPECT_EQ(200, zoom.GetParams().centreX);
+    cv::Point mapped;
+    zoom.MapToImage(30, 40, &mapped);
+    EXPECT_EQ(mappedBefore, mapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Zoom_ZoomOpRefusal,
-                         ::testing::Values(RefusalCase{"OneChannelDisplay", CV_8UC3, CV_8UC1, 2, 3},
-                                           RefusalCase{"OneChannelSource", CV_8UC1, CV_8UC3, 2, 3},
-                                           RefusalCase{"FourChannelsAsked", CV_8UC4, CV_8UC4, 2, 4},
-                                           RefusalCase{"OneChannelAsked", CV_8UC1, CV_8UC1, 1, 1},
-                                           RefusalCase{"SixteenBitImages", CV_16UC3, CV_16UC3, 2,
-                                                       3},
-                                           RefusalCase{"RatioZero", CV_8UC3, CV_8UC3, 0, 3},
-                                           RefusalCase{"RatioMinusOne", CV_8UC3, CV_8UC3, -1, 3}),
+                         ::testing::Values(RefusalCase{"OneChannelDisplay", CV_8UC3, CV_8UC1, 2},
+                                           RefusalCase{"OneChannelSource", CV_8UC1, CV_8UC3, 2},
+                                           RefusalCase{"FourChannels", CV_8UC4, CV_8UC4, 2},
+                                           RefusalCase{"OneChannel", CV_8UC1, CV_8UC1, 1},
+                                           RefusalCase{"SixteenBitImages", CV_16UC3, CV_16UC3, 2},
+                                           RefusalCase{"RatioZero", CV_8UC3, CV_8UC3, 0},
+                                           RefusalCase{"RatioMinusOne", CV_8UC3, CV_8UC3, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Zoom_ZoomOp, RefusesMissingImagesAndParameters)
+TEST(Zoom_ZoomOp, RefusesMissingImages)
 {
     cv::Mat dst = Noise({50, 50}, CV_8UC3, 4);
     const cv::Mat untouched = dst.clone();
     const cv::Mat empty;
     const cv::Mat src = Noise({100, 100}, CV_8UC3, 1);
-    ZoomParams params{50, 50, 2, 3};
     CZoomOp zoom;
-    EXPECT_EQ(0, zoom.Apply(dst, &params, nullptr));
-    EXPECT_EQ(0, zoom.Apply(dst, &params, &empty));
-    EXPECT_EQ(0, zoom.Apply(dst, nullptr, &src));
+    EXPECT_EQ(0, zoom.Render(dst, ZoomParams{50, 50, 2}, empty));
     EXPECT_EQ(0, cv::norm(untouched, dst, cv::NORM_INF));
     cv::Mat noDisplay;
-    EXPECT_EQ(0, zoom.Apply(noDisplay, &params, &src));
+    EXPECT_EQ(0, zoom.Render(noDisplay, ZoomParams{50, 50, 2}, src));
     EXPECT_TRUE(noDisplay.empty());
+    cv::Point out;
+    EXPECT_TRUE(zoom.MapToImage(-4, 7, &out)) << "still no rendering: points pass through";
+    EXPECT_EQ(cv::Point(-4, 7), out);
 }
 
-TEST(Zoom_ZoomOp, RedoRendersTheNewSourceWithTheStoredZoom)
+// The canvas renders the grey image on a zoom, then the mask again after each edit with the
+// stored parameters: both come out in the same window.
+TEST(Zoom_ZoomOp, ASecondSourceWithTheStoredParametersShowsTheSameWindow)
 {
     const cv::Mat grey = Noise({400, 300}, CV_8UC3, 1);
     const cv::Mat scribble = Noise({400, 300}, CV_8UC3, 2);
     cv::Mat dispGrey(120, 160, CV_8UC3);
     cv::Mat dispScribble = Noise({160, 120}, CV_8UC3, 3);
     CZoomOp zoom;
-    ZoomParams params{300, 200, 2, 3};
-    ASSERT_EQ(1, zoom.Apply(dispGrey, &params, &grey));
+    ASSERT_EQ(1, zoom.Render(dispGrey, ZoomParams{300, 200, 2}, grey));
     const ZoomViewport vp = zoom.GetViewport();
 
-    EXPECT_EQ(0, zoom.Undo(dispGrey));
-    zoom.SetSource(&scribble);
-    ASSERT_EQ(1, zoom.Redo(dispScribble));
+    ASSERT_EQ(1, zoom.Render(dispScribble, zoom.GetParams(), scribble));
     EXPECT_EQ(vp.originX, zoom.GetViewport().originX);
     EXPECT_EQ(vp.originY, zoom.GetViewport().originY);
     EXPECT_TRUE(ShowsExpected(dispScribble, ExpectedDisplay(scribble, {160, 120}, 2, vp),
-                              "zoom_redo_scribble"));
+                              "zoom_second_source_scribble"));
     EXPECT_TRUE(
-        ShowsExpected(dispGrey, ExpectedDisplay(grey, {160, 120}, 2, vp), "zoom_redo_grey"));
+        ShowsExpected(dispGrey, ExpectedDisplay(grey, {160, 120}, 2, vp), "zoom_second_source_grey"));
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// The time the quality form adds to a run: its steps (smoothing the grey image, estimating the
+// grain, fitting the filter, composing) on a 12 megapixel photograph, for the full run (scale 1)
+// and the fast run (scale 4), at 1 and 8 threads and on all cores; the blend solve itself is made
+// once, outside the timing. Whole runs of both forms are timed beside them on the 12 MP fast run
+// and the 1 MP full run, where the solve is short enough for the difference to show.
+
+#include "engine/BandWorkers.h"
+#include "engine/BlendSolver.h"
+#include "engine/ChromaRefiner.h"
+#include "engine/QualityFilters.h"
+#include "engine/QualitySolver.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace
+{
+struct Case
+{
+    cv::Mat grey;
+    cv::Mat mask;
+};
+
+cv::Size SizeFor(int megapixels)
+{
+    return megapixels == 1 ? cv::Size(1155, 866) : cv::Size(4000, 3000);
+}
+
+// The coffee photograph upscaled, grain of deviation 10 added to its grey image, and strokes
+// about 24 pixels long and 3 wide in its own colours over about 1% of the pixels.
+const Case& CaseFor(int megapixels)
+{
+    static std::map<int, Case> cases;
+    const auto found = cases.find(megapixels);
+    if (found != cases.end())
+        return found->second;
+    const cv::Mat photo = cv::imread(std::string(MIREL_PHOTOS) + "/coffee.png", cv::IMREAD_COLOR);
+    if (photo.empty())
+    {
+        std::fprintf(stderr, "cannot read %s/coffee.png\n", MIREL_PHOTOS);
+        std::exit(1);
+    }
+    Case c;
+    cv::Mat colour;
+    cv::resize(photo, colour, SizeFor(megapixels), 0, 0, cv::INTER_LINEAR);
+    cv::Mat clean;
+    cv::cvtColor(colour, clean, cv::COLOR_BGR2GRAY);
+    cv::Mat grain(clean.size(), CV_16SC1);
+    cv::randn(grain, 0, 10);
+    clean.convertTo(c.grey, CV_16SC1);
+    c.grey += grain;
+    c.grey.convertTo(c.grey, CV_8UC1);
+    c.mask = cv::Mat::zeros(colour.size(), CV_8UC3);
+    std::mt19937 random(7);
+    const long strokes = static_cast<long>(colour.total() / 7000);
+    for (long i = 0; i < strokes; ++i)
+    {
+        const cv::Point a(static_cast<int>(random() % colour.cols),
+                          static_cast<int>(random() % colour.rows));
+        const double angle = (random() % 360) * CV_PI / 180;
+        const cv::Point b(a.x + static_cast<int>(24 * std::cos(angle)),
+                          a.y + static_cast<int>(24 * std::sin(angle)));
+        const cv::Vec3b bgr = colour.at<cv::Vec3b>(a);
+        cv::line(c.mask, a, b, cv::Scalar(bgr[0], bgr[1], bgr[2]) + cv::Scalar::all(1), 3);
+    }
+    return cases.emplace(megapixels, std::move(c)).first->second;
+}
+
+int ThreadsArg(const benchmark::State& state)
+{
+    return static_cast<int>(state.range(1));
+}
+
+// The steps that the quality form adds, exactly as CQualitySolver::Run takes them.
+void BM_QualitySteps(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    const int threads = ThreadsArg(state);
+    const Case& c = CaseFor(12);
+    const cv::Rect whole(0, 0, c.grey.cols, c.grey.rows);
+    cv::Mat smooth;
+    {
+        CBandWorkers workers(threads);
+        quality::SmoothGrey(c.grey, whole, smooth, workers);
+    }
+    CBlendSolver solver;
+    solver.SolveChroma(smooth, c.mask, scale, {0, 0, 0, 0});
+    const SolveRegion working = solver.GetWorkingRegion();
+    const cv::Rect written(0, 0, working.width * scale, working.height * scale);
+    cv::Mat result(c.grey.size(), CV_8UC3);
+    CChromaRefiner refiner;
+    for (auto _ : state)
+    {
+        CBandWorkers workers(threads);
+        quality::SmoothGrey(c.grey, whole, smooth, workers);
+        const double grain = quality::EstimateGrain(c.grey(written), workers);
+        const cv::Mat guide = smooth(written);
+        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, workers);
+        cv::Mat dest = result(written);
+        refiner.Compose(dest, c.grey(written), guide, {0, 0},
+                        CQualitySolver::kLumShiftPerGrain * grain, workers);
+        benchmark::DoNotOptimize(dest.data);
+    }
+    const double pixels = static_cast<double>(c.grey.total());
+    state.counters["MP/s"] =
+        benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["filter bytes/px"] =
+        static_cast<double>(smooth.total() + refiner.GetMemoryBytes()) / pixels;
+}
+
+// A whole run of either form (form 0 exact, 1 quality) on a kept solver.
+void BM_Run(benchmark::State& state)
+{
+    const int megapixels = static_cast<int>(state.range(0));
+    const int scale = static_cast<int>(state.range(1));
+    const bool quality = state.range(2) != 0;
+    const Case& c = CaseFor(megapixels);
+    cv::Mat result(c.grey.size(), CV_8UC3);
+    CBlendSolver exact;
+    CQualitySolver refined;
+    refined.SetRefineThreadCount(8);
+    CChromaSolver& solver = quality ? static_cast<CChromaSolver&>(refined) : exact;
+    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
+    const double pixels = static_cast<double>(c.grey.total());
+    state.counters["MP/s"] =
+        benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+    if (quality)
+        state.counters["filter bytes/px"] =
+            static_cast<double>(refined.GetRefineMemoryBytes()) / pixels;
+}
+} // namespace
+
+BENCHMARK(BM_QualitySteps)
+    ->ArgNames({"scale", "threads"})
+    ->ArgsProduct({{1, 4},
+                   {1, 8, static_cast<long>(std::max(1u, std::thread::hardware_concurrency()))}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Run)
+    ->ArgNames({"MP", "scale", "quality"})
+    ->Args({12, 4, 0})
+    ->Args({12, 4, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

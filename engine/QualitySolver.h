@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/BlendSolver.h"
+#include "engine/ChromaRefiner.h"
+
+#include <cstddef>
+
+// The quality form of the blend solver's full, fast and region runs: closer to the true colours,
+// above all on grainy photographs, at about the exact run's speed. Three steps differ from the exact
+// run (CBlendSolver::Run, which stays as it is):
+//   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
+//      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
+//      across weak edges;
+//   2. the blended chroma is refined by a guided filter with the smoothed grey as its guide
+//      (CChromaRefiner), which also brings the chroma of a fast run back to full size along the
+//      grey image's edges instead of in s x s blocks;
+//   3. the result is composed on the real grey image: its luminance is the grey image's within
+//      the rounding of the channels, except that a colour which would leave the RGB cube may
+//      shift its luminance by up to half the grain estimated from the image (a shift the grain
+//      itself hides) before its chroma is reduced to fit. The exact run clips such colours.
+//
+// Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
+// (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
+// 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
+// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach), moved
+// out to the filter's grid as a run over the whole image lays it and kept within the image, so
+// that its edges are filtered as in that run and show no seam; scribbles in that margin
+// therefore take part. The result is the same for every thread count.
+class CQualitySolver : public CBlendSolver
+{
+public:
+    // Moved luminance per grey level of estimated grain (standard deviation).
+    static constexpr double kLumShiftPerGrain = 0.5;
+
+    CQualitySolver() = default;
+
+    int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
+            SolveRegion region) override;
+    void ReleaseBuffers() override;
+
+    // Threads for the smoothing, the grain estimate, the filter and the composition: 0 (the
+    // default) uses all cores, 1 runs them on the calling thread; a small rectangle takes fewer.
+    void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
+    int GetRefineThreadCount() const { return m_nRefineThreads; }
+
+    // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
+    // levels (quality::EstimateGrain); 0 when the run solved nothing.
+    double GetGrainEstimate() const { return m_dGrain; }
+
+    // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
+    // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
+    // run) and the filter's grid planes (44 per cell of at least 8 x 8 pixels of the solved
+    // rectangle). 0 when released.
+    std::size_t GetRefineMemoryBytes() const;
+
+private:
+    // The blend solver's status line for the working rectangle (in the solver's coordinates at
+    // scale s), when the solve itself covered more.
+    void ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const;
+
+    int m_nRefineThreads = 0;
+    double m_dGrain = 0.0;
+    cv::Mat m_pSmoothGrey;
+    CChromaRefiner m_refiner;
+};
