@@ -1,5 +1,7 @@
 #include "zoom/ZoomOp.h"
 
+#include "zoom/ViewportMath.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,7 @@ void CZoomOp::Reset()
     m_params = ZoomParams{};
     m_viewport = ZoomViewport{};
     m_sourceSize = cv::Size();
+    m_destinationSize = cv::Size();
 }
 
 int CZoomOp::Render(cv::Mat& destination, const ZoomParams& params, const cv::Mat& source)
@@ -39,6 +42,7 @@ int CZoomOp::Render(cv::Mat& destination, const ZoomParams& params, const cv::Ma
 
     m_params = params;
     m_sourceSize = source.size();
+    m_destinationSize = destination.size();
     if (params.ratio >= 2)
         RenderMagnified(source, destination, params.ratio);
     else if (params.ratio <= -2)
@@ -66,51 +70,14 @@ bool CZoomOp::MapToImage(int x, int y, cv::Point* out) const
            out->y < m_sourceSize.height;
 }
 
-void CZoomOp::ComputeOrigin(const cv::Mat& src, int factor, int dw, int dh)
-{
-    const std::int64_t sw = src.cols;
-    const std::int64_t sh = src.rows;
-    std::int64_t originX = 0;
-    std::int64_t originY = 0;
-    if (factor >= 1)
-    {
-        // Pushed against the right or bottom edge, the window stops one pixel short of it.
-        const std::int64_t ww = dw / factor;
-        const std::int64_t wh = dh / factor;
-        originX = std::max<std::int64_t>(0, m_params.centreX - ww / 2);
-        if (originX + ww >= sw)
-            originX = sw - ww - 1;
-        originY = std::max<std::int64_t>(0, m_params.centreY - wh / 2);
-        if (originY + wh >= sh)
-            originY = sh - wh - 1;
-    }
-    else
-    {
-        const std::int64_t k = -std::int64_t{factor};
-        const std::int64_t ww = k * dw;
-        const std::int64_t wh = k * dh;
-        originX = std::max<std::int64_t>(0, m_params.centreX - ww / 2);
-        if (originX + ww > sw)
-            originX = sw - ww;
-        originY = std::max<std::int64_t>(0, m_params.centreY - wh / 2);
-        if (originY + wh > sh)
-            originY = sh - wh;
-    }
-    // A window wider or taller than the source would start before it; the renderers show what
-    // the source has from its first pixel on and leave the rest black.
-    m_viewport.originX = static_cast<int>(std::max<std::int64_t>(originX, 0));
-    m_viewport.originY = static_cast<int>(std::max<std::int64_t>(originY, 0));
-}
-
 void CZoomOp::RenderMagnified(const cv::Mat& src, cv::Mat& dst, int factor)
 {
     const int dw = dst.cols;
     const int dh = dst.rows;
     const int ww = dw / factor;
     const int wh = dh / factor;
-    m_viewport.offsetX = (dw - factor * ww) / 2;
-    m_viewport.offsetY = (dh - factor * wh) / 2;
-    ComputeOrigin(src, factor, dw, dh);
+    m_viewport = CViewportMath(src.size(), dst.size())
+                     .Viewport(cv::Point(m_params.centreX, m_params.centreY), factor);
 
     const int offsetX = m_viewport.offsetX;
     const int offsetY = m_viewport.offsetY;
@@ -155,9 +122,8 @@ void CZoomOp::RenderReduced(const cv::Mat& src, cv::Mat& dst)
     const int dw = dst.cols;
     const int dh = dst.rows;
     const std::int64_t k = -std::int64_t{m_params.ratio};
-    m_viewport.offsetX = 0;
-    m_viewport.offsetY = 0;
-    ComputeOrigin(src, m_params.ratio, dw, dh);
+    m_viewport = CViewportMath(src.size(), dst.size())
+                     .Viewport(cv::Point(m_params.centreX, m_params.centreY), m_params.ratio);
 
     const int originX = m_viewport.originX;
     const int originY = m_viewport.originY;
@@ -183,4 +149,59 @@ void CZoomOp::RenderReduced(const cv::Mat& src, cv::Mat& dst)
     }
     for (int i = rows; i < dh; ++i)
         ClearPixels(dst.ptr<std::uint8_t>(i), 0, dw);
+}
+
+int CZoomOp::RenderArea(cv::Mat& destination, const cv::Mat& source, const cv::Rect& area) const
+{
+    if (m_sourceSize.empty() || source.size() != m_sourceSize ||
+        destination.size() != m_destinationSize || source.type() != CV_8UC(kChannels) ||
+        destination.type() != CV_8UC(kChannels))
+        return 0;
+    const cv::Rect clipped = area & cv::Rect(0, 0, destination.cols, destination.rows);
+    if (clipped.empty())
+        return 1;
+    const int ratio = m_params.ratio;
+    const ZoomViewport& vp = m_viewport;
+    if (ratio == 1 && source.size() == destination.size())
+    {
+        source(clipped).copyTo(destination(clipped));
+        return 1;
+    }
+    // The source pixel a display column or row shows, or -1 for the black strips and for what
+    // lies past the source: the mapping of Render, one coordinate at a time.
+    const auto sourceIndex = [ratio](int d, int offset, int origin, int window, int side)
+    {
+        if (ratio >= 1)
+        {
+            if (d < offset || d >= offset + ratio * window)
+                return -1;
+            const int s = origin + (d - offset) / ratio;
+            return s < side ? s : -1;
+        }
+        const std::int64_t s = origin + std::int64_t{-ratio} * d;
+        return s < side ? static_cast<int>(s) : -1;
+    };
+    const int windowX = ratio >= 1 ? destination.cols / ratio : destination.cols;
+    const int windowY = ratio >= 1 ? destination.rows / ratio : destination.rows;
+    for (int y = clipped.y; y < clipped.br().y; ++y)
+    {
+        std::uint8_t* d = destination.ptr<std::uint8_t>(y);
+        const int sy = sourceIndex(y, vp.offsetY, vp.originY, windowY, source.rows);
+        if (sy < 0)
+        {
+            ClearPixels(d, clipped.x, clipped.br().x);
+            continue;
+        }
+        const std::uint8_t* s = source.ptr<std::uint8_t>(sy);
+        for (int x = clipped.x; x < clipped.br().x; ++x)
+        {
+            const int sx = sourceIndex(x, vp.offsetX, vp.originX, windowX, source.cols);
+            std::uint8_t* p = d + kChannels * x;
+            if (sx < 0)
+                p[0] = p[1] = p[2] = 0;
+            else
+                std::memcpy(p, s + kChannels * sx, kChannels);
+        }
+    }
+    return 1;
 }

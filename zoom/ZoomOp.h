@@ -24,6 +24,12 @@ public:
     // stored ones. Returns 1 rendered, 0 refused: an empty image, one that is not 8-bit BGR, or
     // a ratio of 0 or -1. A refused rendering changes neither the destination nor what is stored.
     int Render(cv::Mat& destination, const ZoomParams& params, const cv::Mat& source);
+    // Renders again only the display pixels of `area` of `destination`, from `source`, with the
+    // last rendering's parameters and viewport: the same pixels that Render would give there.
+    // For an edit of the source that changed only what `area` shows. Returns 0, changing
+    // nothing, when there was no rendering since Reset or the images differ in size or type
+    // from the last rendering's.
+    int RenderArea(cv::Mat& destination, const cv::Mat& source, const cv::Rect& area) const;
     // Result of the last Render.
     int GetResult() const { return m_nResult; }
 
@@ -37,12 +43,12 @@ public:
     bool MapToImage(int x, int y, cv::Point* out) const;
 
 private:
-    void ComputeOrigin(const cv::Mat& src, int factor, int dw, int dh);
     void RenderMagnified(const cv::Mat& src, cv::Mat& dst, int factor);
     void RenderReduced(const cv::Mat& src, cv::Mat& dst);
 
     ZoomParams m_params;
     ZoomViewport m_viewport;
     cv::Size m_sourceSize; // of the last rendering; empty before the first since Reset
+    cv::Size m_destinationSize;
     int m_nResult = 0;
 };

@@ -335,8 +335,78 @@ TEST(Zoom_ZoomOp, ASecondSourceWithTheStoredParametersShowsTheSameWindow)
     EXPECT_EQ(vp.originY, zoom.GetViewport().originY);
     EXPECT_TRUE(ShowsExpected(dispScribble, ExpectedDisplay(scribble, {160, 120}, 2, vp),
                               "zoom_second_source_scribble"));
-    EXPECT_TRUE(
-        ShowsExpected(dispGrey, ExpectedDisplay(grey, {160, 120}, 2, vp), "zoom_second_source_grey"));
+    EXPECT_TRUE(ShowsExpected(dispGrey, ExpectedDisplay(grey, {160, 120}, 2, vp),
+                              "zoom_second_source_grey"));
 }
 
 } // namespace
+
+namespace
+{
+struct AreaCase
+{
+    const char* name;
+    cv::Rect area; // fractions of the display in per mille: x, y, width, height
+};
+
+std::ostream& operator<<(std::ostream& os, const AreaCase& c)
+{
+    return os << c.name;
+}
+
+const AreaCase kAreas[] = {
+    {"Whole", {0, 0, 1000, 1000}},          {"TopLeftCorner", {0, 0, 300, 200}},
+    {"MiddleBlock", {350, 400, 250, 300}},  {"RightStrip", {900, 0, 100, 1000}},
+    {"PastTheEdges", {700, 700, 600, 600}},
+};
+
+class Zoom_ZoomOpRenderArea : public ::testing::TestWithParam<std::tuple<RenderCase, AreaCase>>
+{
+};
+} // namespace
+
+// Re-rendering part of the display after an edit of the source gives there what a whole
+// rendering gives, and leaves every other display pixel alone.
+TEST_P(Zoom_ZoomOpRenderArea, GivesTheWholeRenderingsPixelsInsideTheAreaOnly)
+{
+    const RenderCase& c = std::get<0>(GetParam());
+    const AreaCase& a = std::get<1>(GetParam());
+    cv::Mat src = Noise(c.source, CV_8UC3, 1);
+    cv::Mat dst(c.display, CV_8UC3);
+    CZoomOp zoom;
+    const ZoomParams params{c.centre.x, c.centre.y, c.ratio};
+    ASSERT_EQ(1, zoom.Render(dst, params, src));
+    const cv::Mat before = dst.clone();
+
+    src = Noise(c.source, CV_8UC3, 7); // the edit
+    const cv::Rect area(a.area.x * c.display.width / 1000, a.area.y * c.display.height / 1000,
+                        (a.area.width * c.display.width + 999) / 1000,
+                        (a.area.height * c.display.height + 999) / 1000);
+    ASSERT_EQ(1, zoom.RenderArea(dst, src, area));
+
+    cv::Mat whole(c.display, CV_8UC3);
+    CZoomOp reference;
+    reference.Render(whole, params, src);
+    cv::Mat expected = before.clone();
+    const cv::Rect inside = area & cv::Rect(cv::Point(0, 0), c.display);
+    whole(inside).copyTo(expected(inside));
+    EXPECT_TRUE(ShowsExpected(dst, expected, std::string("area_") + c.name + "_" + a.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Zoom_ZoomOpRenderArea,
+    ::testing::Combine(::testing::ValuesIn(kRenders), ::testing::ValuesIn(kAreas)),
+    [](const auto& info)
+    { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
+
+TEST(Zoom_ZoomOpRenderAreaRefusal, NeedsARenderingOfTheSameSizes)
+{
+    cv::Mat src(40, 40, CV_8UC3, cv::Scalar::all(9));
+    cv::Mat dst(20, 20, CV_8UC3, cv::Scalar::all(1));
+    CZoomOp zoom;
+    EXPECT_EQ(0, zoom.RenderArea(dst, src, cv::Rect(0, 0, 5, 5))) << "before any rendering";
+    ASSERT_EQ(1, zoom.Render(dst, ZoomParams{20, 20, 1}, src));
+    cv::Mat other(21, 20, CV_8UC3, cv::Scalar::all(1));
+    EXPECT_EQ(0, zoom.RenderArea(other, src, cv::Rect(0, 0, 5, 5)));
+    EXPECT_EQ(cv::Vec3b(1, 1, 1), other.at<cv::Vec3b>(0, 0));
+}
