@@ -29,6 +29,13 @@ public:
     // first shape's pixels in scan order, then each further shape's new pixels in scan order.
     const std::vector<PixelBackup>& GetBackups() const { return m_backups; }
 
+    // A box, clipped to a target of `size`, that holds every pixel the newest shape set; empty
+    // before the first. What a canvas has to show again after a move.
+    cv::Rect NewestShapeBox(cv::Size size) const
+    {
+        return ShapeCount() == 0 ? cv::Rect() : ShapeBox(ShapeCount() - 1, size);
+    }
+
 protected:
     // The work mask is the view's one-channel scratch image, borrowed through the view's member
     // so that a re-created mask is seen.

@@ -25,6 +25,8 @@ constexpr unsigned ID_ZOOM_IN = 32796;
 constexpr unsigned ID_ZOOM_OUT = 32797;
 constexpr unsigned ID_SOLVE_FAST = 32802;
 constexpr unsigned ID_SELECT_REGION = 32803;
+constexpr unsigned ID_ZOOM_FIT = 32930;    // the whole image fitted to the canvas pane
+constexpr unsigned ID_ZOOM_ACTUAL = 32931; // one image pixel per device pixel
 
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;

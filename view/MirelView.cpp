@@ -18,7 +18,8 @@ constexpr unsigned kViewCommands[] = {
     ID_LINE_2,        ID_LINE_3,          ID_LINE_7,    ID_ERASER_1,       ID_ERASER_3,
     ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,   ID_SOLVE_FULL,     ID_SOLVE_FAST,
     ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK, ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,   ID_ZOOM_OUT};
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,   ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL};
 
 CommandState Enabled(bool enabled)
 {
@@ -156,6 +157,12 @@ bool CMirelView::OnCommand(unsigned id)
     case ID_ZOOM_OUT:
         OnZoomOut();
         return true;
+    case ID_ZOOM_FIT:
+        OnZoomFit();
+        return true;
+    case ID_ZOOM_ACTUAL:
+        OnZoomActual();
+        return true;
     default:
         return false;
     }
@@ -198,8 +205,8 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SELECT_REGION:
         return Checked(open && m_nSolveScale == 4, m_bSelectArmed != 0);
     case ID_CLEAR_SCRIBBLES:
-        return Enabled(open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke ||
-                                m_pOpenErase));
+        return Enabled(
+            open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke || m_pOpenErase));
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
@@ -214,6 +221,9 @@ CommandState CMirelView::GetCommandState(unsigned id) const
         return Checked(open, m_nMouseMode == kModeZoomIn);
     case ID_ZOOM_OUT:
         return Checked(open, m_nMouseMode == kModeZoomOut);
+    case ID_ZOOM_FIT:
+    case ID_ZOOM_ACTUAL:
+        return Enabled(open);
     default:
         return CommandState();
     }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <opencv2/core.hpp>
@@ -25,6 +26,7 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
 
 // Names of the picture panes, in the order of m_szWindow.
@@ -160,6 +162,10 @@ public:
                                const cv::Scalar& colour, int thickness);
     // Lowest zoom ratio of the open image (1 when none is open).
     int ZoomFloorOfImage() const;
+    // The whole image fitted to the canvas pane (ID_ZOOM_FIT), and one image pixel per device
+    // pixel (ID_ZOOM_ACTUAL).
+    void OnZoomFit();
+    void OnZoomActual();
 
     // --- History
     // ----------------------------------------------------------------------------------
@@ -248,6 +254,7 @@ public:
     cv::Point m_ptCurrent;     // point of the last move with the button down
     cv::Point m_ptNew;         // end of the stroke segment being drawn
     std::string m_strProgress; // the running solve's status line; empty between solves
+    cv::Rect m_rcVisible;      // the part of the zoomed image the canvas pane shows (device px)
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,
@@ -261,9 +268,25 @@ public slots:
     void OnOriginalPressed(QPoint point, Qt::MouseButton button);
     void OnResultPressed(QPoint point, Qt::MouseButton button);
 
+    // --- The canvas pane's scrolling over the whole zoomed image (MirelViewPaint.cpp) -----------
+    // The part of the zoomed image (CanvasPlaced's extent, device pixels) that the pane shows now;
+    // a part the rendered window does not cover is rendered around its middle.
+    void OnCanvasVisibleArea(QRect visible);
+    // Wheel notches over the canvas (positive zoom in) at `point` (picture pixels), the cursor at
+    // `cursor` in the pane (device pixels from the pane's top-left): one zoom step each, the
+    // image point under the cursor staying under it. Ignored during a drag.
+    void OnCanvasWheel(QPoint point, int steps, QPoint cursor);
+
 signals:
     // The pictures of the three panes, at the display size; a null picture empties a pane.
     void CanvasChanged(const QImage& picture);
+    // Only the part of the canvas picture at `at` changed (a stroke's move): `patch` holds it.
+    void CanvasAreaChanged(const QImage& patch, QPoint at);
+    // The canvas picture is a window at `at` of the whole image zoomed, `extent` large (device
+    // pixels); the pane scrolls over the extent.
+    void CanvasPlaced(QSize extent, QPoint at);
+    // The pane should show the extent from `topLeft` on (device pixels).
+    void CanvasScrollTo(QPoint topLeft);
     void OriginalChanged(const QImage& picture);
     void ResultChanged(const QImage& picture);
     // The pane should be shown again, also if the user closed it (a solve shows its result,
@@ -282,6 +305,17 @@ private:
     friend class CSolveProgressScope;
 
     void SelectTool(int brush);
+    CViewportMath CanvasMath() const;
+    // Renders the canvas at the zoom ratio m_nZoom around the image point `centre`.
+    void RenderCanvasAround(cv::Point centre);
+    // Tells the pane where the rendered window stands, and where to scroll when asked.
+    void PlaceCanvas(const cv::Point* scrollTo);
+    // Zooms to `ratio` keeping the image point `image` at `cursor` in the pane (device pixels).
+    void ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor);
+    // The size of the pane's view, or the display's before the pane has said.
+    cv::Size VisibleSize() const;
+    // Shows what the newest shape of the drag's step changed.
+    void ComposeCanvasArea(const cv::Rect& imageArea);
     // Records the step the canvas drag has painted so far, if any.
     void EndCanvasStep();
     // The present colour mask becomes the clean state.

@@ -35,6 +35,10 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     m_ptLast = cv::Point(point.x(), point.y());
     OnCanvasErase(point.x(), point.y());
     m_ptStart = cv::Point(point.x(), point.y());
+    // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
+    if (m_bImageOpen && m_nMouseMode != kModeDraw)
+        TrackSelectionRect(m_ptStart, m_ptStart, m_nDispWidth, m_nDispHeight, TrackMode::Zoom,
+                           &m_rcSelect);
 }
 
 void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
@@ -156,6 +160,8 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
             if (stroke->Apply(m_pScribble))
                 m_pOpenStroke = std::move(stroke);
         }
+        if (m_pOpenStroke)
+            ComposeCanvasArea(m_pOpenStroke->NewestShapeBox(m_pScribble.size()));
     }
     else
     {
@@ -169,8 +175,9 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
             if (erase->Apply(m_pScribble))
                 m_pOpenErase = std::move(erase);
         }
+        if (m_pOpenErase)
+            ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
     }
-    ComposeCanvas(true);
 }
 
 void CMirelView::OnCanvasErase(int x, int y)
@@ -183,7 +190,8 @@ void CMirelView::OnCanvasErase(int x, int y)
     auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
     if (erase->Apply(m_pScribble))
         m_pOpenErase = std::move(erase);
-    ComposeCanvas(true);
+    if (m_pOpenErase)
+        ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
 }
 
 void CMirelView::OnCanvasRelease()
@@ -329,4 +337,10 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
     m_zoomViewport = m_zoomOp.GetViewport();
     ComposeCanvas(true);
+    // The pane shows the middle of the new window.
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft =
+        CanvasMath().WindowPlace(m_nZoom, m_zoomViewport) +
+        cv::Point((m_nDispWidth - visible.width) / 2, (m_nDispHeight - visible.height) / 2);
+    PlaceCanvas(&topLeft);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QPainter>
+
 #include <opencv2/imgcodecs.hpp>
 
 void CViewRecord::Attach(CMirelView& view, QObject* context)
@@ -10,6 +12,15 @@ void CViewRecord::Attach(CMirelView& view, QObject* context)
                      [this](const QImage& picture)
                      {
                          canvas = picture;
+                         ++canvasShown;
+                     });
+    // A stroke's move sends only the part it changed; the pane paints it into its picture.
+    QObject::connect(&view, &CMirelView::CanvasAreaChanged, context,
+                     [this](const QImage& patch, QPoint at)
+                     {
+                         QPainter painter(&canvas);
+                         painter.setCompositionMode(QPainter::CompositionMode_Source);
+                         painter.drawImage(at, patch);
                          ++canvasShown;
                      });
     QObject::connect(&view, &CMirelView::OriginalChanged, context,

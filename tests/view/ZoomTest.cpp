@@ -41,15 +41,25 @@ TEST_F(View_ZoomLarge, A3000x2000ImageStepsBetweenItsFloorAnd16)
     SaveScreenshot(m_record.canvas, "canvas-zoom.png");
 }
 
-TEST_F(View_ZoomLarge, AClickWithoutADragRightAfterTheOpenDoesNotZoom)
+TEST_F(View_ZoomLarge, AClickWithoutADragZoomsAtTheClickedPointAlsoRightAfterTheOpen)
 {
     Open(3000, 2000);
+    // Right after the open the last rectangle is the image's own; a click must not zoom around
+    // its centre read as a display point (which lies outside the image).
     m_view->OnCommand(ID_ZOOM_IN);
-    // The centre of the image-size rectangle, read as a display point, lies outside the image.
     Press(100, 100);
     Release(100, 100);
-    EXPECT_EQ(m_view->m_nZoom, -4);
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(0, 0, 3000, 2000));
+    EXPECT_EQ(m_view->m_nZoom, -2);
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 1, 1));
+    EXPECT_EQ(m_view->m_ptZoomCentre, cv::Point(400, 400));
+
+    // The next click zooms at its own point, not around the earlier one.
+    m_view->OnCommand(ID_ZOOM_IN);
+    Press(700, 50);
+    Release(700, 50);
+    EXPECT_EQ(m_view->m_nZoom, 1);
+    // At -2 the window starts at the image's corner: display (700, 50) is image (1400, 100).
+    EXPECT_EQ(m_view->m_ptZoomCentre, cv::Point(1400, 100));
 }
 
 TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)

@@ -1,0 +1,263 @@
+// The canvas as a painting program's: the pane's scrolling over the whole zoomed image, the
+// wheel's zoom at the cursor, fitting and 100 %, and a stroke's move showing only what it changed.
+
+#include <cmath>
+#include <ostream>
+
+#include "tests/view/ViewFixture.h"
+#include "view/PictureImage.h"
+
+namespace
+{
+// Where the view last put the canvas in the zoomed image and where it scrolled the pane.
+struct CPlacement
+{
+    QSize extent;
+    QPoint at;
+    QPoint scrolledTo{-1, -1};
+};
+
+class View_Paint : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        QObject::connect(m_view.get(), &CMirelView::CanvasPlaced, &m_context,
+                         [this](QSize extent, QPoint at)
+                         {
+                             m_placed.extent = extent;
+                             m_placed.at = at;
+                         });
+        QObject::connect(m_view.get(), &CMirelView::CanvasScrollTo, &m_context,
+                         [this](QPoint topLeft) { m_placed.scrolledTo = topLeft; });
+    }
+    // The pane shows `size` of the zoomed image from `topLeft` on.
+    void Show(QPoint topLeft, QSize size) { m_view->OnCanvasVisibleArea(QRect(topLeft, size)); }
+
+    // The image point that the pane shows at `cursor` (pane pixels), after the last scroll.
+    cv::Point ImageAtCursor(QPoint cursor) const
+    {
+        const QPoint picture = m_placed.scrolledTo + cursor - m_placed.at;
+        cv::Point image;
+        m_view->m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        return image;
+    }
+
+    CPlacement m_placed;
+};
+
+struct WheelCase
+{
+    const char* name;
+    cv::Size image;
+    int steps;
+    QPoint cursor; // in a pane of 600 x 400
+};
+
+std::ostream& operator<<(std::ostream& os, const WheelCase& c)
+{
+    return os << c.name;
+}
+
+class View_PaintWheel : public View_Paint, public ::testing::WithParamInterface<WheelCase>
+{
+};
+} // namespace
+
+TEST_P(View_PaintWheel, ThePointUnderTheCursorStaysUnderIt)
+{
+    const WheelCase& c = GetParam();
+    Open(c.image.width, c.image.height);
+    const QSize pane(600, 400);
+    Show(QPoint(0, 0), pane);
+    const cv::Point before = [&]
+    {
+        cv::Point image;
+        m_view->m_zoomOp.MapToImage(c.cursor.x(), c.cursor.y(), &image);
+        return image;
+    }();
+    const int ratio = m_view->m_nZoom;
+    m_view->OnCanvasWheel(c.cursor, c.steps, c.cursor);
+    ASSERT_NE(ratio, m_view->m_nZoom) << "the wheel zoomed";
+    EXPECT_EQ(m_view->m_nZoom,
+              CViewportMath::WheelRatio(ratio, c.steps, m_view->ZoomFloorOfImage()));
+    // The pane was scrolled where the point stays, and the rendered window covers what it shows.
+    const cv::Point after = ImageAtCursor(c.cursor);
+    const int coarser = std::max({1, -ratio, -m_view->m_nZoom});
+    EXPECT_LE(std::abs(after.x - before.x), coarser) << before << " -> " << after;
+    EXPECT_LE(std::abs(after.y - before.y), coarser) << before << " -> " << after;
+    // (A pane larger than the display shows more than the rendered window can hold.)
+    const QRect window(m_placed.at, QSize(m_view->m_nDispWidth, m_view->m_nDispHeight));
+    if (pane.width() <= window.width() && pane.height() <= window.height())
+        EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, pane) &
+                                    QRect(QPoint(0, 0), m_placed.extent)))
+            << "window " << window.x() << "," << window.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notches, View_PaintWheel,
+    ::testing::Values(WheelCase{"InOnAReducedImage", {3000, 2000}, 1, {300, 200}},
+                      WheelCase{"TwoInNearTheCorner", {3000, 2000}, 2, {40, 30}},
+                      WheelCase{"ThreeInNearTheFarCorner", {3000, 2000}, 3, {560, 380}},
+                      WheelCase{"InOnAnImageThatFits", {500, 400}, 1, {123, 77}},
+                      WheelCase{"FourInOnAnImageThatFits", {500, 400}, 4, {450, 350}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(View_Paint, WheelingOutAgainReturnsAndStopsAtTheFloor)
+{
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(600, 400));
+    m_view->OnCanvasWheel(QPoint(300, 200), 2, QPoint(300, 200));
+    EXPECT_EQ(1, m_view->m_nZoom);
+    m_view->OnCanvasWheel(QPoint(300, 200), -5, QPoint(300, 200));
+    EXPECT_EQ(-4, m_view->m_nZoom);
+    EXPECT_EQ(QSize(750, 500), m_placed.extent);
+    // During a drag the wheel does not change what the stroke's points mean.
+    Press(10, 10);
+    m_view->OnCanvasWheel(QPoint(10, 10), 1, QPoint(10, 10));
+    EXPECT_EQ(-4, m_view->m_nZoom);
+    Release(10, 10);
+}
+
+TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
+{
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(400, 300));
+    m_view->OnCanvasWheel(QPoint(0, 0), 2, QPoint(0, 0)); // 1:1 at the image's corner
+    ASSERT_EQ(1, m_view->m_nZoom);
+    ASSERT_EQ(QSize(3000, 2000), m_placed.extent);
+    const QPoint at = m_placed.at;
+
+    m_record.Clear();
+    Show(QPoint(at.x() + 100, at.y() + 100), QSize(400, 300)); // still inside the window
+    EXPECT_EQ(0, m_record.canvasShown);
+
+    const QPoint far(1800, 1200);
+    Show(far, QSize(400, 300));
+    EXPECT_EQ(1, m_record.canvasShown);
+    const QRect window(m_placed.at, QSize(750, 500));
+    EXPECT_TRUE(window.contains(QRect(far, QSize(400, 300))));
+    // The pane shows the image's own pixels there.
+    for (const QPoint p : {far, far + QPoint(399, 299), far + QPoint(123, 45)})
+    {
+        const QPoint d = p - m_placed.at;
+        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(p.y(), p.x()),
+                  m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+    }
+    // Pushed against the far edge the window cannot cover the last column; it does not render
+    // again for every scroll there.
+    Show(QPoint(2600, 1700), QSize(400, 300));
+    m_record.Clear();
+    Show(QPoint(2600, 1700), QSize(400, 300));
+    EXPECT_EQ(0, m_record.canvasShown);
+}
+
+TEST_F(View_Paint, FitShowsTheWholeImageAndActualSizeOneToOne)
+{
+    Open(400, 300);
+    Show(QPoint(0, 0), QSize(1000, 700));
+    EXPECT_TRUE(Enabled(ID_ZOOM_FIT));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    EXPECT_EQ(2, m_view->m_nZoom);
+    EXPECT_EQ(QSize(800, 600), m_placed.extent);
+    m_view->OnCommand(ID_ZOOM_ACTUAL);
+    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(QSize(400, 300), m_placed.extent);
+}
+
+TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitStopsAtTheFloor)
+{
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(500, 400));
+    m_view->OnCommand(ID_ZOOM_ACTUAL);
+    EXPECT_EQ(1, m_view->m_nZoom);
+    // The image point in the pane's middle at -4 stays in its middle.
+    EXPECT_EQ(cv::Point(1000, 800), ImageAtCursor(QPoint(250, 200)));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    EXPECT_EQ(-4, m_view->m_nZoom) << "nothing smaller than the floor";
+}
+
+TEST_F(View_Paint, ZoomCommandsNeedAnImage)
+{
+    EXPECT_FALSE(Enabled(ID_ZOOM_FIT));
+    EXPECT_FALSE(Enabled(ID_ZOOM_ACTUAL));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    m_view->OnCommand(ID_ZOOM_ACTUAL);
+    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(-1, m_placed.scrolledTo.x());
+}
+
+namespace
+{
+struct MoveCase
+{
+    const char* name;
+    unsigned tool;
+    int wheelSteps; // from the first view of a 3000 x 2000 image at -4
+    bool maskOnly;
+};
+
+std::ostream& operator<<(std::ostream& os, const MoveCase& c)
+{
+    return os << c.name;
+}
+
+class View_PaintMove : public View_Paint, public ::testing::WithParamInterface<MoveCase>
+{
+};
+} // namespace
+
+// After every move the canvas picture, and the pane's copy of it, are what a whole
+// recomposition gives; the move sent only the part it changed.
+TEST_P(View_PaintMove, ShowsOnlyWhatTheMoveChangedAndTheWholeCanvasStaysRight)
+{
+    const MoveCase& c = GetParam();
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(750, 500));
+    if (c.wheelSteps)
+        m_view->OnCanvasWheel(QPoint(375, 250), c.wheelSteps, QPoint(375, 250));
+    if (c.maskOnly)
+        m_view->OnCommand(ID_SHOW_MASK);
+    m_view->OnCommand(ID_LINE_7); // a first stroke for the eraser to take away
+    Drag({{100, 100}, {300, 260}, {600, 120}});
+    m_view->OnCommand(c.tool);
+    m_record.Clear();
+    m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+
+    Press(90, 110);
+    int changes = 0;
+    cv::Point last(90, 110);
+    for (const cv::Point p : {cv::Point(200, 180), cv::Point(310, 250), cv::Point(700, 450),
+                              cv::Point(749, 499), cv::Point(620, 130)})
+    {
+        QImage sent;
+        const auto connection =
+            QObject::connect(m_view.get(), &CMirelView::CanvasAreaChanged, &m_context,
+                             [&sent](const QImage& patch, QPoint) { sent = patch; });
+        MoveTo(p.x, p.y);
+        QObject::disconnect(connection);
+        ++changes;
+        // The segment's box and the brush around it, at most 4 display pixels per image pixel.
+        EXPECT_LE(sent.width(), std::abs(p.x - last.x) + 100) << "at " << p;
+        EXPECT_LE(sent.height(), std::abs(p.y - last.y) + 100) << "at " << p;
+        EXPECT_FALSE(sent.isNull()) << "at " << p;
+        last = p;
+        const cv::Mat shown = m_view->m_pDispCanvas.clone();
+        m_view->ComposeCanvas(true);
+        EXPECT_EQ(0, cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF)) << "at " << p;
+        EXPECT_EQ(ToQImage(m_view->m_pDispCanvas), m_record.canvas) << "the pane's copy at " << p;
+        m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+    }
+    Release(620, 130);
+    EXPECT_GE(m_record.canvasShown, changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, View_PaintMove,
+                         ::testing::Values(MoveCase{"LineReduced", ID_LINE_3, 0, false},
+                                           MoveCase{"LineOneToOne", ID_LINE_7, 2, false},
+                                           MoveCase{"LineMagnified", ID_LINE_2, 4, false},
+                                           MoveCase{"LineMaskOnly", ID_LINE_3, 3, true},
+                                           MoveCase{"EraserReduced", ID_ERASER_9, 0, false},
+                                           MoveCase{"EraserMagnified", ID_ERASER_5, 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

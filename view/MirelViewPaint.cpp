@@ -1,0 +1,154 @@
+// The canvas as a painting program's: its place in the whole zoomed image, over which the pane
+// scrolls and pans; the wheel's zoom at the cursor; fitting and 100 %; and showing again only
+// the part of the canvas that a stroke's move changed.
+
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+
+#include "view/MirelView.h"
+#include "view/PictureImage.h"
+#include "view/ViewScopes.h"
+#include "zoom/ZoomMath.h"
+
+namespace
+{
+cv::Point Clamp(cv::Point point, cv::Size extent, cv::Size visible)
+{
+    return cv::Point(std::clamp(point.x, 0, std::max(0, extent.width - visible.width)),
+                     std::clamp(point.y, 0, std::max(0, extent.height - visible.height)));
+}
+} // namespace
+
+CViewportMath CMirelView::CanvasMath() const
+{
+    return CViewportMath(cv::Size(m_nWidth, m_nHeight), cv::Size(m_nDispWidth, m_nDispHeight));
+}
+
+cv::Size CMirelView::VisibleSize() const
+{
+    return m_rcVisible.empty() ? cv::Size(m_nDispWidth, m_nDispHeight) : m_rcVisible.size();
+}
+
+void CMirelView::RenderCanvasAround(cv::Point centre)
+{
+    m_ptZoomCentre = centre;
+    const ZoomParams params{centre.x, centre.y, m_nZoom};
+    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
+    m_zoomViewport = m_zoomOp.GetViewport();
+    // Renders the mask with the same parameters, composes and shows the canvas.
+    ComposeCanvas(true);
+}
+
+void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
+{
+    if (!m_bImageOpen)
+        return;
+    const CViewportMath math = CanvasMath();
+    const cv::Size extent = math.Extent(m_nZoom);
+    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
+    emit CanvasPlaced(QSize(extent.width, extent.height), QPoint(at.x, at.y));
+    if (!scrollTo)
+        return;
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft = Clamp(*scrollTo, extent, visible);
+    m_rcVisible = cv::Rect(topLeft, visible);
+    emit CanvasScrollTo(QPoint(topLeft.x, topLeft.y));
+}
+
+void CMirelView::OnCanvasVisibleArea(QRect visible)
+{
+    const CChangeScope scope(*this);
+    m_rcVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
+    // Mid-drag the stroke's points belong to the window they started in.
+    if (!m_bImageOpen || m_bButtonDown || m_rcVisible.empty())
+        return;
+    const CViewportMath math = CanvasMath();
+    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
+    const cv::Rect window(at, cv::Size(m_nDispWidth, m_nDispHeight));
+    const cv::Rect shown = m_rcVisible & cv::Rect(cv::Point(0, 0), math.Extent(m_nZoom));
+    if ((shown & window) == shown)
+        return;
+    const cv::Point centre = math.CentreOf(shown, m_nZoom);
+    const ZoomViewport next = math.Viewport(centre, m_nZoom);
+    // Against an edge the window may be unable to cover it all; it moves only when it can.
+    if (next.originX == m_zoomViewport.originX && next.originY == m_zoomViewport.originY)
+        return;
+    RenderCanvasAround(centre);
+    PlaceCanvas(nullptr);
+}
+
+void CMirelView::ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor)
+{
+    const CViewportMath math = CanvasMath();
+    m_nZoom = ratio;
+    const cv::Point2d anchor = math.ImageToExtent(image, ratio);
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft = Clamp(
+        cv::Point(static_cast<int>(anchor.x) - cursor.x, static_cast<int>(anchor.y) - cursor.y),
+        math.Extent(ratio), visible);
+    RenderCanvasAround(math.CentreOf(cv::Rect(topLeft, visible), ratio));
+    PlaceCanvas(&topLeft);
+}
+
+void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
+{
+    const CChangeScope scope(*this);
+    if (!m_bImageOpen || m_bButtonDown || steps == 0)
+        return;
+    const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
+    if (ratio == m_nZoom)
+        return;
+    const CViewportMath math = CanvasMath();
+    // The middle of the picture pixel under the cursor, in fractional image pixels.
+    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
+    const cv::Point2d image =
+        math.ExtentToImage(cv::Point2d(at.x + point.x() + 0.5, at.y + point.y() + 0.5), m_nZoom);
+    ZoomKeeping(ratio, image, cv::Point(cursor.x(), cursor.y()));
+}
+
+void CMirelView::OnZoomFit()
+{
+    if (!m_bImageOpen)
+        return;
+    const int ratio =
+        CViewportMath::FitRatio(cv::Size(m_nWidth, m_nHeight), VisibleSize(), ZoomFloorOfImage());
+    const cv::Size visible = VisibleSize();
+    ZoomKeeping(ratio, cv::Point2d(m_nWidth / 2.0, m_nHeight / 2.0),
+                cv::Point(visible.width / 2, visible.height / 2));
+}
+
+void CMirelView::OnZoomActual()
+{
+    if (!m_bImageOpen)
+        return;
+    const CViewportMath math = CanvasMath();
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft =
+        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
+    // The image point in the middle of the pane stays there.
+    const cv::Point2d middle = math.ExtentToImage(
+        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
+    ZoomKeeping(1, middle, cv::Point(visible.width / 2, visible.height / 2));
+}
+
+void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)
+{
+    const cv::Rect area =
+        CanvasMath().DisplayAreaOf(imageArea, m_zoomOp.GetParams().ratio, m_zoomOp.GetViewport());
+    if (area.empty())
+        return;
+    m_zoomOp.RenderArea(m_pDispScribble, m_pScribble, area);
+    const cv::Mat scribble = m_pDispScribble(area);
+    cv::Mat canvas = m_pDispCanvas(area);
+    if (m_bMaskOnly)
+        scribble.copyTo(canvas);
+    else
+    {
+        m_pDispGrey(area).copyTo(canvas);
+        cv::Mat mask = m_pDispMask(area);
+        cv::cvtColor(scribble, mask, cv::COLOR_BGR2GRAY);
+        scribble.copyTo(canvas, mask);
+    }
+    emit CanvasAreaChanged(ToQImage(canvas), QPoint(area.x, area.y));
+}
