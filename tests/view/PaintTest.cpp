@@ -90,9 +90,11 @@ TEST_P(View_PaintWheel, ThePointUnderTheCursorStaysUnderIt)
     // (A pane larger than the display shows more than the rendered window can hold.)
     const QRect window(m_placed.at, QSize(m_view->m_nDispWidth, m_view->m_nDispHeight));
     if (pane.width() <= window.width() && pane.height() <= window.height())
+    {
         EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, pane) &
                                     QRect(QPoint(0, 0), m_placed.extent)))
             << "window " << window.x() << "," << window.y();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
