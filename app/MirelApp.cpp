@@ -87,6 +87,16 @@ void CMirelApp::Connect()
     QObject::connect(canvas, &CPictureWidget::Moved, view, &CMirelView::OnCanvasMoved);
     QObject::connect(canvas, &CPictureWidget::Released, view, &CMirelView::OnCanvasReleased);
     QObject::connect(canvas, &CPictureWidget::GestureLost, view, &CMirelView::OnCanvasGestureLost);
+    // The canvas pane scrolls over the whole zoomed image; the wheel zooms it.
+    CPicturePane* canvasPane = frame->PicturePane(Pane::Canvas);
+    canvasPane->Picture()->SetWheelZooms(true);
+    QObject::connect(view, &CMirelView::CanvasAreaChanged, canvasPane,
+                     &CPicturePane::UpdatePictureArea);
+    QObject::connect(view, &CMirelView::CanvasPlaced, canvasPane, &CPicturePane::SetPlacement);
+    QObject::connect(view, &CMirelView::CanvasScrollTo, canvasPane, &CPicturePane::ScrollTo);
+    QObject::connect(canvasPane, &CPicturePane::VisibleAreaChanged, view,
+                     &CMirelView::OnCanvasVisibleArea);
+    QObject::connect(canvasPane, &CPicturePane::WheelTurned, view, &CMirelView::OnCanvasWheel);
     QObject::connect(frame->PicturePane(Pane::Original)->Picture(), &CPictureWidget::Pressed, view,
                      &CMirelView::OnOriginalPressed);
     QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::Pressed, view,
@@ -153,6 +163,15 @@ void CMirelApp::UpdateAction(unsigned id)
     case ID_VIEW_SEPARATE_WINDOWS:
         state.checked = frame.SeparateWindows();
         break;
+    case ID_UNDO_OPERATION:
+    case ID_REDO_OPERATION:
+    {
+        // The Edit menu names the step: "Undo Stroke", "Redo Erase".
+        const std::string text =
+            id == ID_UNDO_OPERATION ? m_pView->GetUndoText() : m_pView->GetRedoText();
+        action->setText(QCoreApplication::translate("Menu", ("&" + text).c_str()));
+        break;
+    }
     default:
         break;
     }

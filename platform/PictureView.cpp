@@ -3,21 +3,31 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 CPictureWidget::CPictureWidget(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Space pans while the picture has the keyboard; a click gives it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CPictureWidget::SetPicture(const QImage& picture)
 {
-    const bool resized = picture.size() != m_picture.size();
+    const QSize before = sizeHint();
     m_picture = picture;
-    if (resized)
+    if (picture.isNull())
+    {
+        m_extent = QSize();
+        m_at = QPoint();
+    }
+    if (sizeHint() != before)
     {
         updateGeometry();
         resize(sizeHint());
@@ -25,19 +35,50 @@ void CPictureWidget::SetPicture(const QImage& picture)
     update();
 }
 
+void CPictureWidget::UpdatePictureArea(const QImage& patch, QPoint at)
+{
+    if (m_picture.isNull() || patch.isNull())
+        return;
+    {
+        QPainter painter(&m_picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, patch);
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QRectF area(QPointF(m_at + at) / ratio, QSizeF(patch.size()) / ratio);
+    update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void CPictureWidget::SetPlacement(QSize extent, QPoint at)
+{
+    const QSize before = sizeHint();
+    const bool moved = at != m_at || extent != m_extent;
+    m_extent = extent;
+    m_at = at;
+    if (sizeHint() != before)
+    {
+        updateGeometry();
+        resize(sizeHint());
+    }
+    if (moved)
+        update();
+}
+
 QSize CPictureWidget::sizeHint() const
 {
     // Whole logical pixels that hold every device pixel of the picture.
     const qreal ratio = devicePixelRatioF();
-    return QSize(static_cast<int>(std::ceil(m_picture.width() / ratio)),
-                 static_cast<int>(std::ceil(m_picture.height() / ratio)));
+    const QSize device = m_extent.isEmpty() ? m_picture.size() : m_extent;
+    return QSize(static_cast<int>(std::ceil(device.width() / ratio)),
+                 static_cast<int>(std::ceil(device.height() / ratio)));
 }
 
 QPoint CPictureWidget::PicturePoint(const QPointF& widgetPoint) const
 {
     const qreal ratio = devicePixelRatioF();
     return QPoint(static_cast<int>(std::floor(widgetPoint.x() * ratio)),
-                  static_cast<int>(std::floor(widgetPoint.y() * ratio)));
+                  static_cast<int>(std::floor(widgetPoint.y() * ratio))) -
+           m_at;
 }
 
 bool CPictureWidget::event(QEvent* event)
@@ -55,30 +96,72 @@ bool CPictureWidget::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void CPictureWidget::paintEvent(QPaintEvent*)
+void CPictureWidget::paintEvent(QPaintEvent* event)
 {
     const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setClipRect(event->rect());
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
     // Drawn at the device's own resolution, so no pixel is scaled or smoothed.
-    painter.drawImage(QRectF(0, 0, m_picture.width() / ratio, m_picture.height() / ratio),
+    painter.drawImage(QRectF(m_at.x() / ratio, m_at.y() / ratio, m_picture.width() / ratio,
+                             m_picture.height() / ratio),
                       m_picture);
+}
+
+bool CPictureWidget::StartsPan(const QMouseEvent* event) const
+{
+    // Not while another button paints or selects: that drag keeps the mouse.
+    return m_panButton == Qt::NoButton && m_held == Qt::NoButton &&
+           (event->button() == Qt::MiddleButton ||
+            (event->button() == Qt::LeftButton && m_bSpaceHeld));
+}
+
+void CPictureWidget::StartPan(const QMouseEvent* event)
+{
+    m_panButton = event->button();
+    m_panFrom = event->globalPosition();
+    setCursor(Qt::ClosedHandCursor);
 }
 
 void CPictureWidget::mousePressEvent(QMouseEvent* event)
 {
+    if (StartsPan(event))
+    {
+        StartPan(event);
+        return;
+    }
     m_held |= event->button();
     emit Pressed(PicturePoint(event->position()), event->button());
 }
 
 void CPictureWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (StartsPan(event))
+    {
+        StartPan(event);
+        return;
+    }
     m_held |= event->button();
     emit DoubleClicked(PicturePoint(event->position()), event->button());
 }
 
 void CPictureWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_panButton != Qt::NoButton)
+    {
+        if (!(event->buttons() & m_panButton))
+            EndPan();
+        else
+        {
+            const QPoint delta = (event->globalPosition() - m_panFrom).toPoint();
+            if (!delta.isNull())
+            {
+                m_panFrom += delta;
+                emit PanBy(delta);
+            }
+            return;
+        }
+    }
     // During a drag Qt keeps sending the moves here even outside the widget. A move without a
     // button that was held means that its release went elsewhere.
     if (m_held & ~event->buttons())
@@ -88,8 +171,83 @@ void CPictureWidget::mouseMoveEvent(QMouseEvent* event)
 
 void CPictureWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_panButton != Qt::NoButton && event->button() == m_panButton)
+    {
+        EndPan();
+        return;
+    }
     m_held &= ~event->button();
     emit Released(PicturePoint(event->position()), event->button());
+}
+
+void CPictureWidget::EndPan()
+{
+    m_panButton = Qt::NoButton;
+    ShowPanCursor();
+}
+
+void CPictureWidget::ShowPanCursor()
+{
+    if (m_panButton != Qt::NoButton)
+        setCursor(Qt::ClosedHandCursor);
+    else if (m_bSpaceHeld)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void CPictureWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!m_bWheelZooms)
+    {
+        QWidget::wheelEvent(event); // the pane scrolls
+        return;
+    }
+    // A touchpad sends small deltas: they add up to notches of 120 eighths of a degree.
+    m_nWheelRest += event->angleDelta().y();
+    const int steps = m_nWheelRest / 120;
+    m_nWheelRest -= steps * 120;
+    if (steps != 0)
+        emit WheelTurned(PicturePoint(event->position()), steps, event->position());
+    event->accept();
+}
+
+void CPictureWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)
+    {
+        if (!event->isAutoRepeat())
+        {
+            m_bSpaceHeld = true;
+            ShowPanCursor();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CPictureWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space)
+    {
+        if (!event->isAutoRepeat())
+        {
+            m_bSpaceHeld = false;
+            ShowPanCursor();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CPictureWidget::focusOutEvent(QFocusEvent* event)
+{
+    // The release of a Space held while the keyboard went elsewhere never comes here.
+    m_bSpaceHeld = false;
+    ShowPanCursor();
+    QWidget::focusOutEvent(event);
 }
 
 void CPictureWidget::hideEvent(QHideEvent* event)
@@ -100,6 +258,8 @@ void CPictureWidget::hideEvent(QHideEvent* event)
 
 void CPictureWidget::LoseGesture()
 {
+    if (m_panButton != Qt::NoButton)
+        EndPan();
     if (m_held == Qt::NoButton)
         return;
     m_held = Qt::NoButton;
@@ -115,9 +275,76 @@ CPicturePane::CPicturePane(const QString& name, QWidget* parent)
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
     setWidget(m_pPicture);
+    connect(m_pPicture, &CPictureWidget::PanBy, this,
+            [this](QPoint delta)
+            {
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+            });
+    connect(m_pPicture, &CPictureWidget::WheelTurned, this,
+            [this](QPoint point, int steps, QPointF widgetPoint)
+            {
+                // Where in the view, so that the view can keep the point there.
+                const qreal ratio = m_pPicture->devicePixelRatioF();
+                const QPointF inView = m_pPicture->mapTo(viewport(), widgetPoint);
+                emit WheelTurned(point, steps,
+                                 QPoint(static_cast<int>(std::floor(inView.x() * ratio)),
+                                        static_cast<int>(std::floor(inView.y() * ratio))));
+            });
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+    {
+        connect(bar, &QScrollBar::valueChanged, this, &CPicturePane::AnnounceVisibleArea);
+        connect(bar, &QScrollBar::rangeChanged, this, &CPicturePane::AnnounceVisibleArea);
+    }
 }
 
 void CPicturePane::SetPicture(const QImage& picture)
 {
     m_pPicture->SetPicture(picture);
+    AnnounceVisibleArea();
+}
+
+void CPicturePane::UpdatePictureArea(const QImage& patch, QPoint at)
+{
+    m_pPicture->UpdatePictureArea(patch, at);
+}
+
+void CPicturePane::SetPlacement(QSize extent, QPoint at)
+{
+    m_pPicture->SetPlacement(extent, at);
+    AnnounceVisibleArea();
+}
+
+void CPicturePane::ScrollTo(QPoint topLeft)
+{
+    const qreal ratio = m_pPicture->devicePixelRatioF();
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(topLeft.x() / ratio)));
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(topLeft.y() / ratio)));
+}
+
+QRect CPicturePane::VisibleArea() const
+{
+    // The whole view, also where it reaches past a picture that stands in its middle.
+    const QRect logical(m_pPicture->mapFrom(viewport(), QPoint(0, 0)), viewport()->size());
+    const qreal ratio = m_pPicture->devicePixelRatioF();
+    const QPoint topLeft(static_cast<int>(std::floor(logical.x() * ratio)),
+                         static_cast<int>(std::floor(logical.y() * ratio)));
+    const QPoint end(static_cast<int>(std::ceil((logical.x() + logical.width()) * ratio)),
+                     static_cast<int>(std::ceil((logical.y() + logical.height()) * ratio)));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+void CPicturePane::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    AnnounceVisibleArea();
+}
+
+void CPicturePane::AnnounceVisibleArea()
+{
+    const QRect visible = VisibleArea();
+    if (visible == m_announced)
+        return;
+    m_announced = visible;
+    emit VisibleAreaChanged(visible);
 }

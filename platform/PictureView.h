@@ -17,9 +17,18 @@ class CPictureWidget : public QWidget
 public:
     explicit CPictureWidget(QWidget* parent = nullptr);
 
-    // A copy of the picture is kept; a null picture shows nothing.
+    // A copy of the picture is kept; a null picture shows nothing (and ends any placement).
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return m_picture; }
+    // Paints `patch` into the picture at `at` (picture pixels) and shows that part again.
+    void UpdatePictureArea(const QImage& patch, QPoint at);
+    // The picture is a window, at `at`, of something larger, `extent` large (device pixels):
+    // the widget takes the extent's size and shows the picture at its place in it. Points are
+    // still reported in picture pixels. An empty extent is the picture's own size.
+    void SetPlacement(QSize extent, QPoint at);
+    QPoint PictureOrigin() const { return m_at; }
+    // Whether wheel notches are reported (WheelTurned) instead of scrolling the pane.
+    void SetWheelZooms(bool zooms) { m_bWheelZooms = zooms; }
 
     QSize sizeHint() const override;
 
@@ -35,6 +44,12 @@ signals:
     void DoubleClicked(QPoint point, Qt::MouseButton button);
     // The buttons held since a press will not be reported released.
     void GestureLost();
+    // Wheel notches (positive away from the user) over `point` (picture pixels); `widgetPoint`
+    // is where in the widget.
+    void WheelTurned(QPoint point, int steps, QPointF widgetPoint);
+    // A middle-button drag, or a left drag while Space is held: the picture should move by
+    // `delta` (logical pixels). Neither is reported as a press.
+    void PanBy(QPoint delta);
 
 protected:
     bool event(QEvent* event) override;
@@ -43,13 +58,28 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void LoseGesture();
+    bool StartsPan(const QMouseEvent* event) const;
+    void StartPan(const QMouseEvent* event);
+    void EndPan();
+    void ShowPanCursor();
 
     QImage m_picture;
     Qt::MouseButtons m_held = Qt::NoButton; // buttons pressed here and not yet released
+    QSize m_extent;                         // device pixels; empty: the picture's size
+    QPoint m_at;                            // the picture's place in the extent
+    bool m_bWheelZooms = false;
+    int m_nWheelRest = 0;      // eighths of a degree not yet a whole notch
+    bool m_bSpaceHeld = false; // Space is down: a left drag pans
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    QPointF m_panFrom; // global position of the pan's last move
 };
 
 // A picture widget in a scroll area: the picture stands in the middle when it is smaller than
@@ -63,7 +93,27 @@ public:
 
     CPictureWidget* Picture() const { return m_pPicture; }
     void SetPicture(const QImage& picture);
+    void UpdatePictureArea(const QImage& patch, QPoint at);
+    void SetPlacement(QSize extent, QPoint at);
+    // Scrolls so that the extent's point `topLeft` (device pixels) is the view's top-left.
+    void ScrollTo(QPoint topLeft);
+    // The part of the extent the view covers (device pixels); it reaches past a picture smaller
+    // than the view, which stands in its middle.
+    QRect VisibleArea() const;
+
+signals:
+    // What is in view changed: a scroll, a pan, a resize, a new extent.
+    void VisibleAreaChanged(QRect visible);
+    // Wheel notches over the picture, with the cursor's place in the view (device pixels from
+    // the view's top-left).
+    void WheelTurned(QPoint point, int steps, QPoint cursor);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void AnnounceVisibleArea();
+
     CPictureWidget* m_pPicture;
+    QRect m_announced;
 };

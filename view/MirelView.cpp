@@ -402,7 +402,12 @@ void CMirelView::CloseSession()
 {
     ClearHistory();
     if (m_bImageOpen)
+    {
+        // The panes shrink and scroll as their pictures go; nothing is rendered for them now.
+        m_bReleasing = true;
         emit PicturesReleased();
+        m_bReleasing = false;
+    }
     ReleaseWorkImages();
     m_zoomOp.Reset();
     if (m_pSolver)

@@ -255,6 +255,7 @@ public:
     cv::Point m_ptNew;         // end of the stroke segment being drawn
     std::string m_strProgress; // the running solve's status line; empty between solves
     cv::Rect m_rcVisible;      // the part of the zoomed image the canvas pane shows (device px)
+    bool m_bReleasing = false; // the pictures are being released: no rendering for the panes
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,

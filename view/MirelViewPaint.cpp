@@ -58,10 +58,9 @@ void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
 
 void CMirelView::OnCanvasVisibleArea(QRect visible)
 {
-    const CChangeScope scope(*this);
     m_rcVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
     // Mid-drag the stroke's points belong to the window they started in.
-    if (!m_bImageOpen || m_bButtonDown || m_rcVisible.empty())
+    if (!m_bImageOpen || m_bReleasing || m_bButtonDown || m_rcVisible.empty())
         return;
     const CViewportMath math = CanvasMath();
     const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
@@ -74,6 +73,7 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
     // Against an edge the window may be unable to cover it all; it moves only when it can.
     if (next.originX == m_zoomViewport.originX && next.originY == m_zoomViewport.originY)
         return;
+    const CChangeScope scope(*this);
     RenderCanvasAround(centre);
     PlaceCanvas(nullptr);
 }

@@ -286,7 +286,8 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
           Keys{ID_FILE_SAVE_AS, {"Ctrl+Shift+S"}}, Keys{ID_CLOSE_IMAGE, {"Ctrl+W"}},
           Keys{ID_APP_EXIT, {"Ctrl+Q"}}, Keys{ID_UNDO_OPERATION, {"Ctrl+Z"}},
           Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}}, Keys{ID_ZOOM_IN, {"Ctrl++"}},
-          Keys{ID_ZOOM_OUT, {"Ctrl+-"}}, Keys{ID_FILE_NEW, {"Ctrl+N"}}})
+          Keys{ID_ZOOM_OUT, {"Ctrl+-"}}, Keys{ID_FILE_NEW, {"Ctrl+N"}},
+          Keys{ID_ZOOM_FIT, {"Ctrl+0"}}, Keys{ID_ZOOM_ACTUAL, {"Ctrl+1"}}})
     {
         const QList<QKeySequence> shortcuts = Action(k.id)->shortcuts();
         for (const char* key : k.keys)

@@ -1,0 +1,168 @@
+// Painting as in a painting program, in the real main window: the Edit menu's step names, the
+// wheel's zoom at the cursor, panning by the middle button and by Space, the scrollbars over the
+// whole zoomed image, Zoom to Fit and Actual Size on their keys, zoom clicks after an open.
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "app/Resources.h"
+#include "tests/app/AppFixture.h"
+
+namespace
+{
+using Pane = CMirelView::Pane;
+
+class App_Painting : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        Start();
+        Frame().resize(900, 700);
+        Frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    }
+    CPicturePane* CanvasPane() const { return Frame().PicturePane(Pane::Canvas); }
+    CPictureWidget* Canvas() const { return CanvasPane()->Picture(); }
+
+    void Wheel(QPoint at, int notches)
+    {
+        QWheelEvent wheel(at, Canvas()->mapToGlobal(QPointF(at)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(Canvas(), &wheel);
+    }
+    // A drag with `button` that moves the mouse by `by` on the screen, as a hand on the mouse
+    // does: the picture may move under it.
+    void DragOnScreen(Qt::MouseButton button, QPoint from, QPoint by)
+    {
+        const QPoint start = Canvas()->mapToGlobal(from);
+        QTest::mousePress(Canvas(), button, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(Canvas(), Canvas()->mapFromGlobal(start + by * i / 4));
+        QTest::mouseRelease(Canvas(), button, {}, Canvas()->mapFromGlobal(start + by));
+    }
+    // The image point the canvas shows at a point of the picture widget.
+    cv::Point ImageAt(QPoint widgetPoint) const
+    {
+        const QPoint picture = Canvas()->PicturePoint(widgetPoint);
+        cv::Point image;
+        View().m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        return image;
+    }
+};
+} // namespace
+
+TEST_F(App_Painting, TheEditMenuNamesTheStepThatUndoAndRedoWouldTake)
+{
+    OpenPhoto(MakePhoto(300, 200));
+    EXPECT_EQ("&Undo", Action(ID_UNDO_OPERATION)->text().toStdString());
+    DragOnCanvas({{20, 20}, {60, 40}, {90, 80}});
+    QApplication::processEvents();
+    EXPECT_EQ("&Undo Stroke", Action(ID_UNDO_OPERATION)->text().toStdString());
+    Trigger(ID_UNDO_OPERATION);
+    EXPECT_EQ("&Redo Stroke", Action(ID_REDO_OPERATION)->text().toStdString());
+    EXPECT_EQ("&Undo", Action(ID_UNDO_OPERATION)->text().toStdString());
+    Trigger(ID_REDO_OPERATION);
+    Trigger(ID_ERASER_9);
+    DragOnCanvas({{20, 20}, {60, 40}});
+    QApplication::processEvents();
+    EXPECT_EQ("&Undo Erase", Action(ID_UNDO_OPERATION)->text().toStdString());
+    // The toolbar button keeps its own tip.
+    EXPECT_EQ("Undo the last operation", Action(ID_UNDO_OPERATION)->toolTip().toStdString());
+}
+
+TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomedImage)
+{
+    OpenPhoto(MakePhoto(3000, 2000));
+    QApplication::processEvents();
+    const int floor = View().m_nZoom;
+    ASSERT_LT(floor, -1);
+    const QPoint cursor(Canvas()->width() / 3, Canvas()->height() / 4);
+    const cv::Point before = ImageAt(cursor);
+    const QPoint onScreen = Canvas()->mapToGlobal(cursor);
+
+    Wheel(cursor, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(CViewportMath::WheelRatio(floor, 2, floor), View().m_nZoom);
+    // The extent is the image at the new ratio; the scrollbars span it.
+    const int ratio = View().m_nZoom;
+    const int extentWidth = ratio >= 1 ? 3000 * ratio : 3000 / -ratio;
+    EXPECT_EQ(extentWidth, Canvas()->width());
+    EXPECT_EQ(extentWidth - CanvasPane()->viewport()->width(),
+              CanvasPane()->horizontalScrollBar()->maximum());
+    // The same image point is under the cursor's place on the screen.
+    const cv::Point after = ImageAt(Canvas()->mapFromGlobal(onScreen));
+    const int coarse = std::max({1, -ratio, -floor});
+    EXPECT_LE(std::abs(after.x - before.x), coarse) << before << " -> " << after;
+    EXPECT_LE(std::abs(after.y - before.y), coarse) << before << " -> " << after;
+
+    Wheel(cursor, -5);
+    EXPECT_EQ(floor, View().m_nZoom);
+}
+
+TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)
+{
+    OpenPhoto(MakePhoto(3000, 2000));
+    Trigger(ID_ZOOM_ACTUAL);
+    QApplication::processEvents();
+    ASSERT_EQ(1, View().m_nZoom);
+    QScrollBar* h = CanvasPane()->horizontalScrollBar();
+    QScrollBar* v = CanvasPane()->verticalScrollBar();
+    h->setValue(1000);
+    v->setValue(700);
+    QApplication::processEvents();
+
+    DragOnScreen(Qt::MiddleButton, QPoint(1100, 800), QPoint(-120, -60));
+    EXPECT_EQ(1120, h->value());
+    EXPECT_EQ(760, v->value());
+
+    // Space held over the canvas: a left drag pans too, and paints nothing.
+    Canvas()->setFocus();
+    QTest::keyPress(Canvas(), Qt::Key_Space);
+    DragOnScreen(Qt::LeftButton, QPoint(1200, 900), QPoint(80, 40));
+    QTest::keyRelease(Canvas(), Qt::Key_Space);
+    EXPECT_EQ(1040, h->value());
+    EXPECT_EQ(720, v->value());
+    EXPECT_FALSE(View().CanUndo()) << "a pan is no stroke";
+    // The canvas shows the image where the pane now is: rendered there as it moved.
+    const QPoint middle(h->value() + CanvasPane()->viewport()->width() / 2,
+                        v->value() + CanvasPane()->viewport()->height() / 2);
+    EXPECT_EQ(cv::Point(middle.x(), middle.y()), ImageAt(middle));
+
+    // Without Space the left drag paints again.
+    DragOnScreen(Qt::LeftButton, QPoint(1200, 900), QPoint(30, 30));
+    EXPECT_TRUE(View().CanUndo());
+}
+
+TEST_F(App_Painting, CtrlZeroFitsAndCtrlOneShowsOneToOne)
+{
+    OpenPhoto(MakePhoto(200, 150));
+    QApplication::processEvents();
+    ASSERT_EQ(1, View().m_nZoom);
+    QTest::keyClick(Canvas(), Qt::Key_0, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QSize pane = CanvasPane()->viewport()->size();
+    const int fit = View().m_nZoom;
+    EXPECT_GT(fit, 1);
+    EXPECT_LE(200 * fit, pane.width());
+    EXPECT_LE(150 * fit, pane.height());
+    EXPECT_TRUE(200 * 2 * fit > pane.width() || 150 * 2 * fit > pane.height() || fit == 16);
+    QTest::keyClick(Canvas(), Qt::Key_1, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(1, View().m_nZoom);
+}
+
+TEST_F(App_Painting, AZoomClickRightAfterOpeningAReducedImageZooms)
+{
+    OpenPhoto(MakePhoto(3000, 2000));
+    QApplication::processEvents();
+    const int floor = View().m_nZoom;
+    ASSERT_LT(floor, -1);
+    Trigger(ID_ZOOM_IN);
+    const QPoint click(Canvas()->width() / 2, Canvas()->height() / 2);
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, click);
+    EXPECT_EQ(floor / 2 == -1 ? 1 : floor / 2, View().m_nZoom);
+}
