@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,138 @@ TEST_F(Platform_PictureView, APictureLargerThanThePaneScrollsASmallerOneStandsIn
     EXPECT_LE(std::abs(Picture()->geometry().center().x() - middle.x()), 1);
     EXPECT_LE(std::abs(Picture()->geometry().center().y() - middle.y()), 1);
     EXPECT_EQ(m_pane->accessibleName(), "Grey Scale Image");
+}
+
+TEST_F(Platform_PictureView, APlacedPictureStandsAtItsPlaceInTheExtentAndReportsItsOwnPixels)
+{
+    const qreal ratio = Picture()->devicePixelRatioF();
+    m_pane->SetPlacement(QSize(1200, 1000), QPoint(200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(Picture()->size(), QSize(static_cast<int>(std::ceil(1200 / ratio)),
+                                       static_cast<int>(std::ceil(1000 / ratio))));
+    EXPECT_GT(m_pane->horizontalScrollBar()->maximum(), 0) << "the pane scrolls over the extent";
+    const QImage grabbed = Picture()->grab().toImage();
+    const QImage picture = Pattern(100, 80);
+    for (const QPoint p : {QPoint(0, 0), QPoint(99, 79), QPoint(42, 17)})
+        EXPECT_EQ(grabbed.pixel(p + QPoint(200, 150)) & 0xFFFFFF, picture.pixel(p) & 0xFFFFFF)
+            << At(p);
+    // The mouse in picture pixels: left of and above the picture they are negative.
+    m_pane->ScrollTo(QPoint(100, 100));
+    QApplication::processEvents();
+    for (const QPoint p : {QPoint(10, 20), QPoint(-30, -4)})
+    {
+        m_log.lines.clear();
+        const QPoint widget((p.x() + 200) / ratio, (p.y() + 150) / ratio);
+        QTest::mouseClick(Picture(), Qt::LeftButton, {}, widget);
+        ASSERT_FALSE(m_log.lines.empty());
+        EXPECT_EQ(m_log.lines.front(),
+                  "press " + At(PictureAt(*Picture(), widget) - QPoint(200, 150)) + " left");
+    }
+    // A new picture keeps the placement; a null one ends it.
+    m_pane->SetPicture(Pattern(100, 80));
+    EXPECT_EQ(Picture()->PictureOrigin(), QPoint(200, 150));
+    m_pane->SetPicture(QImage());
+    EXPECT_EQ(Picture()->PictureOrigin(), QPoint(0, 0));
+    EXPECT_TRUE(Picture()->size().isEmpty());
+}
+
+TEST_F(Platform_PictureView, AnAreaUpdatePaintsOnlyThePatchIntoThePicture)
+{
+    QImage patch(10, 6, QImage::Format_RGB32);
+    patch.fill(qRgb(255, 0, 0));
+    m_pane->UpdatePictureArea(patch, QPoint(5, 7));
+    const QImage expected = [&]
+    {
+        QImage picture = Pattern(100, 80);
+        for (int y = 7; y < 13; ++y)
+            for (int x = 5; x < 15; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        return picture;
+    }();
+    EXPECT_EQ(Picture()->Picture(), expected);
+    const QImage grabbed = Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed.pixel(5, 7) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(grabbed.pixel(15, 7) & 0xFFFFFF, expected.pixel(15, 7) & 0xFFFFFF);
+}
+
+namespace
+{
+// Whether the widget took the wheel event (otherwise Qt hands it on to the pane, which scrolls).
+bool SendWheel(CPictureWidget* widget, QPoint at, int eighths)
+{
+    QWheelEvent wheel(at, widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, eighths),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    return wheel.isAccepted();
+}
+} // namespace
+
+TEST_F(Platform_PictureView, TheWheelZoomsWhereAskedAndScrollsElsewhere)
+{
+    m_pane->SetPicture(Pattern(1200, 900));
+    QApplication::processEvents();
+    std::vector<int> notches;
+    QObject::connect(m_pane, &CPicturePane::WheelTurned, m_pane,
+                     [&](QPoint, int steps, QPoint) { notches.push_back(steps); });
+    EXPECT_FALSE(SendWheel(Picture(), QPoint(30, 30), -120)) << "a plain pane scrolls";
+    EXPECT_TRUE(notches.empty());
+
+    Picture()->SetWheelZooms(true);
+    EXPECT_TRUE(SendWheel(Picture(), QPoint(30, 30), 240));
+    // A touchpad's small deltas add up to a notch.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SendWheel(Picture(), QPoint(30, 30), -40));
+    EXPECT_EQ(notches, (std::vector<int>{2, -1}));
+}
+
+namespace
+{
+// A drag that moves the mouse by `by` on the screen while the picture scrolls under it.
+void DragOnScreen(CPictureWidget* picture, Qt::MouseButton button, QPoint from, QPoint by)
+{
+    const QPoint start = picture->mapToGlobal(from);
+    QTest::mousePress(picture, button, {}, from);
+    for (int i = 1; i <= 3; ++i)
+        QTest::mouseMove(picture, picture->mapFromGlobal(start + by * i / 3));
+    QTest::mouseRelease(picture, button, {}, picture->mapFromGlobal(start + by));
+}
+} // namespace
+
+TEST_F(Platform_PictureView, TheMiddleButtonAndSpaceDragPanAndReportNoGesture)
+{
+    m_pane->SetPicture(Pattern(2400, 1800));
+    QApplication::processEvents();
+    QScrollBar* h = m_pane->horizontalScrollBar();
+    QScrollBar* v = m_pane->verticalScrollBar();
+    h->setValue(200);
+    v->setValue(200);
+    std::vector<QRect> visible;
+    QObject::connect(m_pane, &CPicturePane::VisibleAreaChanged, m_pane,
+                     [&](QRect area) { visible.push_back(area); });
+    m_log.lines.clear();
+
+    DragOnScreen(Picture(), Qt::MiddleButton, QPoint(250, 250), QPoint(-40, -30));
+    // (At a scale factor the screen points are rounded: a pixel or two either way.)
+    EXPECT_NEAR(240, h->value(), 2);
+    EXPECT_NEAR(230, v->value(), 2);
+    EXPECT_TRUE(m_log.lines.empty()) << m_log.lines.front();
+    ASSERT_FALSE(visible.empty());
+    const qreal ratio = Picture()->devicePixelRatioF();
+    EXPECT_EQ(visible.back().topLeft(),
+              QPoint(static_cast<int>(h->value() * ratio), static_cast<int>(v->value() * ratio)));
+    const int panned = h->value();
+
+    Picture()->setFocus();
+    QTest::keyPress(Picture(), Qt::Key_Space);
+    DragOnScreen(Picture(), Qt::LeftButton, QPoint(300, 300), QPoint(20, 10));
+    EXPECT_NEAR(panned - 20, h->value(), 2);
+    EXPECT_TRUE(m_log.lines.empty()) << m_log.lines.front();
+    // The keyboard went elsewhere with Space down: its release never comes, the next drag paints.
+    m_window.setFocus();
+    Picture()->clearFocus();
+    DragOnScreen(Picture(), Qt::LeftButton, QPoint(300, 300), QPoint(20, 10));
+    ASSERT_FALSE(m_log.lines.empty());
+    EXPECT_EQ(m_log.lines.front().rfind("press", 0), 0u) << m_log.lines.front();
 }
 
 TEST_F(Platform_PictureView, ANullPictureShowsNothing)
