@@ -97,6 +97,8 @@ void CMirelApp::Connect()
     QObject::connect(canvasPane, &CPicturePane::VisibleAreaChanged, view,
                      &CMirelView::OnCanvasVisibleArea);
     QObject::connect(canvasPane, &CPicturePane::WheelTurned, view, &CMirelView::OnCanvasWheel);
+    QObject::connect(view, &CMirelView::BrushOutlineChanged, canvasPane->Picture(),
+                     &CPictureWidget::SetBrushOutline);
     QObject::connect(frame->PicturePane(Pane::Original)->Picture(), &CPictureWidget::Pressed, view,
                      &CMirelView::OnOriginalPressed);
     QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::Pressed, view,

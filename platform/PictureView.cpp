@@ -1,6 +1,8 @@
 #include "platform/PictureView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -106,6 +108,72 @@ void CPictureWidget::paintEvent(QPaintEvent* event)
     painter.drawImage(QRectF(m_at.x() / ratio, m_at.y() / ratio, m_picture.width() / ratio,
                              m_picture.height() / ratio),
                       m_picture);
+    const QRectF outline = BrushOutlineRect();
+    if (outline.isEmpty())
+        return;
+    // The window colour around the text colour: one of the two stands out from any picture.
+    const QRectF shape = outline.adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto& [colour, width] : {std::pair{palette().color(QPalette::Window), 3.0},
+                                        std::pair{palette().color(QPalette::WindowText), 1.0}})
+    {
+        painter.setPen(QPen(colour, width));
+        if (m_bOutlineSquare)
+            painter.drawRect(shape);
+        else
+            painter.drawEllipse(shape);
+    }
+}
+
+void CPictureWidget::SetBrushOutline(double side, bool square)
+{
+    UpdateOutline();
+    m_outlineSide = side;
+    m_bOutlineSquare = square;
+    UpdateOutline();
+}
+
+QRectF CPictureWidget::BrushOutlineRect() const
+{
+    if (!m_bCursorInside || m_outlineSide <= 0 || m_panButton != Qt::NoButton || m_bSpaceHeld ||
+        m_picture.isNull())
+        return QRectF();
+    // At least a few pixels across, so that a one-pixel brush at a reduced zoom still shows.
+    const double side = std::max(m_outlineSide / devicePixelRatioF(), 3.0) + 3.0;
+    return QRectF(m_cursor.x() - side / 2, m_cursor.y() - side / 2, side, side);
+}
+
+void CPictureWidget::UpdateOutline()
+{
+    const QRectF outline = BrushOutlineRect();
+    if (!outline.isEmpty())
+        update(outline.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void CPictureWidget::MoveOutline(const QPointF& widgetPoint, bool inside)
+{
+    if (m_outlineSide <= 0)
+    {
+        m_cursor = widgetPoint;
+        m_bCursorInside = inside;
+        return;
+    }
+    UpdateOutline();
+    m_cursor = widgetPoint;
+    m_bCursorInside = inside;
+    UpdateOutline();
+}
+
+void CPictureWidget::enterEvent(QEnterEvent* event)
+{
+    MoveOutline(event->position(), true);
+    QWidget::enterEvent(event);
+}
+
+void CPictureWidget::leaveEvent(QEvent* event)
+{
+    MoveOutline(m_cursor, false);
+    QWidget::leaveEvent(event);
 }
 
 bool CPictureWidget::StartsPan(const QMouseEvent* event) const
@@ -162,6 +230,7 @@ void CPictureWidget::mouseMoveEvent(QMouseEvent* event)
             return;
         }
     }
+    MoveOutline(event->position(), rect().contains(event->position().toPoint()));
     // During a drag Qt keeps sending the moves here even outside the widget. A move without a
     // button that was held means that its release went elsewhere.
     if (m_held & ~event->buttons())
@@ -194,6 +263,8 @@ void CPictureWidget::ShowPanCursor()
         setCursor(Qt::OpenHandCursor);
     else
         unsetCursor();
+    // The outline hides while the hand is shown, and comes back after.
+    update();
 }
 
 void CPictureWidget::wheelEvent(QWheelEvent* event)

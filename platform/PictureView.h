@@ -29,6 +29,12 @@ public:
     QPoint PictureOrigin() const { return m_at; }
     // Whether wheel notches are reported (WheelTurned) instead of scrolling the pane.
     void SetWheelZooms(bool zooms) { m_bWheelZooms = zooms; }
+    // The brush's outline under the cursor: `side` device pixels across (0 shows none), a
+    // square or round. Drawn in the palette's text and window colours, one around the other, so
+    // that it shows over light and dark pictures; hidden while the cursor is elsewhere.
+    void SetBrushOutline(double side, bool square);
+    // Where the outline stands now, in widget pixels; empty when none is shown.
+    QRectF BrushOutlineRect() const;
 
     QSize sizeHint() const override;
 
@@ -62,9 +68,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void MoveOutline(const QPointF& widgetPoint, bool inside);
+    void UpdateOutline();
     void LoseGesture();
     bool StartsPan(const QMouseEvent* event) const;
     void StartPan(const QMouseEvent* event);
@@ -79,7 +89,11 @@ private:
     int m_nWheelRest = 0;      // eighths of a degree not yet a whole notch
     bool m_bSpaceHeld = false; // Space is down: a left drag pans
     Qt::MouseButton m_panButton = Qt::NoButton;
-    QPointF m_panFrom; // global position of the pan's last move
+    QPointF m_panFrom;        // global position of the pan's last move
+    double m_outlineSide = 0; // device pixels
+    bool m_bOutlineSquare = false;
+    QPointF m_cursor; // widget pixels
+    bool m_bCursorInside = false;
 };
 
 // A picture widget in a scroll area: the picture stands in the middle when it is smaller than

@@ -78,6 +78,14 @@ void CMirelView::AnnounceChanges()
     }
     if (statesChanged)
         emit CommandStatesChanged();
+    const double outline = BrushOutlineSide();
+    const bool square = m_nBrush < 0;
+    if (outline != m_announcedOutline || (outline > 0 && square != m_bAnnouncedSquare))
+    {
+        m_announcedOutline = outline;
+        m_bAnnouncedSquare = square;
+        emit BrushOutlineChanged(outline, square);
+    }
     const bool modified = IsMaskModified();
     if (modified != m_bAnnouncedModified)
     {

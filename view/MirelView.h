@@ -166,6 +166,9 @@ public:
     // pixel (ID_ZOOM_ACTUAL).
     void OnZoomFit();
     void OnZoomActual();
+    // The brush's or eraser's side on the canvas at the present zoom (display pixels), 0 when no
+    // drawing tool is active or no image is open.
+    double BrushOutlineSide() const;
 
     // --- History
     // ----------------------------------------------------------------------------------
@@ -288,6 +291,9 @@ signals:
     void CanvasPlaced(QSize extent, QPoint at);
     // The pane should show the extent from `topLeft` on (device pixels).
     void CanvasScrollTo(QPoint topLeft);
+    // The outline to show under the cursor on the canvas: `side` display pixels (0 for none), a
+    // square for an eraser, round for a line.
+    void BrushOutlineChanged(double side, bool square);
     void OriginalChanged(const QImage& picture);
     void ResultChanged(const QImage& picture);
     // The pane should be shown again, also if the user closed it (a solve shows its result,
@@ -338,4 +344,6 @@ private:
     StatusRows m_announcedRows;
     std::map<unsigned, CommandState> m_announcedStates;
     bool m_bAnnouncedModified = false;
+    double m_announcedOutline = 0;
+    bool m_bAnnouncedSquare = false;
 };

@@ -132,6 +132,14 @@ void CMirelView::OnZoomActual()
     ZoomKeeping(1, middle, cv::Point(visible.width / 2, visible.height / 2));
 }
 
+double CMirelView::BrushOutlineSide() const
+{
+    if (!m_bImageOpen || m_nBrush == 0 || m_nMouseMode != kModeDraw || m_bSelectArmed)
+        return 0;
+    const double side = m_nBrush > 0 ? m_nBrush : -m_nBrush;
+    return m_nZoom >= 1 ? side * m_nZoom : side / -m_nZoom;
+}
+
 void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)
 {
     const cv::Rect area =

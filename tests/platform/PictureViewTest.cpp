@@ -401,6 +401,80 @@ TEST_F(Platform_PictureView, TheMiddleButtonAndSpaceDragPanAndReportNoGesture)
     EXPECT_EQ(m_log.lines.front().rfind("press", 0), 0u) << m_log.lines.front();
 }
 
+namespace
+{
+struct OutlineCase
+{
+    const char* name;
+    QRgb picture; // the colour of the whole picture under the outline
+    bool square;
+};
+
+class Platform_PictureOutline : public Platform_PictureView,
+                                public testing::WithParamInterface<OutlineCase>
+{
+};
+
+// Pixels of a grab that have exactly this colour.
+int CountColour(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+    return count;
+}
+} // namespace
+
+// The outline stands around the cursor at the brush's size, in both of the palette's contrast
+// colours, over light and dark pictures; it goes when the cursor leaves.
+TEST_P(Platform_PictureOutline, FollowsTheCursorAtTheBrushSizeAndLeavesWithIt)
+{
+    const OutlineCase& c = GetParam();
+    QImage picture(200, 160, QImage::Format_RGB32);
+    picture.fill(c.picture);
+    m_pane->SetPicture(picture);
+    const qreal ratio = Picture()->devicePixelRatioF();
+    Picture()->SetBrushOutline(28, c.square);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 25), Picture()->mapToGlobal(QPointF(30, 25)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Picture(), &move);
+    const QRectF outline = Picture()->BrushOutlineRect();
+    EXPECT_NEAR(outline.center().x(), 30, 0.5);
+    EXPECT_NEAR(outline.center().y(), 25, 0.5);
+    EXPECT_NEAR(outline.width(), std::max(28 / ratio, 3.0) + 3, 0.01);
+
+    const QImage grabbed = Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ink = Picture()->palette().color(QPalette::WindowText);
+    const QColor halo = Picture()->palette().color(QPalette::Window);
+    EXPECT_GT(CountColour(grabbed, ink), 20) << "the text colour's line";
+    EXPECT_GT(CountColour(grabbed, halo), 20) << "the window colour's line";
+    // Away from the outline the picture is untouched; inside it too.
+    EXPECT_EQ(grabbed.pixel(190, 150) & 0xFFFFFF, c.picture & 0xFFFFFF);
+    EXPECT_EQ(grabbed.pixel(static_cast<int>(30 * ratio), static_cast<int>(25 * ratio)) & 0xFFFFFF,
+              c.picture & 0xFFFFFF);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Picture(), &leave);
+    EXPECT_TRUE(Picture()->BrushOutlineRect().isEmpty());
+    const QImage left = Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(CountColour(left, QColor(c.picture)), left.width() * left.height()) << "gone";
+
+    // No tool, no outline.
+    QApplication::sendEvent(Picture(), &move);
+    EXPECT_FALSE(Picture()->BrushOutlineRect().isEmpty());
+    Picture()->SetBrushOutline(0, false);
+    EXPECT_TRUE(Picture()->BrushOutlineRect().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Platform_PictureOutline,
+                         testing::Values(OutlineCase{"WhiteRound", qRgb(255, 255, 255), false},
+                                         OutlineCase{"BlackSquare", qRgb(0, 0, 0), true},
+                                         OutlineCase{"GreySquare", qRgb(128, 128, 128), true},
+                                         OutlineCase{"RedRound", qRgb(255, 0, 0), false}),
+                         [](const testing::TestParamInfo<OutlineCase>& info)
+                         { return std::string(info.param.name); });
+
 TEST_F(Platform_PictureView, ANullPictureShowsNothing)
 {
     m_pane->SetPicture(QImage());

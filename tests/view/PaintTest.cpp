@@ -263,3 +263,64 @@ INSTANTIATE_TEST_SUITE_P(Tools, View_PaintMove,
                                            MoveCase{"EraserReduced", ID_ERASER_9, 0, false},
                                            MoveCase{"EraserMagnified", ID_ERASER_5, 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct OutlineCase
+{
+    const char* name;
+    unsigned tool;
+    int wheelSteps; // from the first view of a 3000 x 2000 image at -4
+    double side;
+    bool square;
+};
+
+std::ostream& operator<<(std::ostream& os, const OutlineCase& c)
+{
+    return os << c.name;
+}
+
+class View_PaintOutline : public View_Paint, public ::testing::WithParamInterface<OutlineCase>
+{
+};
+} // namespace
+
+// The outline is the tool's footprint at the canvas's zoom, announced when either changes.
+TEST_P(View_PaintOutline, IsTheToolsFootprintAtTheCanvasZoom)
+{
+    const OutlineCase& c = GetParam();
+    std::vector<std::pair<double, bool>> announced;
+    QObject::connect(m_view.get(), &CMirelView::BrushOutlineChanged, &m_context,
+                     [&](double side, bool square) { announced.emplace_back(side, square); });
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(600, 400));
+    m_view->OnCanvasWheel(QPoint(300, 200), c.wheelSteps, QPoint(300, 200));
+    m_view->OnCommand(c.tool);
+    EXPECT_DOUBLE_EQ(c.side, m_view->BrushOutlineSide());
+    ASSERT_FALSE(announced.empty());
+    EXPECT_DOUBLE_EQ(c.side, announced.back().first);
+    if (c.side > 0)
+    {
+        EXPECT_EQ(c.square, announced.back().second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, View_PaintOutline,
+    ::testing::Values(OutlineCase{"Line7Reduced", ID_LINE_7, 0, 7 / 4.0, false},
+                      OutlineCase{"Line3OneToOne", ID_LINE_3, 2, 3, false},
+                      OutlineCase{"Line2Magnified", ID_LINE_2, 4, 8, false},
+                      OutlineCase{"Eraser9Magnified", ID_ERASER_9, 5, 72, true},
+                      OutlineCase{"Eraser1Reduced", ID_ERASER_1, 1, 0.5, true},
+                      OutlineCase{"ZoomToolShowsNone", ID_ZOOM_IN, 2, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
+{
+    EXPECT_EQ(0, m_view->BrushOutlineSide());
+    Open(400, 300);
+    EXPECT_EQ(3, m_view->BrushOutlineSide());
+    m_view->OnCommand(ID_SOLVE_FAST);
+    m_view->OnCommand(ID_SELECT_REGION);
+    EXPECT_EQ(0, m_view->BrushOutlineSide());
+}
