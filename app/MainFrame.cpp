@@ -29,6 +29,7 @@
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
 #include "platform/StatusPanel.h"
+#include "platform/SwatchBar.h"
 #include "view/DisplayLayout.h"
 
 namespace
@@ -138,6 +139,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
                                  kMainButtonSize, Qt::TopToolBarArea);
     m_wndPalette = CreateToolBar(tr("Tools"), "toolPalette", PaletteButtons(), kPaletteButtonSize,
                                  Qt::LeftToolBarArea);
+    // In a column of its own beside the tools, so that the tools still fit the short strip of
+    // the separate-windows layout.
+    addToolBarBreak(Qt::LeftToolBarArea);
+    m_wndSwatches = new QToolBar(tr("Colors"), this);
+    m_wndSwatches->setObjectName(QStringLiteral("swatchBar"));
+    m_wndSwatches->setAllowedAreas(Qt::LeftToolBarArea);
+    m_wndSwatches->setOrientation(Qt::Vertical);
+    m_pSwatches = new CSwatchBar(static_cast<int>(CMirelView::kRecentColours), m_wndSwatches);
+    m_wndSwatches->addWidget(m_pSwatches);
+    addToolBar(Qt::LeftToolBarArea, m_wndSwatches);
     for (const Shortcut& shortcut : Shortcuts())
     {
         QAction* action = Action(shortcut.id);

@@ -25,6 +25,7 @@ class QToolBar;
 class CPaneWindow;
 class CPicturePane;
 class CStatusPanel;
+class CSwatchBar;
 
 // The old frame's rectangle for the separate-windows layout: a strip 350 pixels high, 10 pixels
 // above the screen's bottom, centred, as wide as the frame plus widthToAdd but at least 300 and
@@ -45,6 +46,9 @@ public:
     std::vector<unsigned> Commands() const;
     QToolBar* MainBar() const { return m_wndMainBar; }
     QToolBar* Palette() const { return m_wndPalette; }
+    // The current colour and the recent colours, in a bar of their own beside the tools.
+    QToolBar* SwatchToolBar() const { return m_wndSwatches; }
+    CSwatchBar* Swatches() const { return m_pSwatches; }
     QLabel* MessagePane() const { return m_pMessagePane; }
     QMenu* FileMenu() const { return m_pFileMenu; }
     CStatusPanel* StatusPanel() const { return m_pStatusPanel; }
@@ -114,6 +118,8 @@ private:
     QStatusBar* m_wndStatus = nullptr;
     QToolBar* m_wndMainBar = nullptr;
     QToolBar* m_wndPalette = nullptr;
+    QToolBar* m_wndSwatches = nullptr;
+    CSwatchBar* m_pSwatches = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CStatusPanel* m_pStatusPanel = nullptr;
     QMenu* m_pFileMenu = nullptr;

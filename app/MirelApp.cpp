@@ -16,6 +16,7 @@
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
 #include "platform/StatusPanel.h"
+#include "platform/SwatchBar.h"
 #include "view/MirelView.h"
 
 CMirelApp::CMirelApp(CDialogs* dialogs)
@@ -49,6 +50,7 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
     m_recentFiles.ReadList();
     m_pMainFrame->RestoreLayout();
     m_pMainFrame->StatusPanel()->Show(m_pView->GetStatusRows());
+    ShowSwatches();
     UpdateActions();
     UpdateTitle();
     m_pMainFrame->show();
@@ -99,6 +101,11 @@ void CMirelApp::Connect()
     QObject::connect(canvasPane, &CPicturePane::WheelTurned, view, &CMirelView::OnCanvasWheel);
     QObject::connect(view, &CMirelView::BrushOutlineChanged, canvasPane->Picture(),
                      &CPictureWidget::SetBrushOutline);
+    CSwatchBar* swatches = frame->Swatches();
+    QObject::connect(view, &CMirelView::SwatchesChanged, swatches, &CSwatchBar::SetColours);
+    QObject::connect(swatches, &CSwatchBar::SwatchClicked, view, &CMirelView::OnSwatchChosen);
+    QObject::connect(swatches, &CSwatchBar::CurrentClicked, frame,
+                     [this] { ExecuteCommand(ID_PALETTE); });
     QObject::connect(frame->PicturePane(Pane::Original)->Picture(), &CPictureWidget::Pressed, view,
                      &CMirelView::OnOriginalPressed);
     QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::Pressed, view,
@@ -117,6 +124,20 @@ void CMirelApp::Connect()
         m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
         UpdateActions();
     };
+}
+
+void CMirelApp::ShowSwatches()
+{
+    const auto colour = [](COLORREF c)
+    {
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
+    };
+    QList<QColor> recent;
+    for (const COLORREF c : m_pView->RecentColours())
+        recent << colour(c);
+    m_pMainFrame->Swatches()->SetColours(colour(m_pView->m_crColor), recent,
+                                         QString::fromStdString(m_pView->PaletteName()));
 }
 
 void CMirelApp::UpdateTitle()
@@ -214,6 +235,7 @@ void CMirelApp::ExecuteCommand(unsigned id)
             const bool show = frame.MainBar()->isHidden();
             frame.MainBar()->setVisible(show);
             frame.Palette()->setVisible(show);
+            frame.SwatchToolBar()->setVisible(show);
             break;
         }
         case ID_VIEW_STATUS_BAR:

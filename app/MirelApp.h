@@ -59,6 +59,8 @@ private:
     void UpdateActions();
     void UpdateAction(unsigned id);
     void UpdateTitle();
+    // The swatches as the view has them, before it announces any change.
+    void ShowSwatches();
 
     // Destroyed in reverse: the view first, while the window and the services still exist.
     CQtPlatformServices m_services;

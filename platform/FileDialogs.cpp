@@ -32,6 +32,10 @@ QString KindKey(FileKind kind)
         return QStringLiteral("Result");
     case FileKind::Scribbled:
         return QStringLiteral("Scribbled");
+    case FileKind::Palette:
+        return QStringLiteral("Palette");
+    case FileKind::Reference:
+        return QStringLiteral("Reference");
     }
     return QString();
 }
@@ -44,6 +48,15 @@ QString FolderKey(FileKind kind)
 
 std::vector<DialogFilter> FileDialogFilters(FileKind kind, bool save, const QString& defaultSuffix)
 {
+    if (kind == FileKind::Palette)
+    {
+        std::vector<DialogFilter> filters = {
+            {QCoreApplication::translate("FileDialogs", "Palettes (*.gpl)"), defaultSuffix}};
+        if (!save)
+            filters.push_back(
+                {QCoreApplication::translate("FileDialogs", "All Files (*)"), defaultSuffix});
+        return filters;
+    }
     std::vector<DialogFilter> perFormat;
     std::vector<std::string> all;
     for (const ImageFormat& format : ImageFormats())
@@ -84,6 +97,11 @@ QString FileDialogTitle(FileKind kind, bool save)
         return QCoreApplication::translate("FileDialogs", "Save Colorized Image");
     case FileKind::Scribbled:
         return QCoreApplication::translate("FileDialogs", "Save Scribbled Image");
+    case FileKind::Palette:
+        return save ? QCoreApplication::translate("FileDialogs", "Save Palette")
+                    : QCoreApplication::translate("FileDialogs", "Load Palette");
+    case FileKind::Reference:
+        return QCoreApplication::translate("FileDialogs", "Open Reference Photo");
     }
     return QString();
 }

@@ -27,7 +27,9 @@ enum class FileKind
     Photo,     // an image to colourise (open)
     Scribbles, // a colour mask (open, save): lossless formats only for a save
     Result,    // the colourised image (save)
-    Scribbled  // the grey image with the scribbles painted over it (save)
+    Scribbled, // the grey image with the scribbles painted over it (save)
+    Palette,   // the swatches' colours as a palette file (open, save)
+    Reference  // a colour photo to pick colours from (open)
 };
 
 struct FileRequest

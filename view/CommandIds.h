@@ -27,6 +27,8 @@ constexpr unsigned ID_SOLVE_FAST = 32802;
 constexpr unsigned ID_SELECT_REGION = 32803;
 constexpr unsigned ID_ZOOM_FIT = 32930;    // the whole image fitted to the canvas pane
 constexpr unsigned ID_ZOOM_ACTUAL = 32931; // one image pixel per device pixel
+constexpr unsigned ID_SAVE_PALETTE = 32932; // the swatches as a palette file
+constexpr unsigned ID_LOAD_PALETTE = 32933;
 
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;

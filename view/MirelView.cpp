@@ -14,12 +14,12 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN, ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,    ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,   ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK, ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,   ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,   ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,      ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,     ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,   ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,     ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE};
 
 CommandState Enabled(bool enabled)
 {
@@ -47,6 +47,8 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
                 line.chop(1); // the category adds its own line end
             qCDebug(lcMirelHistory).noquote() << line;
         });
+    RestoreRecentColours();
+    m_announcedRecent = m_recentColours;
     m_announcedRows = GetStatusRows();
     for (unsigned id : kViewCommands)
         m_announcedStates[id] = GetCommandState(id);
@@ -86,6 +88,7 @@ void CMirelView::AnnounceChanges()
         m_bAnnouncedSquare = square;
         emit BrushOutlineChanged(outline, square);
     }
+    AnnounceSwatches();
     const bool modified = IsMaskModified();
     if (modified != m_bAnnouncedModified)
     {
@@ -171,6 +174,12 @@ bool CMirelView::OnCommand(unsigned id)
     case ID_ZOOM_ACTUAL:
         OnZoomActual();
         return true;
+    case ID_SAVE_PALETTE:
+        OnSavePalette();
+        return true;
+    case ID_LOAD_PALETTE:
+        OnLoadPalette();
+        return true;
     default:
         return false;
     }
@@ -232,6 +241,8 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_ZOOM_FIT:
     case ID_ZOOM_ACTUAL:
         return Enabled(open);
+    case ID_SAVE_PALETTE:
+        return Enabled(!m_recentColours.empty());
     default:
         return CommandState();
     }
@@ -271,6 +282,8 @@ void CMirelView::OnSolverProgress(const char* text)
     m_strStatus = text ? text : "";
     m_strProgress = m_strStatus;
     // Shown at once: the solve holds up the event loop until it ends.
+    RestoreRecentColours();
+    m_announcedRecent = m_recentColours;
     m_announcedRows = GetStatusRows();
     emit StatusChanged(m_announcedRows);
 }

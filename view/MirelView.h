@@ -11,8 +11,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -170,6 +173,22 @@ public:
     // drawing tool is active or no image is open.
     double BrushOutlineSide() const;
 
+    // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
+    // The colours painted with lately, newest first, at most kRecentColours; kept in the
+    // settings. A stroke's colour joins them when the stroke begins.
+    static constexpr std::size_t kRecentColours = 12;
+    const std::vector<COLORREF>& RecentColours() const { return m_recentColours; }
+    // The name of the palette the swatches were loaded from or saved as; empty before.
+    const std::string& PaletteName() const { return m_strPaletteName; }
+    // Writes the swatches as a palette file (ColourPalette.h) named after the file. A failure is
+    // reported and leaves an earlier file intact.
+    bool SavePaletteFile(const std::string& path);
+    // Takes a palette file's colours as the swatches. A file that is not a palette is refused
+    // with its reason, and the swatches stay as they were.
+    bool LoadPaletteFile(const std::string& path);
+    void OnSavePalette();
+    void OnLoadPalette();
+
     // --- History
     // ----------------------------------------------------------------------------------
     // Applies `op` to the colour mask and records it as one step.
@@ -280,6 +299,8 @@ public slots:
     // `cursor` in the pane (device pixels from the pane's top-left): one zoom step each, the
     // image point under the cursor staying under it. Ignored during a drag.
     void OnCanvasWheel(QPoint point, int steps, QPoint cursor);
+    // A click on the swatch of the recent colour `index`: it becomes the current colour.
+    void OnSwatchChosen(int index);
 
 signals:
     // The pictures of the three panes, at the display size; a null picture empties a pane.
@@ -294,6 +315,8 @@ signals:
     // The outline to show under the cursor on the canvas: `side` display pixels (0 for none), a
     // square for an eraser, round for a line.
     void BrushOutlineChanged(double side, bool square);
+    // The current colour, the swatches of the recent colours and their palette's name.
+    void SwatchesChanged(const QColor& current, const QList<QColor>& recent, const QString& name);
     void OriginalChanged(const QImage& picture);
     void ResultChanged(const QImage& picture);
     // The pane should be shown again, also if the user closed it (a solve shows its result,
@@ -346,4 +369,15 @@ private:
     bool m_bAnnouncedModified = false;
     double m_announcedOutline = 0;
     bool m_bAnnouncedSquare = false;
+    std::vector<COLORREF> m_recentColours;
+    std::string m_strPaletteName;
+    COLORREF m_announcedColour = 255;
+    std::vector<COLORREF> m_announcedRecent;
+    std::string m_strAnnouncedPalette;
+
+    void RestoreRecentColours();
+    void KeepRecentColours();
+    // A colour painted with: to the front of the recent colours.
+    void RememberColour(COLORREF colour);
+    void AnnounceSwatches();
 };

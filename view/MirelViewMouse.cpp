@@ -158,7 +158,10 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
             EndCanvasStep();
             auto stroke = std::make_unique<CStrokeOp>(&m_pWorkMask, params);
             if (stroke->Apply(m_pScribble))
+            {
                 m_pOpenStroke = std::move(stroke);
+                RememberColour(m_crColor);
+            }
         }
         if (m_pOpenStroke)
             ComposeCanvasArea(m_pOpenStroke->NewestShapeBox(m_pScribble.size()));

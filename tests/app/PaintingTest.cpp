@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include "app/Resources.h"
+#include "platform/SwatchBar.h"
 #include "tests/app/AppFixture.h"
 
 namespace
@@ -165,4 +167,27 @@ TEST_F(App_Painting, AZoomClickRightAfterOpeningAReducedImageZooms)
     const QPoint click(Canvas()->width() / 2, Canvas()->height() / 2);
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, click);
     EXPECT_EQ(floor / 2 == -1 ? 1 : floor / 2, View().m_nZoom);
+}
+
+TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
+{
+    OpenPhoto(MakePhoto(300, 200));
+    CSwatchBar* swatches = Frame().Swatches();
+    ASSERT_NE(swatches, nullptr);
+    EXPECT_EQ(Frame().toolBarArea(Frame().SwatchToolBar()), Qt::LeftToolBarArea);
+    EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
+    DragOnCanvas({{20, 20}, {60, 40}});
+    m_dialogs.PushColor(0x00FF00);
+    Trigger(ID_PALETTE);
+    DragOnCanvas({{20, 60}, {60, 80}});
+    QApplication::processEvents();
+    EXPECT_EQ(swatches->Current()->Colour(), QColor(0, 255, 0));
+    ASSERT_TRUE(swatches->Recent(1)->isVisible());
+    EXPECT_EQ(swatches->Recent(1)->Colour(), QColor(255, 0, 0));
+    QTest::mouseClick(swatches->Recent(1), Qt::LeftButton);
+    EXPECT_EQ(0x0000FFu, View().m_crColor);
+    EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
+    // The toolbar toggle hides the swatches with the tools.
+    Trigger(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(Frame().SwatchToolBar()->isHidden());
 }
