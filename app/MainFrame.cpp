@@ -68,6 +68,7 @@ bool HasCheckState(unsigned id)
     case ID_VIEW_CANVAS_PANE:
     case ID_VIEW_RESULT_PANE:
     case ID_VIEW_SEPARATE_WINDOWS:
+    case ID_VIEW_REFERENCE_PANE:
         return true;
     default:
         return false;
@@ -181,6 +182,7 @@ CMainFrame::~CMainFrame()
     // destroyed by then, must not hear of it.
     for (auto& [pane, dock] : m_docks)
         disconnect(dock, nullptr, this, nullptr);
+    disconnect(m_pReferenceDock, nullptr, this, nullptr);
     for (auto& [pane, window] : m_windows)
     {
         disconnect(window, nullptr, this, nullptr);
@@ -292,6 +294,18 @@ void CMainFrame::CreatePanes()
     }
     // Side by side with the canvas, one behind the other: a solve brings the result forward.
     tabifyDockWidget(m_docks[Pane::Result], m_docks[Pane::Original]);
+
+    m_pReferencePane = new CPicturePane(tr("Reference Photo"));
+    m_pReferencePane->setObjectName(QStringLiteral("referencePane"));
+    m_pReferenceDock = new QDockWidget(tr("Reference Photo"), this);
+    m_pReferenceDock->setObjectName(QStringLiteral("referenceDock"));
+    m_pReferenceDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                  QDockWidget::DockWidgetFloatable);
+    m_pReferenceDock->setWidget(m_pReferencePane);
+    addDockWidget(Qt::RightDockWidgetArea, m_pReferenceDock);
+    tabifyDockWidget(m_docks[Pane::Original], m_pReferenceDock);
+    m_pReferenceDock->hide();
+    connect(m_pReferenceDock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
 }
 
 void CMainFrame::ArrangeDocked()
@@ -372,6 +386,13 @@ CPaneWindow* CMainFrame::PaneWindow(Pane pane) const
 void CMainFrame::ShowPane(Pane pane)
 {
     SetPaneShown(pane, true);
+}
+
+void CMainFrame::ShowReferencePane()
+{
+    m_pReferenceDock->show();
+    m_pReferenceDock->raise();
+    emit PanesChanged();
 }
 
 void CMainFrame::SetPaneShown(Pane pane, bool shown)

@@ -55,6 +55,11 @@ public:
     CPicturePane* PicturePane(Pane pane) const;
     // The dock of a side pane; none for the canvas, which is the central area.
     QDockWidget* Dock(Pane pane) const;
+    // The Reference Photo: a dock of its own, tabbed with the side panes, hidden until a
+    // reference photo is opened.
+    CPicturePane* ReferencePane() const { return m_pReferencePane; }
+    QDockWidget* ReferenceDock() const { return m_pReferenceDock; }
+    void ShowReferencePane();
     // The window of a pane in the separate-windows layout.
     CPaneWindow* PaneWindow(Pane pane) const;
 
@@ -120,6 +125,8 @@ private:
     QToolBar* m_wndPalette = nullptr;
     QToolBar* m_wndSwatches = nullptr;
     CSwatchBar* m_pSwatches = nullptr;
+    CPicturePane* m_pReferencePane = nullptr;
+    QDockWidget* m_pReferenceDock = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CStatusPanel* m_pStatusPanel = nullptr;
     QMenu* m_pFileMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
@@ -110,6 +111,20 @@ void CMirelApp::Connect()
                      &CMirelView::OnOriginalPressed);
     QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::Pressed, view,
                      &CMirelView::OnResultPressed);
+    // Alt or Ctrl with a click picks in every pane; on the canvas, whatever the tool.
+    QObject::connect(canvas, &CPictureWidget::PickRequested, view, &CMirelView::OnCanvasPick);
+    QObject::connect(frame->PicturePane(Pane::Original)->Picture(), &CPictureWidget::PickRequested,
+                     view,
+                     [view](QPoint point) { view->OnOriginalPressed(point, Qt::LeftButton); });
+    QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::PickRequested,
+                     view, [view](QPoint point) { view->OnResultPressed(point, Qt::LeftButton); });
+    CPictureWidget* reference = frame->ReferencePane()->Picture();
+    QObject::connect(reference, &CPictureWidget::Pressed, view, &CMirelView::OnReferencePressed);
+    QObject::connect(reference, &CPictureWidget::PickRequested, view,
+                     [view](QPoint point) { view->OnReferencePressed(point, Qt::LeftButton); });
+    QObject::connect(view, &CMirelView::ReferenceChanged, frame->ReferencePane(),
+                     &CPicturePane::SetPicture);
+    QObject::connect(view, &CMirelView::ReferenceWanted, frame, &CMainFrame::ShowReferencePane);
 
     QObject::connect(view, &CMirelView::PaneWanted, frame, &CMainFrame::ShowPane);
     QObject::connect(view, &CMirelView::PicturesCreated, frame, &CMainFrame::OnPicturesCreated);
@@ -186,6 +201,10 @@ void CMirelApp::UpdateAction(unsigned id)
     case ID_VIEW_SEPARATE_WINDOWS:
         state.checked = frame.SeparateWindows();
         break;
+    case ID_VIEW_REFERENCE_PANE:
+        state.enabled = !m_pView->m_pReference.empty();
+        state.checked = frame.ReferenceDock()->isVisible();
+        break;
     case ID_UNDO_OPERATION:
     case ID_REDO_OPERATION:
     {
@@ -252,6 +271,9 @@ void CMirelApp::ExecuteCommand(unsigned id)
             break;
         case ID_VIEW_SEPARATE_WINDOWS:
             frame.SetSeparateWindows(!frame.SeparateWindows());
+            break;
+        case ID_VIEW_REFERENCE_PANE:
+            frame.ReferenceDock()->setVisible(!frame.ReferenceDock()->isVisible());
             break;
         default:
             m_pView->OnCommand(id);

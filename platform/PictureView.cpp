@@ -198,6 +198,12 @@ void CPictureWidget::mousePressEvent(QMouseEvent* event)
         StartPan(event);
         return;
     }
+    if (event->button() == Qt::LeftButton && m_held == Qt::NoButton &&
+        (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+    {
+        emit PickRequested(PicturePoint(event->position()));
+        return;
+    }
     m_held |= event->button();
     emit Pressed(PicturePoint(event->position()), event->button());
 }

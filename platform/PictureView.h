@@ -56,6 +56,10 @@ signals:
     // A middle-button drag, or a left drag while Space is held: the picture should move by
     // `delta` (logical pixels). Neither is reported as a press.
     void PanBy(QPoint delta);
+    // A left press with Alt or Ctrl held: a pick of the colour at `point` (picture pixels)
+    // whatever the tool, reported instead of the press. (Alt, as painting programs have it;
+    // Ctrl too, as window managers often take Alt with a click for themselves.)
+    void PickRequested(QPoint point);
 
 protected:
     bool event(QEvent* event) override;

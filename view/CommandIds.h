@@ -25,10 +25,11 @@ constexpr unsigned ID_ZOOM_IN = 32796;
 constexpr unsigned ID_ZOOM_OUT = 32797;
 constexpr unsigned ID_SOLVE_FAST = 32802;
 constexpr unsigned ID_SELECT_REGION = 32803;
-constexpr unsigned ID_ZOOM_FIT = 32930;    // the whole image fitted to the canvas pane
-constexpr unsigned ID_ZOOM_ACTUAL = 32931; // one image pixel per device pixel
+constexpr unsigned ID_ZOOM_FIT = 32930;     // the whole image fitted to the canvas pane
+constexpr unsigned ID_ZOOM_ACTUAL = 32931;  // one image pixel per device pixel
 constexpr unsigned ID_SAVE_PALETTE = 32932; // the swatches as a palette file
 constexpr unsigned ID_LOAD_PALETTE = 32933;
+constexpr unsigned ID_OPEN_REFERENCE = 32934; // a colour photo to pick colours from
 
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;
@@ -50,3 +51,4 @@ constexpr unsigned ID_VIEW_ORIGINAL_PANE = 32900;
 constexpr unsigned ID_VIEW_CANVAS_PANE = 32901;
 constexpr unsigned ID_VIEW_RESULT_PANE = 32902;
 constexpr unsigned ID_VIEW_SEPARATE_WINDOWS = 32903;
+constexpr unsigned ID_VIEW_REFERENCE_PANE = 32935;

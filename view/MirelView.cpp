@@ -14,12 +14,12 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,   ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,      ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,     ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,   ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,     ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,    ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,       ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,      ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,    ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,      ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE, ID_OPEN_REFERENCE};
 
 CommandState Enabled(bool enabled)
 {
@@ -179,6 +179,9 @@ bool CMirelView::OnCommand(unsigned id)
         return true;
     case ID_LOAD_PALETTE:
         OnLoadPalette();
+        return true;
+    case ID_OPEN_REFERENCE:
+        OnOpenReference();
         return true;
     default:
         return false;

@@ -189,6 +189,14 @@ public:
     void OnSavePalette();
     void OnLoadPalette();
 
+    // --- The reference photo (MirelViewReference.cpp) -------------------------------------------
+    // Another colour photo of the scene to pick colours from, in a pane of its own; it stays
+    // while images are opened and closed. An unreadable file is reported and changes nothing.
+    void OnOpenReference();
+    bool OpenReferenceFile(const std::string& path);
+    cv::Mat m_pReference;     // as read, BGR
+    cv::Mat m_pDispReference; // fitted to the screen as the display is
+
     // --- History
     // ----------------------------------------------------------------------------------
     // Applies `op` to the colour mask and records it as one step.
@@ -301,6 +309,11 @@ public slots:
     void OnCanvasWheel(QPoint point, int steps, QPoint cursor);
     // A click on the swatch of the recent colour `index`: it becomes the current colour.
     void OnSwatchChosen(int index);
+    // A left press on the Reference Photo picks its colour.
+    void OnReferencePressed(QPoint point, Qt::MouseButton button);
+    // A pick on the canvas (Alt or Ctrl held, whatever the tool): the colour of the loaded photo
+    // at the image point under `point` (picture pixels, at any zoom).
+    void OnCanvasPick(QPoint point);
 
 signals:
     // The pictures of the three panes, at the display size; a null picture empties a pane.
@@ -315,6 +328,9 @@ signals:
     // The outline to show under the cursor on the canvas: `side` display pixels (0 for none), a
     // square for an eraser, round for a line.
     void BrushOutlineChanged(double side, bool square);
+    // The Reference Photo pane's picture, and the wish to see that pane.
+    void ReferenceChanged(const QImage& picture);
+    void ReferenceWanted();
     // The current colour, the swatches of the recent colours and their palette's name.
     void SwatchesChanged(const QColor& current, const QList<QColor>& recent, const QString& name);
     void OriginalChanged(const QImage& picture);

@@ -105,6 +105,7 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Colorize", "&Tools", "&View",
                                                 "&Help"}));
     const std::vector<std::string> file = {"Open &Image...=32774",
+                                           "Open &Reference Photo...=32934",
                                            "&Open Scribbles...=57601",
                                            "&Save Scribbles=57603",
                                            "Save Scribbles &As...=57604",

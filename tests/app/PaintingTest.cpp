@@ -3,6 +3,7 @@
 // whole zoomed image, Zoom to Fit and Actual Size on their keys, zoom clicks after an open.
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -190,4 +191,34 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     // The toolbar toggle hides the swatches with the tools.
     Trigger(ID_VIEW_TOOLBAR);
     EXPECT_TRUE(Frame().SwatchToolBar()->isHidden());
+}
+
+TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheCanvas)
+{
+    EXPECT_FALSE(Frame().ReferenceDock()->isVisible()) << "hidden until a photo is opened";
+    EXPECT_FALSE(Action(ID_VIEW_REFERENCE_PANE)->isEnabled());
+    const std::string path = (m_dir / "reference.png").string();
+    cv::Mat reference(120, 160, CV_8UC3, cv::Scalar(30, 160, 220));
+    WriteImage(path, reference);
+    m_dialogs.PushOpenFile(path);
+    Trigger(ID_OPEN_REFERENCE);
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame().ReferenceDock()->isVisible());
+    EXPECT_EQ(Frame().ReferenceDock()->windowTitle(), "Reference Photo");
+    EXPECT_EQ(Frame().ReferencePane()->accessibleName(), "Reference Photo");
+    EXPECT_TRUE(Action(ID_VIEW_REFERENCE_PANE)->isChecked());
+    QTest::mouseClick(Frame().ReferencePane()->Picture(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(0x1EA0DCu, View().m_crColor);
+
+    // Alt with a click on the canvas picks the photo's colour under it; the line tool stays.
+    const cv::Mat photo = MakePhoto(300, 200);
+    OpenPhoto(photo);
+    ASSERT_EQ(3, View().m_nBrush);
+    QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::AltModifier, QPoint(50, 40));
+    const cv::Vec3b bgr = photo.at<cv::Vec3b>(40, 50);
+    EXPECT_EQ(static_cast<COLORREF>(bgr[2] | (bgr[1] << 8) | (bgr[0] << 16)), View().m_crColor);
+    EXPECT_EQ(3, View().m_nBrush);
+    EXPECT_FALSE(View().CanUndo());
+    Trigger(ID_VIEW_REFERENCE_PANE);
+    EXPECT_FALSE(Frame().ReferenceDock()->isVisible());
 }

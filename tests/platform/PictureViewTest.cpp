@@ -475,6 +475,32 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Platform_PictureOutline,
                          [](const testing::TestParamInfo<OutlineCase>& info)
                          { return std::string(info.param.name); });
 
+TEST_F(Platform_PictureView, AltOrCtrlWithALeftPressAsksForAPickInsteadOfAGesture)
+{
+    std::vector<QPoint> picks;
+    QObject::connect(Picture(), &CPictureWidget::PickRequested, Picture(),
+                     [&](QPoint p) { picks.push_back(p); });
+    const QPoint at(20, 10);
+    for (const Qt::KeyboardModifier key : {Qt::AltModifier, Qt::ControlModifier})
+    {
+        m_log.lines.clear();
+        QTest::mousePress(Picture(), Qt::LeftButton, key, at);
+        QTest::mouseRelease(Picture(), Qt::LeftButton, key, at);
+        EXPECT_TRUE(m_log.lines.empty() || m_log.lines.front().rfind("press", 0) != 0)
+            << m_log.lines.front();
+    }
+    ASSERT_EQ(2u, picks.size());
+    EXPECT_EQ(PictureAt(*Picture(), at), picks[0]);
+    // Without them it is a press again; a right press with Alt stays a press.
+    picks.clear();
+    m_log.lines.clear();
+    QTest::mouseClick(Picture(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(Picture(), Qt::RightButton, Qt::AltModifier, at);
+    EXPECT_TRUE(picks.empty());
+    ASSERT_GE(m_log.lines.size(), 3u);
+    EXPECT_EQ(m_log.lines[0].rfind("press", 0), 0u);
+}
+
 TEST_F(Platform_PictureView, ANullPictureShowsNothing)
 {
     m_pane->SetPicture(QImage());

@@ -1,0 +1,77 @@
+// The reference photo, and picking colours from it and, with Alt or Ctrl held, from the canvas.
+
+#include <opencv2/imgproc.hpp>
+
+#include "imageio/ImageFiles.h"
+#include "view/DisplayLayout.h"
+#include "view/MirelView.h"
+#include "view/PictureImage.h"
+#include "view/ViewScopes.h"
+
+namespace
+{
+COLORREF ColourOf(const cv::Mat& image, cv::Point point)
+{
+    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
+    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
+           (static_cast<COLORREF>(pixel[0]) << 16);
+}
+} // namespace
+
+void CMirelView::OnOpenReference()
+{
+    std::string path;
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Reference, "", ""}, &path))
+        return;
+    OpenReferenceFile(path);
+}
+
+bool CMirelView::OpenReferenceFile(const std::string& path)
+{
+    const CChangeScope scope(*this);
+    cv::Mat loaded;
+    std::string reason;
+    if (!ReadColourImage(path, &loaded, &reason))
+    {
+        m_platform.Dialogs().ShowError(
+            tr("Cannot open the reference photo %1: %2")
+                .arg(QString::fromStdString(path), QString::fromStdString(reason)));
+        return false;
+    }
+    m_pReference = loaded;
+    // Shown as the photos are, halved until it fits the screen; picked at its own pixels.
+    const QSize screen = m_platform.AvailableScreenPixels();
+    const DisplayFit fit = FitDisplay(loaded.cols, loaded.rows, screen.width(), screen.height());
+    if (fit.halvings == 0)
+        m_pDispReference = m_pReference;
+    else
+        cv::resize(m_pReference, m_pDispReference, cv::Size(fit.dispWidth, fit.dispHeight), 0, 0,
+                   cv::INTER_AREA);
+    emit ReferenceChanged(ToQImage(m_pDispReference));
+    emit ReferenceWanted();
+    return true;
+}
+
+void CMirelView::OnReferencePressed(QPoint point, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || m_pReference.empty())
+        return;
+    const CChangeScope scope(*this);
+    cv::Point image;
+    if (!PictureToImage(point.x(), point.y(), m_pReference.size(), m_pDispReference.size(), &image))
+        return;
+    m_crColor = ColourOf(m_pReference, image);
+}
+
+void CMirelView::OnCanvasPick(QPoint point)
+{
+    // Mid-drag the press belongs to the drag.
+    if (!m_bImageOpen || m_bButtonDown)
+        return;
+    const CChangeScope scope(*this);
+    cv::Point image;
+    if (point.x() < 0 || point.y() < 0 || point.x() >= m_nDispWidth || point.y() >= m_nDispHeight ||
+        !m_zoomOp.MapToImage(point.x(), point.y(), &image))
+        return;
+    m_crColor = ColourOf(m_pOriginal, image);
+}
