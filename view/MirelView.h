@@ -153,7 +153,7 @@ public:
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
     // The solver's status line, shown at once.
     void OnSolverProgress(const char* text);
-    // Pulls a stroke point into the display; values above 32767 count as negative and become 0.
+    // Pulls a stroke point into the canvas; values above 32767 count as negative and become 0.
     void ClampToDisplay(cv::Point* point) const;
 
     // --- Zoom and the rubber-band rectangle -----------------------------------------------------
@@ -360,6 +360,13 @@ private:
     void ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor);
     // The size of the pane's view, or the display's before the pane has said.
     cv::Size VisibleSize() const;
+    // The canvas window: the display's size at least, as large as the pane's view where the
+    // zoomed image is larger than the display, so that a zoomed canvas fills the pane.
+    cv::Size CanvasWindowFor(int ratio) const;
+    // Gives the canvas pictures (m_pDispGrey, m_pDispScribble, m_pDispCanvas, m_pDispMask) the
+    // window's size for `ratio`; true when it changed (they must be rendered again).
+    bool FitCanvasWindow(int ratio);
+    cv::Size CanvasSize() const { return m_pDispCanvas.size(); }
     // Shows what the newest shape of the drag's step changed.
     void ComposeCanvasArea(const cv::Rect& imageArea);
     // Records the step the canvas drag has painted so far, if any.

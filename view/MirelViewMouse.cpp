@@ -37,8 +37,8 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     m_ptStart = cv::Point(point.x(), point.y());
     // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
     if (m_bImageOpen && m_nMouseMode != kModeDraw)
-        TrackSelectionRect(m_ptStart, m_ptStart, m_nDispWidth, m_nDispHeight, TrackMode::Zoom,
-                           &m_rcSelect);
+        TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
+                           TrackMode::Zoom, &m_rcSelect);
 }
 
 void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
@@ -131,12 +131,12 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 {
     if (point->x < 0 || point->x > 32767)
         point->x = 0;
-    else if (point->x > m_nDispWidth)
-        point->x = m_nDispWidth - 1;
+    else if (point->x > CanvasSize().width)
+        point->x = CanvasSize().width - 1;
     if (point->y < 0 || point->y > 32767)
         point->y = 0;
-    else if (point->y > m_nDispHeight)
-        point->y = m_nDispHeight - 1;
+    else if (point->y > CanvasSize().height)
+        point->y = CanvasSize().height - 1;
 }
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
@@ -204,8 +204,9 @@ void CMirelView::OnCanvasRelease()
 
 bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const
 {
-    if (a.x < 0 || a.y < 0 || b.x < 0 || b.y < 0 || a.x > m_nDispWidth || a.y > m_nDispHeight ||
-        b.x > m_nDispWidth || b.y > m_nDispHeight)
+    const cv::Size canvas = CanvasSize();
+    if (a.x < 0 || a.y < 0 || b.x < 0 || b.y < 0 || a.x > canvas.width || a.y > canvas.height ||
+        b.x > canvas.width || b.y > canvas.height)
         return false;
     cv::Point p1, p2;
     m_zoomOp.MapToImage(a.x, a.y, &p1);
@@ -302,7 +303,7 @@ void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* curre
     if (!m_bImageOpen || !start || !current)
         return;
     const bool zooming = m_nMouseMode != kModeDraw;
-    TrackSelectionRect(*start, *current, m_nDispWidth, m_nDispHeight,
+    TrackSelectionRect(*start, *current, CanvasSize().width, CanvasSize().height,
                        zooming ? TrackMode::Zoom : TrackMode::Selection, &m_rcSelect);
     ComposeCanvas(false);
     const cv::Point topLeft(m_rcSelect.x, m_rcSelect.y);
@@ -334,6 +335,7 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     if (!inside)
         return;
     m_nZoom = BoundZoom(z, floor);
+    FitCanvasWindow(m_nZoom);
 
     const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
     m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
@@ -342,8 +344,8 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     ComposeCanvas(true);
     // The pane shows the middle of the new window.
     const cv::Size visible = VisibleSize();
-    const cv::Point topLeft =
-        CanvasMath().WindowPlace(m_nZoom, m_zoomViewport) +
-        cv::Point((m_nDispWidth - visible.width) / 2, (m_nDispHeight - visible.height) / 2);
+    const cv::Point topLeft = CanvasMath().WindowPlace(m_nZoom, m_zoomViewport) +
+                              cv::Point((CanvasSize().width - visible.width) / 2,
+                                        (CanvasSize().height - visible.height) / 2);
     PlaceCanvas(&topLeft);
 }

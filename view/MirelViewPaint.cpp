@@ -22,7 +22,29 @@ cv::Point Clamp(cv::Point point, cv::Size extent, cv::Size visible)
 
 CViewportMath CMirelView::CanvasMath() const
 {
-    return CViewportMath(cv::Size(m_nWidth, m_nHeight), cv::Size(m_nDispWidth, m_nDispHeight));
+    return CViewportMath(cv::Size(m_nWidth, m_nHeight), CanvasSize());
+}
+
+cv::Size CMirelView::CanvasWindowFor(int ratio) const
+{
+    const cv::Size display(m_nDispWidth, m_nDispHeight);
+    if (m_rcVisible.empty())
+        return display;
+    const cv::Size extent = CViewportMath(cv::Size(m_nWidth, m_nHeight), display).Extent(ratio);
+    return cv::Size(std::clamp(m_rcVisible.width, display.width, extent.width),
+                    std::clamp(m_rcVisible.height, display.height, extent.height));
+}
+
+bool CMirelView::FitCanvasWindow(int ratio)
+{
+    const cv::Size size = CanvasWindowFor(ratio);
+    if (size == CanvasSize())
+        return false;
+    m_pDispGrey.create(size, CV_8UC3);
+    m_pDispScribble.create(size, CV_8UC3);
+    m_pDispCanvas.create(size, CV_8UC3);
+    m_pDispMask.create(size, CV_8UC1);
+    return true;
 }
 
 cv::Size CMirelView::VisibleSize() const
@@ -32,6 +54,7 @@ cv::Size CMirelView::VisibleSize() const
 
 void CMirelView::RenderCanvasAround(cv::Point centre)
 {
+    FitCanvasWindow(m_nZoom);
     m_ptZoomCentre = centre;
     const ZoomParams params{centre.x, centre.y, m_nZoom};
     m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
@@ -62,9 +85,21 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
     // Mid-drag the stroke's points belong to the window they started in.
     if (!m_bImageOpen || m_bReleasing || m_bButtonDown || m_rcVisible.empty())
         return;
+    if (CanvasWindowFor(m_nZoom) != CanvasSize())
+    {
+        // The pane grew or shrank: a window of its size, around the same middle.
+        const CChangeScope scope(*this);
+        const cv::Rect shown =
+            m_rcVisible & cv::Rect(cv::Point(0, 0), CanvasMath().Extent(m_nZoom));
+        const cv::Point centre =
+            CanvasMath().CentreOf(shown.empty() ? m_rcVisible : shown, m_nZoom);
+        RenderCanvasAround(centre);
+        PlaceCanvas(nullptr);
+        return;
+    }
     const CViewportMath math = CanvasMath();
     const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
-    const cv::Rect window(at, cv::Size(m_nDispWidth, m_nDispHeight));
+    const cv::Rect window(at, CanvasSize());
     const cv::Rect shown = m_rcVisible & cv::Rect(cv::Point(0, 0), math.Extent(m_nZoom));
     if ((shown & window) == shown)
         return;
@@ -80,8 +115,9 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
 
 void CMirelView::ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor)
 {
-    const CViewportMath math = CanvasMath();
     m_nZoom = ratio;
+    FitCanvasWindow(ratio);
+    const CViewportMath math = CanvasMath();
     const cv::Point2d anchor = math.ImageToExtent(image, ratio);
     const cv::Size visible = VisibleSize();
     const cv::Point topLeft = Clamp(

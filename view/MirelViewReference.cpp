@@ -70,8 +70,8 @@ void CMirelView::OnCanvasPick(QPoint point)
         return;
     const CChangeScope scope(*this);
     cv::Point image;
-    if (point.x() < 0 || point.y() < 0 || point.x() >= m_nDispWidth || point.y() >= m_nDispHeight ||
-        !m_zoomOp.MapToImage(point.x(), point.y(), &image))
+    if (point.x() < 0 || point.y() < 0 || point.x() >= CanvasSize().width ||
+        point.y() >= CanvasSize().height || !m_zoomOp.MapToImage(point.x(), point.y(), &image))
         return;
     m_crColor = ColourOf(m_pOriginal, image);
 }

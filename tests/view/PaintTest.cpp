@@ -324,3 +324,33 @@ TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(0, m_view->BrushOutlineSide());
 }
+
+TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
+{
+    Open(500, 400); // shown as is: the display is the image
+    Show(QPoint(0, 0), QSize(900, 700));
+    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size()) << "1:1 there is no more to show";
+    m_view->OnCanvasWheel(QPoint(250, 200), 2, QPoint(450, 350)); // 4x
+    ASSERT_EQ(4, m_view->m_nZoom);
+    EXPECT_EQ(cv::Size(900, 700), m_view->m_pDispCanvas.size());
+    const QRect window(m_placed.at, QSize(900, 700));
+    EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, QSize(900, 700))));
+    // Every canvas pixel shows its image pixel, and a stroke lands where it is drawn.
+    const ZoomViewport vp = m_view->m_zoomViewport;
+    for (const cv::Point d : {cv::Point(0, 0), cv::Point(899, 699), cv::Point(612, 13)})
+    {
+        const cv::Point i(vp.originX + (d.x - vp.offsetX) / 4, vp.originY + (d.y - vp.offsetY) / 4);
+        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(i), m_view->m_pDispCanvas.at<cv::Vec3b>(d)) << d;
+    }
+    Drag({{850, 650}, {860, 650}});
+    cv::Point image;
+    m_view->m_zoomOp.MapToImage(855, 650, &image);
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pScribble.at<cv::Vec3b>(image));
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pDispCanvas.at<cv::Vec3b>(650, 855));
+
+    // A smaller pane: a smaller window, never below the display.
+    Show(m_placed.scrolledTo, QSize(300, 200));
+    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+    m_view->OnCommand(ID_ZOOM_ACTUAL);
+    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+}
