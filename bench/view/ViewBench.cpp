@@ -130,7 +130,7 @@ BENCHMARK(BM_CanvasMove)
     ->Args({2, ID_LINE_3})
     ->Args({4, ID_LINE_7})
     ->Args({2, ID_ERASER_9})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole canvas composed again and sent, as every move did before only the changed part was.
 void BM_WholeCanvasUpdate(benchmark::State& state)
