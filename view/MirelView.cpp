@@ -399,6 +399,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
     m_bImageOpen = 1;
     m_bMaskOnly = 0;
+    // The panes move as they learn of the new pictures; the first view is rendered below.
+    m_bPicturesPending = true;
     CreateWindows();
     ResetWorkImages();
     // The empty mask of a new image is its clean state.
@@ -409,6 +411,7 @@ bool CMirelView::OpenImageFile(const std::string& path)
     const cv::Point end(m_nWidth, m_nHeight);
     OnApplyZoom(&start, &end);
     m_nMouseMode = kModeDraw;
+    m_bPicturesPending = false;
 
     ShowOriginal();
     ShowCanvas();

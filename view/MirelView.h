@@ -286,6 +286,7 @@ public:
     std::string m_strProgress; // the running solve's status line; empty between solves
     cv::Rect m_rcVisible;      // the part of the zoomed image the canvas pane shows (device px)
     bool m_bReleasing = false; // the pictures are being released: no rendering for the panes
+    bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,

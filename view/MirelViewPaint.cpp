@@ -83,7 +83,7 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
 {
     m_rcVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
     // Mid-drag the stroke's points belong to the window they started in.
-    if (!m_bImageOpen || m_bReleasing || m_bButtonDown || m_rcVisible.empty())
+    if (!m_bImageOpen || m_bReleasing || m_bPicturesPending || m_bButtonDown || m_rcVisible.empty())
         return;
     if (CanvasWindowFor(m_nZoom) != CanvasSize())
     {
