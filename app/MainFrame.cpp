@@ -149,6 +149,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_wndSwatches->setOrientation(Qt::Vertical);
     m_pSwatches = new CSwatchBar(static_cast<int>(CMirelView::kRecentColours), m_wndSwatches);
     m_wndSwatches->addWidget(m_pSwatches);
+    if (auto* more =
+            m_wndSwatches->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More Colors"));
     addToolBar(Qt::LeftToolBarArea, m_wndSwatches);
     for (const Shortcut& shortcut : Shortcuts())
     {

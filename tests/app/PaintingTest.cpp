@@ -2,6 +2,8 @@
 // wheel's zoom at the cursor, panning by the middle button and by Space, the scrollbars over the
 // whole zoomed image, Zoom to Fit and Actual Size on their keys, zoom clicks after an open.
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDockWidget>
 #include <QScrollBar>
@@ -188,6 +190,14 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     QTest::mouseClick(swatches->Recent(1), Qt::LeftButton);
     EXPECT_EQ(0x0000FFu, View().m_crColor);
     EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
+    // Every button of the swatches' bar, Qt's own among them, has a name for assistive tools.
+    for (QAbstractButton* button : Frame().SwatchToolBar()->findChildren<QAbstractButton*>())
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << button->objectName().toStdString() << " has no accessible name";
+    }
     // The toolbar toggle hides the swatches with the tools.
     Trigger(ID_VIEW_TOOLBAR);
     EXPECT_TRUE(Frame().SwatchToolBar()->isHidden());
