@@ -333,6 +333,12 @@ CWorkerPool* CBlendSolver::PoolForPixels(const SolveRegion& region)
     return pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
 }
 
+CBandRunner CBlendSolver::RowLoopsFor(std::size_t pixels, bool cancellable)
+{
+    CWorkerPool* pool = pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
+    return CBandRunner(pool, cancellable ? m_pCancel : nullptr);
+}
+
 bool CBlendSolver::IsCancelled() const
 {
     return m_pCancel && m_pCancel->load(std::memory_order_relaxed);
@@ -343,33 +349,9 @@ bool CBlendSolver::ForEachRowChunk(int rows, int columns, CWorkerPool* pool, boo
 {
     const int chunkRows =
         static_cast<int>(std::max<std::size_t>(1, kChunkPixels / std::max(columns, 1)));
-    const int chunks = (rows + chunkRows - 1) / chunkRows;
-    if (!pool || chunks < 2)
-    {
-        for (int c = 0; c < chunks; ++c)
-        {
-            if (cancellable && IsCancelled())
-                return false;
-            work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
-        }
-        return true;
-    }
-    std::atomic<int> next{0};
-    std::atomic<bool> stopped{false};
-    pool->Run(
-        [&](int)
-        {
-            for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1))
-            {
-                if (cancellable && IsCancelled())
-                {
-                    stopped.store(true);
-                    return;
-                }
-                work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
-            }
-        });
-    return !stopped.load();
+    CBandRunner runner(pool, cancellable ? m_pCancel : nullptr);
+    runner.ForEachBandOf(rows, chunkRows, work);
+    return !runner.Cancelled();
 }
 
 void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandRunner.h"
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
 #include "engine/FrontierSet.h"
@@ -98,6 +99,12 @@ public:
     {
         m_onStatus = std::move(onStatus);
     }
+
+protected:
+    // A runner for the row loops of a step over a rectangle of this many pixels: on the
+    // solver's threads (on the calling thread alone for a small one), and polling the cancel
+    // flag when cancellable.
+    CBandRunner RowLoopsFor(std::size_t pixels, bool cancellable);
 
 private:
     enum class Propagation

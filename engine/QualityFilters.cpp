@@ -1,6 +1,6 @@
 #include "engine/QualityFilters.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 
 #include <algorithm>
 #include <array>
@@ -73,7 +73,7 @@ void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::uint8_t*
 }
 } // namespace
 
-double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
+double EstimateGrain(const cv::Mat& grey, CBandRunner& loops)
 {
     CV_Assert(grey.type() == CV_8UC1);
     if (grey.cols < 3 || grey.rows < 3)
@@ -83,7 +83,7 @@ double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
     const int interior = grey.rows - 2;
     std::vector<std::uint64_t> total(kBins, 0);
     std::mutex merging;
-    workers.ForEachBand(
+    loops.ForEachBand(
         interior, 64,
         [&](int begin, int end)
         {
@@ -118,7 +118,7 @@ double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
     return median / (0.6745 * 6.0);
 }
 
-void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandWorkers& workers)
+void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandRunner& loops)
 {
     CV_Assert(grey.type() == CV_8UC1 && rect.x >= 0 && rect.y >= 0 && rect.width > 0 &&
               rect.height > 0 && rect.x + rect.width <= grey.cols &&
@@ -126,7 +126,7 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBan
     smooth.create(rect.height, rect.width, CV_8UC1);
     const auto& w = Weights();
     const int lastRow = grey.rows - 1;
-    workers.ForEachBand(
+    loops.ForEachBand(
         rect.height, 32,
         [&](int begin, int end)
         {

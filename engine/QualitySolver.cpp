@@ -1,13 +1,12 @@
 #include "engine/QualitySolver.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 #include "engine/QualityFilters.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace
 {
@@ -83,11 +82,6 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     const cv::Rect solved(x0, y0, x1 - x0, y1 - y0);
     const cv::Rect written = Scaled(working, s);
     const cv::Rect solvedPixels = Scaled(solved, s);
-    // No more threads than bands of 32 rows: a small rectangle is not worth waking 15 threads.
-    const int threads = m_nRefineThreads > 0
-                            ? m_nRefineThreads
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    CBandWorkers workers(std::min(threads, std::max(1, solvedPixels.height / 32)));
 
     // The solver releases its buffers, ours among them, when the working size changes; this
     // header keeps the smoothed image alive for the whole run.
@@ -107,7 +101,8 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     {
         // At full size the solver reads only its region, so the smoothing covers only that
         // (with the real pixels around it) and the solver is handed that part alone.
-        quality::SmoothGrey(grey, solved, m_pSmoothGrey, workers);
+        CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(solved.area()), false);
+        quality::SmoothGrey(grey, solved, m_pSmoothGrey, loops);
         smooth = m_pSmoothGrey;
         solvedOk = SolveChroma(smooth, scribble(solved), 1, {0, 0, 0, 0});
         guide = smooth;
@@ -115,7 +110,8 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     else
     {
         // The reduction samples the whole image.
-        quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, workers);
+        CBandRunner loops = RowLoopsFor(grey.total(), false);
+        quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, loops);
         smooth = m_pSmoothGrey;
         solvedOk =
             SolveChroma(smooth, scribble, s,
@@ -129,11 +125,12 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     if (solved != working)
         ReportStatus(scribble, working, s);
 
-    m_dGrain = quality::EstimateGrain(grey(solvedPixels), workers);
-    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, workers);
+    CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(solvedPixels.area()), false);
+    m_dGrain = quality::EstimateGrain(grey(solvedPixels), loops);
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, loops);
     cv::Mat dest = result(written);
     m_refiner.Compose(dest, grey(written), guide, written.tl() - solvedPixels.tl(),
-                      kLumShiftPerGrain * m_dGrain, workers);
+                      kLumShiftPerGrain * m_dGrain, loops);
     return 1;
 }
 

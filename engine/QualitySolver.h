@@ -6,8 +6,8 @@
 #include <cstddef>
 
 // The quality form of the blend solver's full, fast and region runs: closer to the true colours,
-// above all on grainy photographs, at about the exact run's speed. Three steps differ from the exact
-// run (CBlendSolver::Run, which stays as it is):
+// above all on grainy photographs, at about the exact run's speed. Three steps differ from the
+// exact run (CBlendSolver::Run, which stays as it is):
 //   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
 //      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
 //      across weak edges;
@@ -25,7 +25,8 @@
 // A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach), moved
 // out to the filter's grid as a run over the whole image lays it and kept within the image, so
 // that its edges are filtered as in that run and show no seam; scribbles in that margin
-// therefore take part. The result is the same for every thread count.
+// therefore take part. The steps run on the blend solver's threads (SetThreadCount), with the
+// same result for every count.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -37,11 +38,6 @@ public:
     int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
             SolveRegion region) override;
     void ReleaseBuffers() override;
-
-    // Threads for the smoothing, the grain estimate, the filter and the composition: 0 (the
-    // default) uses all cores, 1 runs them on the calling thread; a small rectangle takes fewer.
-    void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
-    int GetRefineThreadCount() const { return m_nRefineThreads; }
 
     // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
     // levels (quality::EstimateGrain); 0 when the run solved nothing.
@@ -58,7 +54,6 @@ private:
     // scale s), when the solve itself covered more.
     void ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const;
 
-    int m_nRefineThreads = 0;
     double m_dGrain = 0.0;
     cv::Mat m_pSmoothGrey;
     CChromaRefiner m_refiner;

@@ -1,14 +1,16 @@
 // The time the quality form adds to a run: its steps (smoothing the grey image, estimating the
 // grain, fitting the filter, composing) on a 12 megapixel photograph, for the full run (scale 1)
-// and the fast run (scale 4), at 1 and 8 threads and on all cores; the blend solve itself is made
-// once, outside the timing. Whole runs of both forms are timed beside them on the 12 MP fast run
-// and the 1 MP full run, where the solve is short enough for the difference to show.
+// and the fast run (scale 4), at 1 and 8 threads and on all cores, on a pool as the solver's; the
+// blend solve itself is made once, outside the timing. Whole runs of both forms on 8 threads are
+// timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is short enough
+// for the difference to show.
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
 #include "engine/QualityFilters.h"
 #include "engine/QualitySolver.h"
+#include "engine/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -87,11 +90,12 @@ void BM_QualitySteps(benchmark::State& state)
     const int threads = ThreadsArg(state);
     const Case& c = CaseFor(12);
     const cv::Rect whole(0, 0, c.grey.cols, c.grey.rows);
+    // The solver's pool: all threads, the caller's among them.
+    const std::unique_ptr<CWorkerPool> pool =
+        threads > 1 ? std::make_unique<CWorkerPool>(threads) : nullptr;
+    CBandRunner loops(pool.get());
     cv::Mat smooth;
-    {
-        CBandWorkers workers(threads);
-        quality::SmoothGrey(c.grey, whole, smooth, workers);
-    }
+    quality::SmoothGrey(c.grey, whole, smooth, loops);
     CBlendSolver solver;
     solver.SolveChroma(smooth, c.mask, scale, {0, 0, 0, 0});
     const SolveRegion working = solver.GetWorkingRegion();
@@ -100,14 +104,13 @@ void BM_QualitySteps(benchmark::State& state)
     CChromaRefiner refiner;
     for (auto _ : state)
     {
-        CBandWorkers workers(threads);
-        quality::SmoothGrey(c.grey, whole, smooth, workers);
-        const double grain = quality::EstimateGrain(c.grey(written), workers);
+        quality::SmoothGrey(c.grey, whole, smooth, loops);
+        const double grain = quality::EstimateGrain(c.grey(written), loops);
         const cv::Mat guide = smooth(written);
-        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, workers);
+        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, loops);
         cv::Mat dest = result(written);
         refiner.Compose(dest, c.grey(written), guide, {0, 0},
-                        CQualitySolver::kLumShiftPerGrain * grain, workers);
+                        CQualitySolver::kLumShiftPerGrain * grain, loops);
         benchmark::DoNotOptimize(dest.data);
     }
     const double pixels = static_cast<double>(c.grey.total());
@@ -127,7 +130,8 @@ void BM_Run(benchmark::State& state)
     cv::Mat result(c.grey.size(), CV_8UC3);
     CBlendSolver exact;
     CQualitySolver refined;
-    refined.SetRefineThreadCount(8);
+    exact.SetThreadCount(8);
+    refined.SetThreadCount(8);
     CChromaSolver& solver = quality ? static_cast<CChromaSolver&>(refined) : exact;
     solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
     for (auto _ : state)
