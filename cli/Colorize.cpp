@@ -90,7 +90,12 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
         cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
         colour.release();
         if (result.empty())
-            result = cv::Mat::zeros(grey.size(), CV_8UC3);
+        {
+            // Not cv::Mat::zeros: its matrix expression starts OpenCV's shared expression state
+            // lazily, a race when several batch threads make their first result at once.
+            result.create(grey.size(), CV_8UC3);
+            result.setTo(cv::Scalar::all(0));
+        }
 
         CBlendSolver solver;
         solver.SetThreadCount(settings.threads);

@@ -24,8 +24,12 @@ function(mirel_add_test name)
     if(MIREL_SANITIZE_THREAD)
         list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
     endif()
+    # NO_PRETTY_VALUES: a case is named by its suite's name generator (or its index), never by its
+    # printed value, which may hold brackets or "#"; CMake's lists split such names apart, and the
+    # environment script below would miss them.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     # gtest_discover_tests passes its PROPERTIES on as separate words, which would leave only the

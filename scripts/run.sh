@@ -16,7 +16,7 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
     mkdir -p "$work"
     cp -n "$root/samples/coffee-grey.png" "$root/samples/coffee-mask.png" "$work/"
     echo "Starting the workbench on $work/coffee-grey.png with its scribbles"
-    exec "$build/shell/app/mirel" "$work/coffee-grey.png" "$work/coffee-mask.png"
+    exec "$build/app/mirel" "$work/coffee-grey.png" "$work/coffee-mask.png"
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are empty), so no workbench window can open;"

@@ -1,98 +1,93 @@
 #include "view/MirelView.h"
 
-#include <cassert>
-
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
-#include "shell/services/CommandIds.h"
+#include "platform/Logging.h"
+#include "view/CommandIds.h"
 #include "view/DisplayLayout.h"
-#include "view/StatusPanel.h"
+#include "view/PictureImage.h"
+#include "view/StatusTexts.h"
+#include "view/ViewScopes.h"
 
 namespace
 {
-// Filter of the open dialog; PNG besides the classic formats.
-constexpr const char* kOpenImageFilter =
-    "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|"
-    "Image File (*.tif)|*.tif|Image File (*.pgm)|*.pgm|All Files (*.*)|*.*||";
+// Every command whose state the view decides.
+constexpr unsigned kViewCommands[] = {
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN, ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,    ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,   ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK, ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,   ID_ZOOM_OUT};
 
-constexpr const char* kSaveMaskQuestion =
-    "The colour mask has changed. Save it before closing the image?";
-
-const cv::Point* PointArg(std::uintptr_t value)
+CommandState Enabled(bool enabled)
 {
-    return reinterpret_cast<const cv::Point*>(value);
+    return CommandState{enabled, false, false};
 }
 
-const cv::Point* PointArg(std::intptr_t value)
+CommandState Checked(bool enabled, bool checked)
 {
-    return reinterpret_cast<const cv::Point*>(value);
+    return CommandState{enabled, true, checked};
 }
 } // namespace
 
-CMirelView::CMirelView()
+thread_local CMirelView* t_pSolvingView = nullptr;
+
+CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
+    : QObject(parent), m_platform(platform)
 {
     m_history.SetRecompose([this] { ComposeCanvas(true); });
-    // The history's line per recorded operation goes to the framework's debug output.
+    // The history's line per recorded operation, silent unless the category is enabled.
     SetDebugOutputSink(
         [](const char* text)
         {
-            if (CFrameworkServices* services = GetFrameworkServices())
-                services->OutputDebugString(text);
+            QString line = QString::fromUtf8(text);
+            while (line.endsWith(QLatin1Char('\n')))
+                line.chop(1); // the category adds its own line end
+            qCDebug(lcMirelHistory).noquote() << line;
         });
+    m_announcedRows = GetStatusRows();
+    for (unsigned id : kViewCommands)
+        m_announcedStates[id] = GetCommandState(id);
 }
 
 CMirelView::~CMirelView()
 {
-    if (m_bImageOpen && GetFrameworkServices())
+    if (m_bImageOpen)
         CloseSession();
 }
 
-CFrameworkServices& CMirelView::Services() const
+void CMirelView::AnnounceChanges()
 {
-    CFrameworkServices* services = GetFrameworkServices();
-    assert(services && "the framework services are installed before any view exists");
-    return *services;
-}
-
-std::intptr_t CMirelView::SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
-{
-    switch (message)
+    const StatusRows rows = GetStatusRows();
+    if (rows != m_announcedRows)
     {
-    case WM_CANVAS_STROKE:
-        OnCanvasStroke(PointArg(wParam), PointArg(lParam));
-        return 0;
-    case WM_PICK_ORIGINAL:
-        OnPickOriginal(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    case WM_PICK_RESULT:
-        OnPickResult(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    case WM_CANVAS_ERASE:
-        OnCanvasErase(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-    case WM_SOLVER_PROGRESS:
-        OnSolverProgress(reinterpret_cast<const char*>(wParam));
-        return 0;
-    case WM_APPLY_ZOOM:
-        OnApplyZoom(PointArg(wParam), PointArg(lParam));
-        return 0;
-    case WM_TRACK_SELECTION:
-        OnTrackSelection(PointArg(wParam), PointArg(lParam));
-        return 0;
-    case WM_SOLVE_SELECTION:
-        OnSolveSelection(PointArg(wParam), PointArg(lParam));
-        return 0;
-    case WM_CANVAS_RELEASE:
-        OnCanvasRelease();
-        return 0;
-    default:
-        return 0;
+        m_announcedRows = rows;
+        emit StatusChanged(rows);
+    }
+    bool statesChanged = false;
+    for (unsigned id : kViewCommands)
+    {
+        const CommandState state = GetCommandState(id);
+        if (state != m_announcedStates[id])
+        {
+            m_announcedStates[id] = state;
+            statesChanged = true;
+        }
+    }
+    if (statesChanged)
+        emit CommandStatesChanged();
+    const bool modified = IsMaskModified();
+    if (modified != m_bAnnouncedModified)
+    {
+        m_bAnnouncedModified = modified;
+        emit ModifiedChanged(modified);
     }
 }
 
 bool CMirelView::OnCommand(unsigned id)
 {
+    const CChangeScope scope(*this);
     switch (id)
     {
     case ID_OPEN_IMAGE:
@@ -166,125 +161,107 @@ bool CMirelView::OnCommand(unsigned id)
     }
 }
 
-bool CMirelView::OnUpdateCommand(CCmdUI& ui)
+CommandState CMirelView::GetCommandState(unsigned id) const
 {
     const bool open = m_bImageOpen != 0;
     const bool canUndo = CanUndo();
     const bool canRedo = CanRedo();
-    switch (ui.m_nID)
+    switch (id)
     {
     case ID_OPEN_IMAGE:
-        ui.Enable(!open);
-        return true;
+        return Enabled(!open);
     case ID_CLOSE_IMAGE:
     case ID_FILE_OPEN:
     case ID_SAVE_SCRIBBLED:
-        ui.Enable(open);
-        return true;
+        return Enabled(open);
+    // The tools are always available: they set the status panel's tool also without an image.
     case ID_LINE_1:
-        ui.SetCheck(m_nBrush == 1);
-        return true;
+        return Checked(true, m_nBrush == 1);
     case ID_LINE_2:
-        ui.SetCheck(m_nBrush == 2);
-        return true;
+        return Checked(true, m_nBrush == 2);
     case ID_LINE_3:
-        ui.SetCheck(m_nBrush == 3);
-        return true;
+        return Checked(true, m_nBrush == 3);
     case ID_LINE_7:
-        ui.SetCheck(m_nBrush == 7);
-        return true;
+        return Checked(true, m_nBrush == 7);
     case ID_ERASER_1:
-        ui.SetCheck(m_nBrush == -1);
-        return true;
+        return Checked(true, m_nBrush == -1);
     case ID_ERASER_3:
-        ui.SetCheck(m_nBrush == -3);
-        return true;
+        return Checked(true, m_nBrush == -3);
     case ID_ERASER_5:
-        ui.SetCheck(m_nBrush == -5);
-        return true;
+        return Checked(true, m_nBrush == -5);
     case ID_ERASER_9:
-        ui.SetCheck(m_nBrush == -9);
-        return true;
+        return Checked(true, m_nBrush == -9);
     case ID_SOLVE_FULL:
-        ui.Enable(open && (m_nSolveScale == 0 || m_nSolveScale == 1));
-        return true;
+        return Enabled(open && (m_nSolveScale == 0 || m_nSolveScale == 1));
     case ID_SOLVE_FAST:
-        ui.Enable(open && (m_nSolveScale == 0 || m_nSolveScale == 4));
-        return true;
+        return Enabled(open && (m_nSolveScale == 0 || m_nSolveScale == 4));
     case ID_SELECT_REGION:
-        ui.Enable(open && m_nSolveScale == 4);
-        ui.SetCheck(m_bSelectArmed);
-        return true;
+        return Checked(open && m_nSolveScale == 4, m_bSelectArmed != 0);
     case ID_CLEAR_SCRIBBLES:
-        ui.Enable(open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke ||
-                           m_pOpenErase));
-        return true;
+        return Enabled(open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke ||
+                                m_pOpenErase));
     case ID_SHOW_MASK:
-        ui.Enable(open);
-        ui.SetCheck(m_bMaskOnly);
-        return true;
+        return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
-        ui.Enable(open && m_bResultValid);
-        return true;
+        return Enabled(open && m_bResultValid);
     case ID_UNDO_OPERATION:
-        ui.Enable(open && canUndo);
-        return true;
+        return Enabled(open && canUndo);
     case ID_FILE_SAVE:
-        ui.Enable(IsMaskModified());
-        return true;
+        return Enabled(IsMaskModified());
     case ID_REDO_OPERATION:
-        ui.Enable(open && canRedo);
-        return true;
+        return Enabled(open && canRedo);
     case ID_ZOOM_IN:
-        ui.Enable(open);
-        ui.SetCheck(m_nMouseMode == kModeZoomIn);
-        return true;
+        return Checked(open, m_nMouseMode == kModeZoomIn);
     case ID_ZOOM_OUT:
-        ui.Enable(open);
-        ui.SetCheck(m_nMouseMode == kModeZoomOut);
-        return true;
+        return Checked(open, m_nMouseMode == kModeZoomOut);
     default:
-        return false;
+        return CommandState();
     }
 }
 
 // ----------------------------------------------------------------------------------------------
 // Status panel
 
-void CMirelView::OnDraw(CDC& dc)
+StatusRows CMirelView::GetStatusRows() const
 {
-    dc.SelectSolidBrush(m_crColor);
-    dc.SelectSolidPen(m_crColor, 1);
-    dc.TextOut(0, 0, FormatZoomText(m_nZoom));
-    dc.TextOut(0, 20, kCurrentColourLabel);
-    dc.Rectangle(92, 23, 102, 33);
-    dc.TextOut(105, 20, FormatColourText(m_crColor));
-    dc.TextOut(0, 40, FormatToolLabel(m_nBrush));
-    dc.TextOut(92, 40, FormatToolSize(m_nBrush));
-    dc.TextOut(0, 60, m_strStatus);
+    StatusRows rows;
+    rows.zoom = FormatZoomText(m_nZoom);
+    rows.colourLabel = CurrentColourLabel();
+    rows.colour =
+        QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
+               static_cast<int>((m_crColor >> 16) & 0xFF));
+    rows.colourText = FormatColourText(m_crColor);
+    rows.toolLabel = FormatToolLabel(m_nBrush);
+    rows.toolSize = FormatToolSize(m_nBrush);
+    rows.status = QString::fromStdString(m_strStatus);
+    if (!m_strProgress.empty())
+    {
+        // During a solve: its text in the tool's row, the waiting text in the status row.
+        rows.progress = QString::fromStdString(m_strProgress);
+        rows.status = PleaseWaitText();
+    }
     if (m_bTimeValid)
     {
-        dc.TextOut(0, 80, kProcessTimeLabel);
-        dc.TextOut(92, 80, FormatProcessTime(m_dwTime));
+        rows.timeLabel = ProcessTimeLabel();
+        rows.time = FormatProcessTime(m_dwTime);
     }
+    return rows;
 }
 
 void CMirelView::OnSolverProgress(const char* text)
 {
     m_strStatus = text ? text : "";
-    std::unique_ptr<CDC> dc = Services().GetViewDC();
-    if (!dc)
-        return;
-    dc->TextOut(0, 40, m_strStatus);
-    dc->TextOut(0, 60, kPleaseWaitText);
+    m_strProgress = m_strStatus;
+    // Shown at once: the solve holds up the event loop until it ends.
+    m_announcedRows = GetStatusRows();
+    emit StatusChanged(m_announcedRows);
 }
 
 void CMirelView::SolverProgressCallback(int flag, const char* text)
 {
-    if (flag != 0)
+    if (flag != 0 || !t_pSolvingView)
         return;
-    if (CFrameworkServices* services = GetFrameworkServices())
-        services->SendToActiveView(WM_SOLVER_PROGRESS, reinterpret_cast<std::uintptr_t>(text), 0);
+    t_pSolvingView->OnSolverProgress(text);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -333,36 +310,45 @@ void CMirelView::OnOpenImage()
     if (m_bImageOpen)
         return;
     std::string path;
-    if (!Services().Dialogs().GetOpenFileName(kOpenImageFilter, ".bmp", &path))
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", ""}, &path))
         return;
     OpenImageFile(path);
 }
 
 bool CMirelView::OpenImageFile(const std::string& path)
 {
+    const CChangeScope scope(*this);
     cv::Mat loaded;
     std::string reason;
     if (!ReadColourImage(path, &loaded, &reason))
     {
-        Services().Dialogs().ShowError("Cannot open image " + path + ": " + reason);
+        m_platform.Dialogs().ShowError(
+            tr("Cannot open image %1: %2")
+                .arg(QString::fromStdString(path), QString::fromStdString(reason)));
         return false;
     }
-    const int screenWidth = Services().GetScreenWidth();
-    const int screenHeight = Services().GetScreenHeight();
-    const DisplayFit fit = FitDisplay(loaded.cols, loaded.rows, screenWidth, screenHeight);
+    const QSize screen = m_platform.AvailableScreenPixels();
+    const DisplayFit fit = FitDisplay(loaded.cols, loaded.rows, screen.width(), screen.height());
     // A side of one pixel that has to be reduced leaves no zoom ratio whose window fits the image.
     if (fit.halvings > 0 && (loaded.cols < 2 || loaded.rows < 2))
     {
-        Services().Dialogs().ShowError("Cannot open image " + path +
-                                       ": the image is too thin to be shown reduced");
+        m_platform.Dialogs().ShowError(
+            tr("Cannot open image %1: the image is too thin to be shown reduced")
+                .arg(QString::fromStdString(path)));
         return false;
     }
 
     if (m_bImageOpen)
     {
+        // Another image in place of the open one: its scribbles are not lost unasked.
+        if (!MayDiscardMask(tr("The colour mask has changed. Save it before opening another "
+                               "image?")))
+            return false;
         CloseSession();
         m_bImageOpen = 0;
         m_bSelectArmed = 0;
+        if (m_fnImageClosed)
+            m_fnImageClosed();
     }
 
     m_pOriginal = loaded;
@@ -392,9 +378,13 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
     ShowOriginal();
     ShowCanvas();
-    CImageWindows& windows = Services().ImageWindows();
-    windows.SetMouseCallback(m_szWindow[1], &CMirelView::CanvasMouseCallback);
-    windows.SetMouseCallback(m_szWindow[0], &CMirelView::OriginalMouseCallback);
+    // The result pane holds nothing yet. Every pane comes back: the original after the result,
+    // so that of the two shown one behind the other it is the one in front, and the canvas last,
+    // on top of any pane it overlaps.
+    emit ResultChanged(QImage());
+    emit PaneWanted(Pane::Result);
+    emit PaneWanted(Pane::Original);
+    emit PaneWanted(Pane::Canvas);
     return true;
 }
 
@@ -402,11 +392,7 @@ void CMirelView::CloseSession()
 {
     ClearHistory();
     if (m_bImageOpen)
-    {
-        CImageWindows& windows = Services().ImageWindows();
-        for (const std::string& name : m_szWindow)
-            windows.DestroyWindow(name);
-    }
+        emit PicturesReleased();
     ReleaseWorkImages();
     m_zoomOp.Reset();
     if (m_pSolver)
@@ -418,24 +404,29 @@ void CMirelView::CloseSession()
     m_bResultValid = 0;
 }
 
+bool CMirelView::MayDiscardMask(const QString& question)
+{
+    if (!IsMaskModified())
+        return true;
+    switch (m_platform.Dialogs().AskSaveChanges(question))
+    {
+    case SaveChoice::Save:
+        return m_fnSaveMask && m_fnSaveMask();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
 void CMirelView::OnCloseImage()
 {
+    const CChangeScope scope(*this);
     if (!m_bImageOpen)
         return;
-    if (IsMaskModified())
-    {
-        switch (Services().Dialogs().AskSaveChanges(kSaveMaskQuestion))
-        {
-        case SaveChoice::Save:
-            if (!m_fnSaveMask || !m_fnSaveMask())
-                return;
-            break;
-        case SaveChoice::Discard:
-            break;
-        case SaveChoice::Cancel:
-            return;
-        }
-    }
+    if (!MayDiscardMask(tr("The colour mask has changed. Save it before closing the image?")))
+        return;
     CloseSession();
     m_bImageOpen = 0;
     m_bSelectArmed = 0;
@@ -455,6 +446,7 @@ void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
 
 void CMirelView::OnUndo()
 {
+    const CChangeScope scope(*this);
     if (!CanUndo())
         return;
     m_history.OnUndo(m_pScribble);
@@ -462,6 +454,7 @@ void CMirelView::OnUndo()
 
 void CMirelView::OnRedo()
 {
+    const CChangeScope scope(*this);
     if (!CanRedo())
         return;
     m_history.OnRedo(m_pScribble);

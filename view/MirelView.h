@@ -1,14 +1,21 @@
 #pragma once
-// The workbench view: owner of the loaded image and every working image, the three image
-// windows, the solver kept between whole-image runs, the canvas zoom renderer and the undo and
-// redo lists. It routes the image windows' mouse events, carries out the commands and paints
-// the status panel. Written against the framework services only (no window toolkit here).
+// The workbench view: owner of the loaded image and every working image, the solver kept between
+// whole-image runs, the canvas zoom renderer and the undo and redo lists. It turns the canvas's
+// gestures into the tools' edits, carries out the commands, and says by its signals what the
+// pictures, the status panel and the commands show now. Qt's core and image types only: the
+// widgets that show all this are the application's, the dialogs and settings the platform's.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
 
 #include <opencv2/core.hpp>
 
@@ -16,10 +23,11 @@
 #include "operations/EraseOp.h"
 #include "operations/OperationHistory.h"
 #include "operations/StrokeOp.h"
-#include "shell/services/FrameworkServices.h"
+#include "platform/PlatformServices.h"
+#include "platform/StatusRows.h"
 #include "zoom/ZoomOp.h"
 
-// Names of the image windows, in the order of m_szWindow.
+// Names of the picture panes, in the order of m_szWindow.
 constexpr const char* kOriginalWindow = "Original Image";
 constexpr const char* kCanvasWindow = "Grey Scale Image";
 constexpr const char* kResultWindow = "Colorized Image";
@@ -29,37 +37,58 @@ constexpr int kModeDraw = 1;
 constexpr int kModeZoomIn = 2;
 constexpr int kModeZoomOut = -2;
 
-class CMirelView : public CMessageTarget, public CCommandTarget, public CPaintTarget
+// A command's state as its menu item and button show it.
+struct CommandState
 {
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    bool operator==(const CommandState& o) const
+    {
+        return enabled == o.enabled && checkable == o.checkable && checked == o.checked;
+    }
+    bool operator!=(const CommandState& o) const { return !(*this == o); }
+};
+
+class CMirelView : public QObject
+{
+    Q_OBJECT
 public:
-    CMirelView();
+    enum class Pane
+    {
+        Original,
+        Canvas,
+        Result
+    };
+    Q_ENUM(Pane)
+
+    // platform: dialogs, settings, clock and screen; it must outlive the view.
+    explicit CMirelView(CPlatformServices& platform, QObject* parent = nullptr);
     // Ends the work on an open image as a close does (without asking about the mask).
     ~CMirelView() override;
     CMirelView(const CMirelView&) = delete;
     CMirelView& operator=(const CMirelView&) = delete;
 
-    // Private messages WM_CANVAS_STROKE ... WM_SOLVE_SELECTION (CommandIds.h). Point arguments
-    // are `const cv::Point*` in wParam / lParam, coordinates are passed by value, the progress
-    // text is a `const char*` in wParam. Unknown messages return 0.
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-    // Every command of the view's toolbars. The document's open and save (57601, 57603) are
-    // not handled here, but their buttons' enabling is.
-    bool OnCommand(unsigned id) override;
-    bool OnUpdateCommand(CCmdUI& ui) override;
-    // Paints the status panel.
-    void OnDraw(CDC& dc) override;
+    // Carries out a command of the view's (CommandIds.h): the tools, the solves, the image
+    // commands. Returns false for an id that is not the view's.
+    bool OnCommand(unsigned id);
+    // The state of a command of the view's, and of the document's Open and Save, whose enabling
+    // follows the view. Every other id is enabled.
+    CommandState GetCommandState(unsigned id) const;
+    // What the status panel shows now.
+    StatusRows GetStatusRows() const;
 
     // --- Opening and closing an image ---------------------------------------------------------
     // Dialog, then OpenImageFile.
     void OnOpenImage();
-    // Loads `path` and starts a piece of work on it: display fitting, working images, windows,
-    // first canvas view, mouse callbacks. An unreadable file is reported through the dialogs and
-    // changes nothing; an image that is already open is closed first once the new one loaded.
+    // Loads `path` and starts a piece of work on it: display fitting, working images, pictures,
+    // first canvas view. An unreadable file is reported and changes nothing. An image that is
+    // already open is closed once the new one has been read, after asking about a changed mask
+    // (cancelling keeps it open and returns false).
     bool OpenImageFile(const std::string& path);
     // Asks first when the colour mask changed since it was opened, loaded or saved.
     void OnCloseImage();
-    // Throws the work away: history, windows, images, the kept solver.
+    // Throws the work away: history, pictures, images, the kept solver.
     void CloseSession();
 
     // --- The colour mask, for the document ------------------------------------------------------
@@ -71,6 +100,10 @@ public:
     // back; the loaded mask is the clean state. Returns false with *reason (when given)
     // otherwise; the mask then keeps its pixels.
     bool LoadMask(const cv::Mat& image, std::string* reason = nullptr);
+    // Whether an image read from a file is more likely the open image's scribbles than another
+    // photo: it has the open image's size and at least half of its pixels are pure black (a
+    // mask is scribble colours on black; a photo hardly ever holds that much exact black).
+    bool LooksLikeMask(const cv::Mat& image) const;
     // Writes the colour mask, the format following the extension. A failure is reported through
     // the dialogs and leaves an earlier file intact.
     bool SaveMask(const std::string& path);
@@ -84,8 +117,8 @@ public:
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
     std::function<bool()> m_fnSaveMask;
-    // Set by the document: called once a close has ended the work on the image, whose mask the
-    // document's file belonged to.
+    // Set by the document: called once the work on an image has ended (a close, or another
+    // image opened in its place), whose mask the document's file belonged to.
     std::function<void()> m_fnImageClosed;
 
     // --- Working images -------------------------------------------------------------------------
@@ -93,20 +126,15 @@ public:
     void ResetWorkImages();
     void ReleaseWorkImages();
 
-    // --- Image windows and the canvas picture ---------------------------------------------------
+    // --- The pictures ---------------------------------------------------------------------------
+    // Working images and pane names; announces the display size (PicturesCreated).
     void CreateWindows();
-    void LayoutWindows();
     void ComposeCanvas(bool rerender);
     void ShowCanvas();
     void ShowOriginal();
     void ShowResult();
 
-    // --- Mouse routing (installed on the image windows; they reach the active view) ------------
-    static void CanvasMouseCallback(int event, int x, int y, int flags, void* param);
-    static void OriginalMouseCallback(int event, int x, int y, int flags, void* param);
-    static void ResultMouseCallback(int event, int x, int y, int flags, void* param);
-    static void SolverProgressCallback(int flag, const char* text);
-
+    // --- Point handlers, in the order the canvas's gestures call them ---------------------------
     // The canvas gesture: a press with an eraser begins an erase step at the pressed point; each
     // move extends the drag's step, a stroke with a line tool or an erase with an eraser,
     // beginning one when none is open; the release, also a lost one, ends the step and records
@@ -118,6 +146,7 @@ public:
     void OnPickOriginal(int x, int y);
     void OnPickResult(int x, int y);
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
+    // The solver's status line, shown at once.
     void OnSolverProgress(const char* text);
     // Pulls a stroke point into the display; values above 32767 count as negative and become 0.
     void ClampToDisplay(cv::Point* point) const;
@@ -171,8 +200,9 @@ public:
     // The grey image with the scribbles painted over it, at the full image size.
     bool SaveScribbledTo(const std::string& path);
 
-    // --- State, in declaration order. The document, the shell and the tests read it; the view's
-    // handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null image.
+    // --- State, in declaration order. The document, the application and the tests read it; the
+    // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
+    // image.
     std::unique_ptr<CBlendSolver> m_pSolver; // kept between whole-image runs
     int m_bImageOpen = 0;
     int m_bMaskOnly = 0;        // the canvas shows the colour mask alone
@@ -192,7 +222,7 @@ public:
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;
-    cv::Mat m_pDispCanvas; // the picture of the canvas window
+    cv::Mat m_pDispCanvas; // the picture of the canvas pane
     cv::Mat m_pDispResult;
     cv::Mat m_pDispOriginal;
     cv::Mat m_pDispMask; // display size, 1 channel
@@ -211,9 +241,46 @@ public:
     std::string m_strStatus;
     int m_bCleanMaskBlank = 0; // the clean state of the colour mask is all black
     int m_bResultValid = 0;    // m_pResult holds a solve of the open image
+    // The canvas gesture: kept across closing and opening images, as a drag's last point is.
+    int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
+    cv::Point m_ptLast;        // previous point of the running stroke
+    cv::Point m_ptStart;       // point of the last press
+    cv::Point m_ptCurrent;     // point of the last move with the button down
+    cv::Point m_ptNew;         // end of the stroke segment being drawn
+    std::string m_strProgress; // the running solve's status line; empty between solves
+
+public slots:
+    // The canvas's gestures, in picture (display) pixels. The left button paints, erases,
+    // zooms and selects; the others do nothing here.
+    void OnCanvasPressed(QPoint point, Qt::MouseButton button);
+    void OnCanvasMoved(QPoint point, Qt::MouseButtons buttons);
+    void OnCanvasReleased(QPoint point, Qt::MouseButton button);
+    // The drag's release will not come: it ends where it was.
+    void OnCanvasGestureLost();
+    // A left press on the Original Image or the Colorized Image picks its colour.
+    void OnOriginalPressed(QPoint point, Qt::MouseButton button);
+    void OnResultPressed(QPoint point, Qt::MouseButton button);
+
+signals:
+    // The pictures of the three panes, at the display size; a null picture empties a pane.
+    void CanvasChanged(const QImage& picture);
+    void OriginalChanged(const QImage& picture);
+    void ResultChanged(const QImage& picture);
+    // The pane should be shown again, also if the user closed it (a solve shows its result,
+    // opening an image every pane).
+    void PaneWanted(CMirelView::Pane pane);
+    // An image was opened and its pictures have this display size; the pictures are gone again.
+    void PicturesCreated(QSize displaySize);
+    void PicturesReleased();
+    void StatusChanged(const StatusRows& rows);
+    // Some command's state changed (GetCommandState).
+    void CommandStatesChanged();
+    void ModifiedChanged(bool modified);
 
 private:
-    CFrameworkServices& Services() const;
+    friend class CChangeScope;
+    friend class CSolveProgressScope;
+
     void SelectTool(int brush);
     // Records the step the canvas drag has painted so far, if any.
     void EndCanvasStep();
@@ -222,5 +289,18 @@ private:
     // The image region of a selection dragged from a to b (display points), when there is one
     // to solve: both corners on the display and inside the image, and both sides at least 8.
     bool SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const;
-    void ShowSaveError(const std::string& what, const std::string& path, const std::string& reason);
+    void ShowSaveError(const QString& what, const std::string& path, const std::string& reason);
+    // Ends the canvas's drag where it was: its step, the zoom, then the selective solve.
+    void EndDrag();
+    // Asks about a changed mask before it is thrown away; false when the user keeps it.
+    bool MayDiscardMask(const QString& question);
+    // Emits the signals of what changed since the last announcement.
+    void AnnounceChanges();
+    static void SolverProgressCallback(int flag, const char* text);
+
+    CPlatformServices& m_platform;
+    int m_nChangeDepth = 0;
+    StatusRows m_announcedRows;
+    std::map<unsigned, CommandState> m_announcedStates;
+    bool m_bAnnouncedModified = false;
 };

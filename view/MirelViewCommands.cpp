@@ -6,16 +6,12 @@
 
 #include "imageio/ImageFiles.h"
 #include "view/MirelView.h"
+#include "view/ViewScopes.h"
 
 namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
 constexpr COLORREF kWhite = 0xFFFFFF;
-
-// PNG besides the classic formats: lossless, and what users expect to find.
-constexpr const char* kResultFilter =
-    "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
-constexpr const char* kScribbledFilter = "Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|";
 
 std::string CustomColourEntry(int index)
 {
@@ -29,7 +25,6 @@ void CMirelView::SelectTool(int brush)
 {
     m_nMouseMode = kModeDraw;
     m_nBrush = brush;
-    Services().InvalidateView(true);
 }
 
 void CMirelView::OnLine1()
@@ -96,18 +91,19 @@ void CMirelView::SolveWhole()
 {
     if (!m_pSolver)
         m_pSolver = std::make_unique<CBlendSolver>();
-    CFrameworkServices& services = Services();
     m_bTimeValid = 0;
-    m_dwTime = services.TimeGetTime();
-    m_pSolver->m_pfnProgress = &CMirelView::SolverProgressCallback;
-    m_pSolver->Run(m_pResult, m_pGrey, m_pScribble, m_nSolveScale, SolveRegion{0, 0, 0, 0});
-    m_dwTime = services.TimeGetTime() - m_dwTime;
+    m_dwTime = m_platform.TimeGetTime();
+    {
+        const CSolveProgressScope progress(*this);
+        m_pSolver->m_pfnProgress = &CMirelView::SolverProgressCallback;
+        m_pSolver->Run(m_pResult, m_pGrey, m_pScribble, m_nSolveScale, SolveRegion{0, 0, 0, 0});
+    }
+    m_dwTime = m_platform.TimeGetTime() - m_dwTime;
     m_bTimeValid = 1;
     m_bResultValid = 1;
     ShowResult();
-    services.ImageWindows().ShowWindow(m_szWindow[2]);
-    services.ImageWindows().SetMouseCallback(m_szWindow[2], &CMirelView::ResultMouseCallback);
-    services.InvalidateView(true);
+    // The result is there to be seen, and from now on a click on it picks its colour.
+    emit PaneWanted(Pane::Result);
 }
 
 void CMirelView::OnClearScribbles()
@@ -134,7 +130,7 @@ void CMirelView::OnToggleMask()
 
 void CMirelView::OnPalette()
 {
-    CFrameworkServices& services = Services();
+    CPlatformServices& services = m_platform;
     COLORREF custom[16];
     for (int i = 0; i < 16; ++i)
         custom[i] = static_cast<COLORREF>(services.GetProfileInt(
@@ -143,7 +139,6 @@ void CMirelView::OnPalette()
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
     m_crColor = colour;
-    services.InvalidateView(true);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
                                  static_cast<int>(custom[i]));
@@ -154,7 +149,7 @@ void CMirelView::OnSaveResult()
     if (!m_bImageOpen || !m_bResultValid)
         return;
     std::string path;
-    if (!Services().Dialogs().GetSaveFileName(kResultFilter, ".bmp", "Colorized.bmp", &path))
+    if (!m_platform.Dialogs().GetSaveFileName({FileKind::Result, "bmp", "Colorized.bmp"}, &path))
         return;
     SaveResultTo(path);
 }
@@ -164,7 +159,7 @@ void CMirelView::OnSaveScribbled()
     if (!m_bImageOpen)
         return;
     std::string path;
-    if (!Services().Dialogs().GetSaveFileName(kScribbledFilter, ".jpg", "Scribble.jpg", &path))
+    if (!m_platform.Dialogs().GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path))
         return;
     SaveScribbledTo(path);
 }
@@ -173,18 +168,19 @@ bool CMirelView::SaveResultTo(const std::string& path)
 {
     if (!m_bImageOpen)
     {
-        ShowSaveError("colorized image", path, "no image is open");
+        ShowSaveError(tr("colorized image"), path, tr("no image is open").toStdString());
         return false;
     }
     if (!m_bResultValid)
     {
-        ShowSaveError("colorized image", path, "the image has not been colorized yet");
+        ShowSaveError(tr("colorized image"), path,
+                      tr("the image has not been colorized yet").toStdString());
         return false;
     }
     std::string reason;
     if (!WriteImageFile(path, m_pResult, &reason))
     {
-        ShowSaveError("colorized image", path, reason);
+        ShowSaveError(tr("colorized image"), path, reason);
         return false;
     }
     return true;
@@ -194,7 +190,7 @@ bool CMirelView::SaveScribbledTo(const std::string& path)
 {
     if (!m_bImageOpen)
     {
-        ShowSaveError("scribbled image", path, "no image is open");
+        ShowSaveError(tr("scribbled image"), path, tr("no image is open").toStdString());
         return false;
     }
     // Scribbles whose grey value is 0 stay grey, as on the canvas.
@@ -205,6 +201,6 @@ bool CMirelView::SaveScribbledTo(const std::string& path)
     const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
     cv::merge(planes, 3, m_pGrey3);
     if (!written)
-        ShowSaveError("scribbled image", path, reason);
+        ShowSaveError(tr("scribbled image"), path, reason);
     return written;
 }

@@ -1,40 +1,16 @@
-// Mouse routing of the image windows, the point handlers, the zoom tools and the region selection.
+// The canvas's gestures, the point handlers, the zoom tools and the region selection.
 
 #include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
-#include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
+#include "view/ViewScopes.h"
 #include "zoom/ZoomMath.h"
 
 namespace
 {
-// The canvas callback's gesture state: process-wide, never reset, so it survives closing and
-// opening images. The messages carry pointers to these; every send is synchronous.
-int s_bButtonDown = 0;
-cv::Point s_ptLast;    // previous point of the running stroke
-cv::Point s_ptStart;   // point of the last press
-cv::Point s_ptCurrent; // point of the last move with the button down
-cv::Point s_ptNew;     // end of the stroke segment being sent
-
-std::intptr_t SendToView(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
-{
-    CFrameworkServices* services = GetFrameworkServices();
-    return services ? services->SendToActiveView(message, wParam, lParam) : 0;
-}
-
-std::uintptr_t PointerParam(const cv::Point& point)
-{
-    return reinterpret_cast<std::uintptr_t>(&point);
-}
-
-std::intptr_t PointerLParam(const cv::Point& point)
-{
-    return reinterpret_cast<std::intptr_t>(&point);
-}
-
 // Colour of a BGR pixel as a COLORREF.
 COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
 {
@@ -44,52 +20,81 @@ COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
 }
 } // namespace
 
-void CMirelView::CanvasMouseCallback(int event, int x, int y, int flags, void* /*param*/)
+// ----------------------------------------------------------------------------------------------
+// Gestures. A press begins an erase (with an eraser), each move with the button down extends the
+// drag's stroke or erase and tracks the zoom or selection rectangle, the release records the
+// drag's step, applies the zoom and solves the selection: each handler decides by the current
+// tool whether it acts.
+
+void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
 {
-    // A move without the button means that the drag's release was lost: end the drag where it
+    if (button != Qt::LeftButton)
+        return;
+    const CChangeScope scope(*this);
+    m_bButtonDown = 1;
+    m_ptLast = cv::Point(point.x(), point.y());
+    OnCanvasErase(point.x(), point.y());
+    m_ptStart = cv::Point(point.x(), point.y());
+}
+
+void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
+{
+    if (!m_bButtonDown)
+        return;
+    const CChangeScope scope(*this);
+    // A move without the button means that the drag's release went elsewhere: it ends where it
     // was before the move, which paints nothing.
-    if (event == EVENT_MOUSEMOVE && s_bButtonDown && !(flags & EVENT_FLAG_LBUTTON))
-        CanvasMouseCallback(EVENT_LBUTTONUP, s_ptLast.x, s_ptLast.y, 0, nullptr);
-    switch (event)
+    if (!(buttons & Qt::LeftButton))
     {
-    case EVENT_LBUTTONDOWN:
-        s_bButtonDown = 1;
-        s_ptLast = cv::Point(x, y);
-        SendToView(WM_CANVAS_ERASE, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(x)), y);
-        s_ptStart = cv::Point(x, y);
-        break;
-    case EVENT_MOUSEMOVE:
-        if (!s_bButtonDown)
-            break;
-        s_ptNew = cv::Point(x, y);
-        SendToView(WM_CANVAS_STROKE, PointerParam(s_ptLast), PointerLParam(s_ptNew));
-        s_ptLast = s_ptNew;
-        s_ptCurrent = cv::Point(x, y);
-        SendToView(WM_TRACK_SELECTION, PointerParam(s_ptStart), PointerLParam(s_ptCurrent));
-        break;
-    case EVENT_LBUTTONUP:
-        if (!s_bButtonDown)
-            break;
-        s_bButtonDown = 0;
-        SendToView(WM_CANVAS_RELEASE, 0, 0);
-        SendToView(WM_APPLY_ZOOM, PointerParam(s_ptStart), PointerLParam(s_ptCurrent));
-        SendToView(WM_SOLVE_SELECTION, PointerParam(s_ptStart), PointerLParam(s_ptCurrent));
-        break;
-    default:
-        break;
+        EndDrag();
+        return;
     }
+    m_ptNew = cv::Point(point.x(), point.y());
+    OnCanvasStroke(&m_ptLast, &m_ptNew);
+    m_ptLast = m_ptNew;
+    m_ptCurrent = cv::Point(point.x(), point.y());
+    OnTrackSelection(&m_ptStart, &m_ptCurrent);
 }
 
-void CMirelView::OriginalMouseCallback(int event, int x, int y, int /*flags*/, void* /*param*/)
+void CMirelView::OnCanvasReleased(QPoint /*point: the drag ends at its last move*/,
+                                  Qt::MouseButton button)
 {
-    if (event == EVENT_LBUTTONDOWN)
-        SendToView(WM_PICK_ORIGINAL, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(x)), y);
+    if (button != Qt::LeftButton || !m_bButtonDown)
+        return;
+    const CChangeScope scope(*this);
+    EndDrag();
 }
 
-void CMirelView::ResultMouseCallback(int event, int x, int y, int /*flags*/, void* /*param*/)
+void CMirelView::OnCanvasGestureLost()
 {
-    if (event == EVENT_LBUTTONDOWN)
-        SendToView(WM_PICK_RESULT, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(x)), y);
+    if (!m_bButtonDown)
+        return;
+    const CChangeScope scope(*this);
+    EndDrag();
+}
+
+void CMirelView::EndDrag()
+{
+    m_bButtonDown = 0;
+    OnCanvasRelease();
+    OnApplyZoom(&m_ptStart, &m_ptCurrent);
+    OnSolveSelection(&m_ptStart, &m_ptCurrent);
+}
+
+void CMirelView::OnOriginalPressed(QPoint point, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    const CChangeScope scope(*this);
+    OnPickOriginal(point.x(), point.y());
+}
+
+void CMirelView::OnResultPressed(QPoint point, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    const CChangeScope scope(*this);
+    OnPickResult(point.x(), point.y());
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -105,7 +110,6 @@ void CMirelView::OnPickOriginal(int x, int y)
     if (!PictureToImage(x, y, m_pOriginal.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
     m_crColor = ColourAt(m_pOriginal, point);
-    Services().InvalidateView(true);
 }
 
 void CMirelView::OnPickResult(int x, int y)
@@ -117,7 +121,6 @@ void CMirelView::OnPickResult(int x, int y)
     if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
     m_crColor = ColourAt(m_pResult, point);
-    Services().InvalidateView(true);
 }
 
 void CMirelView::ClampToDisplay(cv::Point* point) const
@@ -228,19 +231,21 @@ void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 
     CBlendSolver solver;
     m_bTimeValid = 0;
-    m_dwTime = Services().TimeGetTime();
-    solver.m_pfnProgress = &CMirelView::SolverProgressCallback;
-    solver.Run(m_pResult, m_pGrey, m_pScribble, 1,
-               SolveRegion{region.x, region.y, region.width, region.height});
-    m_dwTime = Services().TimeGetTime() - m_dwTime;
+    m_dwTime = m_platform.TimeGetTime();
+    {
+        const CSolveProgressScope progress(*this);
+        solver.m_pfnProgress = &CMirelView::SolverProgressCallback;
+        solver.Run(m_pResult, m_pGrey, m_pScribble, 1,
+                   SolveRegion{region.x, region.y, region.width, region.height});
+    }
+    m_dwTime = m_platform.TimeGetTime() - m_dwTime;
     m_bTimeValid = 1;
     m_bResultValid = 1;
 
     ShowResult();
-    Services().ImageWindows().ShowWindow(m_szWindow[2]);
+    emit PaneWanted(Pane::Result);
     ComposeCanvas(true);
     ShowCanvas();
-    Services().InvalidateView(true);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -264,7 +269,6 @@ void CMirelView::OnZoomIn()
     }
     m_nBrush = 0;
     m_nMouseMode = kModeZoomIn;
-    Services().InvalidateView(true);
 }
 
 void CMirelView::OnZoomOut()
@@ -278,7 +282,6 @@ void CMirelView::OnZoomOut()
     }
     m_nBrush = 0;
     m_nMouseMode = kModeZoomOut;
-    Services().InvalidateView(true);
 }
 
 void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* current)
@@ -326,5 +329,4 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
     m_zoomViewport = m_zoomOp.GetViewport();
     ComposeCanvas(true);
-    Services().InvalidateView(true);
 }

@@ -1,38 +1,19 @@
-// The image windows, the canvas picture and the colour mask's file routines.
+// The pictures of the panes, the canvas picture and the colour mask's file routines.
 
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
-#include "shell/services/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
+#include "view/PictureImage.h"
+#include "view/ViewScopes.h"
 
 void CMirelView::CreateWindows()
 {
     CreateWorkImages();
     m_szWindow = {kOriginalWindow, kCanvasWindow, kResultWindow};
-    CImageWindows& windows = Services().ImageWindows();
-    for (const std::string& name : m_szWindow)
-        windows.NamedWindow(name, 1);
-    LayoutWindows();
-}
-
-void CMirelView::LayoutWindows()
-{
-    CFrameworkServices& services = Services();
-    CImageWindows& windows = services.ImageWindows();
-    const WindowPlaces places =
-        PlaceImageWindows(services.GetScreenWidth(), m_nDispWidth, m_nDispHeight);
-    windows.ResizeWindow(m_szWindow[2], m_nDispWidth, m_nDispHeight);
-    windows.MoveWindow(m_szWindow[0], places.original.x, places.original.y);
-    windows.MoveWindow(m_szWindow[2], places.result.x, places.result.y);
-    windows.MoveWindow(m_szWindow[1], places.canvas.x, places.canvas.y);
-
-    const CRect client = services.GetViewClientRect();
-    const std::intptr_t addWidth = m_nDispWidth - client.Width();
-    const std::intptr_t addHeight = m_nDispHeight - client.Height();
-    services.SendToMainFrame(WM_FIT_FRAME, static_cast<std::uintptr_t>(addWidth), addHeight);
+    emit PicturesCreated(QSize(m_nDispWidth, m_nDispHeight));
 }
 
 void CMirelView::ComposeCanvas(bool rerender)
@@ -59,39 +40,33 @@ void CMirelView::ShowCanvas()
 {
     if (!m_bImageOpen)
         return;
-    CImageWindows& windows = Services().ImageWindows();
-    windows.NamedWindow(m_szWindow[1], 1);
-    windows.ShowImage(m_szWindow[1], m_pDispCanvas);
+    emit CanvasChanged(ToQImage(m_pDispCanvas));
 }
 
 void CMirelView::ShowOriginal()
 {
     if (!m_bImageOpen)
         return;
-    CImageWindows& windows = Services().ImageWindows();
-    windows.NamedWindow(m_szWindow[0], 1);
     if (m_nDispWidth == m_nWidth && m_nDispHeight == m_nHeight)
     {
-        windows.ShowImage(m_szWindow[0], m_pOriginal);
+        emit OriginalChanged(ToQImage(m_pOriginal));
         return;
     }
     cv::resize(m_pOriginal, m_pDispOriginal, m_pDispOriginal.size(), 0, 0, cv::INTER_LINEAR);
-    windows.ShowImage(m_szWindow[0], m_pDispOriginal);
+    emit OriginalChanged(ToQImage(m_pDispOriginal));
 }
 
 void CMirelView::ShowResult()
 {
     if (!m_bImageOpen)
         return;
-    CImageWindows& windows = Services().ImageWindows();
-    windows.NamedWindow(m_szWindow[2], 1);
     if (m_nDispWidth == m_nWidth && m_nDispHeight == m_nHeight)
     {
-        windows.ShowImage(m_szWindow[2], m_pResult);
+        emit ResultChanged(ToQImage(m_pResult));
         return;
     }
     cv::resize(m_pResult, m_pDispResult, m_pDispResult.size(), 0, 0, cv::INTER_LINEAR);
-    windows.ShowImage(m_szWindow[2], m_pDispResult);
+    emit ResultChanged(ToQImage(m_pDispResult));
 }
 
 bool CMirelView::CanLoadMask(const cv::Mat& image, std::string* reason) const
@@ -113,8 +88,20 @@ bool CMirelView::CanLoadMask(const cv::Mat& image, std::string* reason) const
     return true;
 }
 
+bool CMirelView::LooksLikeMask(const cv::Mat& image) const
+{
+    if (!m_bImageOpen || image.cols != m_nWidth || image.rows != m_nHeight ||
+        image.type() != CV_8UC3)
+        return false;
+    cv::Mat black;
+    cv::inRange(image, cv::Scalar::all(0), cv::Scalar::all(0), black);
+    return 2 * static_cast<std::int64_t>(cv::countNonZero(black)) >=
+           static_cast<std::int64_t>(image.total());
+}
+
 bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 {
+    const CChangeScope scope(*this);
     if (!CanLoadMask(image, reason))
         return false;
     ApplyOperation(std::make_unique<CReplaceOp>(image));
@@ -125,9 +112,10 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 
 bool CMirelView::SaveMask(const std::string& path)
 {
+    const CChangeScope scope(*this);
     if (!m_bImageOpen)
     {
-        ShowSaveError("colour mask", path, "no image is open");
+        ShowSaveError(tr("colour mask"), path, tr("no image is open").toStdString());
         return false;
     }
     // A drag under way: what it painted so far is in the file, so it is a step of its own.
@@ -135,15 +123,17 @@ bool CMirelView::SaveMask(const std::string& path)
     std::string reason;
     if (!WriteImageFile(path, m_pScribble, &reason))
     {
-        ShowSaveError("colour mask", path, reason);
+        ShowSaveError(tr("colour mask"), path, reason);
         return false;
     }
     MarkMaskClean();
     return true;
 }
 
-void CMirelView::ShowSaveError(const std::string& what, const std::string& path,
+void CMirelView::ShowSaveError(const QString& what, const std::string& path,
                                const std::string& reason)
 {
-    Services().Dialogs().ShowError("Cannot save the " + what + " to " + path + ": " + reason);
+    m_platform.Dialogs().ShowError(
+        tr("Cannot save the %1 to %2: %3")
+            .arg(what, QString::fromStdString(path), QString::fromStdString(reason)));
 }

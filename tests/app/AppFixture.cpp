@@ -3,13 +3,12 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QPainter>
 #include <QSettings>
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "shell/services/QtServices.h"
+#include "platform/Settings.h"
 #include "tests/support/TestOutput.h"
 
 std::filesystem::path AppTestOutputDir()
@@ -69,17 +68,11 @@ int CountDifferences(const cv::Mat& a, const cv::Mat& b)
 void AppTest::SetUp()
 {
     m_dir = AppTestOutputDir();
-    QSettings(CQtServices::kOrganisation, CQtServices::kApplication).clear();
+    MirelSettings().clear();
 }
 
 void AppTest::TearDown()
 {
-    // The canvas callback keeps process-wide state: never leave the button down.
-    if (m_app)
-    {
-        if (QWidget* canvas = Window(kCanvasWindow))
-            QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(0, 0));
-    }
     Stop();
     EXPECT_TRUE(m_dialogs.AllAnswersUsed()) << "a scripted dialog answer was not asked for";
 }
@@ -116,15 +109,14 @@ std::string AppTest::OpenPhoto(const cv::Mat& image, const std::string& name)
     return path;
 }
 
-QWidget* AppTest::Window(const char* name) const
+CPictureWidget* AppTest::Picture(CMirelView::Pane pane) const
 {
-    return m_app->Services().ImageWindows().FindWindow(name);
+    return Frame().PicturePane(pane)->Picture();
 }
 
 void AppTest::DragOnCanvas(std::initializer_list<cv::Point> points)
 {
-    QWidget* canvas = Window(kCanvasWindow);
-    ASSERT_NE(canvas, nullptr);
+    CPictureWidget* canvas = Picture(CMirelView::Pane::Canvas);
     const cv::Point* p = points.begin();
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(p->x, p->y));
     for (++p; p != points.end(); ++p)
@@ -155,26 +147,4 @@ void AppTest::AnswerModal(std::function<void(QWidget*)> answer)
                          }
                      });
     poll->start();
-}
-
-void AppTest::SaveWorkbenchScreenshot(const std::string& file) const
-{
-    QWidget* canvas = Window(kCanvasWindow);
-    QWidget* result = Window(kResultWindow);
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(result, nullptr);
-    constexpr int kGap = 12;
-    const QPixmap left = canvas->grab(), right = result->grab(), frame = Frame().grab();
-    const int width = std::max(left.width() + kGap + right.width(), frame.width()) + 2 * kGap;
-    const int height = std::max(left.height(), right.height()) + frame.height() + 3 * kGap;
-    QImage desktop(width, height, QImage::Format_RGB32);
-    desktop.fill(QColor(58, 64, 74));
-    QPainter p(&desktop);
-    p.drawPixmap(kGap, kGap, left);
-    p.drawPixmap(2 * kGap + left.width(), kGap, right);
-    p.drawPixmap((width - frame.width()) / 2, 2 * kGap + std::max(left.height(), right.height()),
-                 frame);
-    p.end();
-    const std::string path = (ScreenshotDir() / file).string();
-    EXPECT_TRUE(desktop.save(QString::fromStdString(path))) << path;
 }

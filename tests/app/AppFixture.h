@@ -1,5 +1,5 @@
 #pragma once
-// The whole workbench, headless: the real main frame, view, document and Qt image windows, with
+// The whole workbench, headless: the real main window, its panes, the view and the document, with
 // scripted dialogs so that no test blocks, and per-test folders for the files it writes.
 
 #include <filesystem>
@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "shell/app/MainFrame.h"
-#include "shell/app/MirelApp.h"
-#include "shell/services/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MirelApp.h"
+#include "platform/PictureView.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "view/CommandIds.h"
 #include "view/MirelView.h"
 
 // The test's own folder under MIREL_TEST_OUTPUT/app, emptied first.
@@ -57,16 +59,14 @@ protected:
     // Writes the picture into the test's folder and opens it through the open command.
     std::string OpenPhoto(const cv::Mat& image, const std::string& name = "photo.png");
 
-    QWidget* Window(const char* name) const;
-    // A drag with real mouse events on the canvas window: press, one move per later point,
-    // release at the last.
+    // The picture widget of a pane, which takes the mouse.
+    CPictureWidget* Picture(CMirelView::Pane pane) const;
+    // A drag with real mouse events on the canvas's picture: press, one move per later point,
+    // release at the last (picture points; the tests run at a device pixel ratio of 1).
     void DragOnCanvas(std::initializer_list<cv::Point> points);
     // Once a modal dialog is shown, hands it to `answer`, which must close it.
     static void AnswerModal(std::function<void(QWidget*)> answer);
     void SaveScreenshot(QWidget* widget, const std::string& file) const;
-    // One picture of the workbench as a person sees it: the canvas and the result side by side,
-    // the main window below them.
-    void SaveWorkbenchScreenshot(const std::string& file) const;
 
     CScriptedDialogs m_dialogs;
     std::unique_ptr<CMirelApp> m_app;

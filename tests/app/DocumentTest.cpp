@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "shell/app/RecentFileList.h"
+#include "app/RecentFileList.h"
 #include "tests/app/AppFixture.h"
 
 namespace
@@ -80,11 +80,8 @@ TEST_F(App_Document, OpenedMaskShowsAndBecomesTheDocumentsFile)
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_TRUE(IsRecentEntry(menu[0], 1, "mask.png")) << menu[0];
     EXPECT_FALSE(Doc().IsModified());
-    // The open offers the mask's formats, BMP first.
     ASSERT_EQ(m_dialogs.OpenCalls().size(), 2u);
-    EXPECT_EQ(m_dialogs.OpenCalls()[1].filter.rfind("ColorMask (*.bmp)|*.bmp|", 0), 0u);
-    EXPECT_NE(m_dialogs.OpenCalls()[1].filter.find("*.png"), std::string::npos);
-    EXPECT_EQ(m_dialogs.OpenCalls()[1].defaultExt, ".bmp");
+    EXPECT_EQ(m_dialogs.OpenCalls()[1].kind, FileKind::Scribbles);
 }
 
 struct RefusedMask
@@ -166,8 +163,8 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     m_dialogs.PushSaveFile(path);
     Trigger(ID_FILE_SAVE_AS);
     ASSERT_EQ(m_dialogs.SaveCalls().size(), 1u);
-    EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultExt, ".bmp");
-    EXPECT_EQ(m_dialogs.SaveCalls()[0].filter.rfind("ColorMask (*.bmp)|*.bmp|", 0), 0u);
+    EXPECT_EQ(m_dialogs.SaveCalls()[0].kind, FileKind::Scribbles);
+    EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultSuffix, "bmp");
     EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
     EXPECT_EQ(Frame().windowTitle(), "scribbles.bmp[*] - Mirel");
     EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{QString::fromStdString(path)});

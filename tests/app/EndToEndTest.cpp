@@ -6,12 +6,13 @@
 #include <set>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QSettings>
 #include <QStatusBar>
 
 #include <opencv2/imgproc.hpp>
 
 #include "engine/BlendSolver.h"
-#include "shell/services/ViewWidget.h"
 #include "tests/app/AppFixture.h"
 
 namespace
@@ -76,7 +77,10 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     cv::Mat grey3;
     cv::cvtColor(View().m_pGrey, grey3, cv::COLOR_GRAY2BGR);
     EXPECT_GT(CountDifferences(fast, grey3), 0) << "the fast solve brought no colour";
-    SaveWorkbenchScreenshot("workbench.png");
+    EXPECT_TRUE(Frame().Dock(CMirelView::Pane::Result)->isVisible()) << "the result is shown";
+    const cv::Vec3b shown = fast.at<cv::Vec3b>(200, 300);
+    EXPECT_EQ(Picture(CMirelView::Pane::Result)->Picture().pixelColor(300, 200),
+              QColor(shown[2], shown[1], shown[0]));
 
     // Arm the selection and drag a rectangle: only that rectangle of the result changes.
     Trigger(ID_SELECT_REGION);
@@ -90,10 +94,9 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
         << "the rectangle was not solved again";
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
 
-    // Ctrl+Z on the canvas window undoes the stroke; Redo brings it back.
+    // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
     QApplication::processEvents();
-    Window(kCanvasWindow)->activateWindow();
-    QTest::keyClick(Window(kCanvasWindow), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
     Trigger(ID_REDO_OPERATION);
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
@@ -113,12 +116,9 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
              SolveRegion{region.x, region.y, region.width, region.height});
     ExpectSamePicture(ReadImage(resultPath), expected, m_dir, "result-file");
 
-    // Screenshots of the workbench for people to look at (and the README).
+    // A picture of the workbench for people to look at.
     Frame().repaint();
     SaveScreenshot(&Frame(), "main-window.png");
-    SaveScreenshot(Window(kOriginalWindow), "original-image.png");
-    SaveScreenshot(Window(kCanvasWindow), "grey-scale-image.png");
-    SaveScreenshot(Window(kResultWindow), "colorized-image.png");
 
     // Save the scribbles under a new name (Save would write back to the sample's mask), close,
     // reopen the photo and the saved mask.
@@ -165,15 +165,18 @@ TEST_P(App_EndToEndEnabling, EveryCommandIsEnabledExactlyWhenItMayRun)
         Trigger(c.solve);
     }
     QApplication::processEvents();
-    const unsigned all[] = {
-        ID_FILE_OPEN,      ID_FILE_SAVE,      ID_FILE_SAVE_AS,    ID_FILE_MRU_FILE1,
-        ID_APP_EXIT,       ID_VIEW_TOOLBAR,   ID_VIEW_STATUS_BAR, ID_APP_ABOUT,
-        ID_FILE_NEW,       ID_OPEN_IMAGE,     ID_CLOSE_IMAGE,     ID_SAVE_SCRIBBLED,
-        ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,
-        ID_SOLVE_FULL,     ID_SOLVE_FAST,     ID_SELECT_REGION,   ID_SAVE_RESULT,
-        ID_LINE_1,         ID_LINE_2,         ID_LINE_3,          ID_LINE_7,
-        ID_ERASER_1,       ID_ERASER_3,       ID_ERASER_5,        ID_ERASER_9,
-        ID_PALETTE,        ID_ZOOM_IN,        ID_ZOOM_OUT};
+    const unsigned all[] = {ID_FILE_OPEN,        ID_FILE_SAVE,        ID_FILE_SAVE_AS,
+                            ID_FILE_MRU_FILE1,   ID_APP_EXIT,         ID_VIEW_TOOLBAR,
+                            ID_VIEW_STATUS_BAR,  ID_APP_ABOUT,        ID_VIEW_ORIGINAL_PANE,
+                            ID_VIEW_CANVAS_PANE, ID_VIEW_RESULT_PANE, ID_VIEW_SEPARATE_WINDOWS,
+                            ID_FILE_NEW,         ID_OPEN_IMAGE,       ID_CLOSE_IMAGE,
+                            ID_SAVE_SCRIBBLED,   ID_UNDO_OPERATION,   ID_REDO_OPERATION,
+                            ID_CLEAR_SCRIBBLES,  ID_SHOW_MASK,        ID_SOLVE_FULL,
+                            ID_SOLVE_FAST,       ID_SELECT_REGION,    ID_SAVE_RESULT,
+                            ID_LINE_1,           ID_LINE_2,           ID_LINE_3,
+                            ID_LINE_7,           ID_ERASER_1,         ID_ERASER_3,
+                            ID_ERASER_5,         ID_ERASER_9,         ID_PALETTE,
+                            ID_ZOOM_IN,          ID_ZOOM_OUT};
     for (unsigned id : all)
     {
         ASSERT_NE(Action(id), nullptr) << id;
@@ -190,16 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_MRU_FILE1, ID_CLOSE_IMAGE,
                       ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES,
                       ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
-                      ID_ZOOM_IN, ID_ZOOM_OUT}},
+                      ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE}},
         // A full solve binds the image to full solves.
-        EnablingCase{
-            "AfterFullSolve",
-            ID_SOLVE_FULL,
-            {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST, ID_SELECT_REGION}},
+        EnablingCase{"AfterFullSolve",
+                     ID_SOLVE_FULL,
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST,
+                      ID_SELECT_REGION, ID_VIEW_CANVAS_PANE}},
         // A fast solve to fast solves and rectangles.
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FULL}}),
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FULL,
+                      ID_VIEW_CANVAS_PANE}}),
     [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
@@ -221,6 +225,26 @@ TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
     EXPECT_EQ(m_dialogs.ColorCalls()[1].custom, custom);
 }
 
+// An earlier version's settings: the custom colours and the recent masks come along once.
+TEST_F(App_EndToEnd, TheOldSettingsCustomColoursAndRecentMasksComeAlong)
+{
+    QSettings old("Local AppWizard-Generated Applications", "Mirel");
+    old.clear();
+    old.setValue("Custom Color/Color3", 0x00AA00);
+    const QString mask = QString::fromStdString((m_dir / "old-mask.png").string());
+    old.setValue("Recent File List/File1", mask);
+    old.sync();
+
+    Start();
+    EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{mask});
+    m_dialogs.PushColorCancel();
+    Trigger(ID_PALETTE);
+    ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], 0x00AA00u);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], 0xFFFFFFu);
+    old.clear();
+}
+
 TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
 {
     Start();
@@ -231,7 +255,7 @@ TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
     m_dialogs.PushSaveChoice(SaveChoice::Cancel);
     Trigger(ID_CLOSE_IMAGE);
     EXPECT_TRUE(View().m_bImageOpen);
-    EXPECT_NE(Window(kCanvasWindow), nullptr);
+    EXPECT_FALSE(Picture(CMirelView::Pane::Canvas)->Picture().isNull());
 
     // Save: the unnamed document asks for a name, writes, then the image closes.
     const std::string path = (m_dir / "closing.bmp").string();

@@ -1,8 +1,8 @@
-// A seeded storm of user events over every window of the workbench: presses, moves with and
+// A seeded storm of user events over every pane of the workbench: presses, moves with and
 // without the button, releases, double clicks, keys, commands, real modal dialogs opened in the
-// middle of a drag and cancelled, image windows closed and brought back. Whatever comes, nothing
-// crashes, no scribble changes while the button is up, and undoing every step gives back the
-// mask from before the storm.
+// middle of a drag and cancelled, panes closed and brought back, the layout switched. Whatever
+// comes, nothing crashes, no scribble changes while the button is up, and undoing every step gives
+// back the mask from before the storm.
 
 #include <deque>
 #include <random>
@@ -22,22 +22,15 @@ namespace
 class CCancellingDialogs : public CDialogs
 {
 public:
-    bool GetOpenFileName(const std::string&, const std::string&, std::string*) override
-    {
-        return ShowAndCancel();
-    }
-    bool GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                         std::string*) override
-    {
-        return ShowAndCancel();
-    }
+    bool GetOpenFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
+    bool GetSaveFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
     bool ChooseColor(COLORREF*, COLORREF*) override { return ShowAndCancel(); }
-    void ShowError(const std::string& text) override
+    void ShowError(const QString& text) override
     {
-        m_errors.push_back(text);
+        m_errors.push_back(text.toStdString());
         ShowAndCancel();
     }
-    SaveChoice AskSaveChanges(const std::string&) override
+    SaveChoice AskSaveChanges(const QString&) override
     {
         ShowAndCancel();
         return SaveChoice::Cancel;
@@ -60,9 +53,10 @@ private:
 // The commands a storm may give: everything but those that end the history (Clear, Close, a
 // mask load) or the program (Exit), and the undo and redo that the keys give.
 const unsigned kStormCommands[] = {
-    ID_LINE_1,     ID_LINE_3,        ID_LINE_7,   ID_LINE_2,   ID_LINE_3, ID_ERASER_1, ID_ERASER_9,
-    ID_ZOOM_IN,    ID_ZOOM_OUT,      ID_SHOW_MASK, ID_SOLVE_FAST, ID_SELECT_REGION,
-    ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_PALETTE,  ID_FILE_SAVE_AS, ID_FILE_OPEN,
+    ID_LINE_1,       ID_LINE_3,        ID_LINE_7,      ID_LINE_2,         ID_LINE_3,
+    ID_ERASER_1,     ID_ERASER_9,      ID_ZOOM_IN,     ID_ZOOM_OUT,       ID_SHOW_MASK,
+    ID_SOLVE_FAST,   ID_SELECT_REGION, ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_PALETTE,
+    ID_FILE_SAVE_AS, ID_FILE_OPEN,
 };
 
 class App_Storm : public AppTest, public testing::WithParamInterface<unsigned>
@@ -70,8 +64,7 @@ class App_Storm : public AppTest, public testing::WithParamInterface<unsigned>
 protected:
     void SendMouse(QWidget* window, QEvent::Type type, QPoint point, bool leftHeld)
     {
-        const Qt::MouseButton button =
-            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, QPointF(point), window->mapToGlobal(QPointF(point)), button,
                           leftHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window, &event);
@@ -99,15 +92,23 @@ protected:
 TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
 {
     std::mt19937 random(GetParam());
-    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto pick = [&random](int n)
+    { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     Start();
     OpenPhoto(MakePhoto(64, 48));
     CCancellingDialogs dialogs;
     m_app->Services().SetDialogs(&dialogs);
     const cv::Mat before = View().m_pScribble.clone();
-    const char* const windows[] = {kCanvasWindow, kCanvasWindow, kCanvasWindow, kOriginalWindow,
-                                   kResultWindow};
+    using Pane = CMirelView::Pane;
+    const Pane panes[] = {Pane::Canvas, Pane::Canvas, Pane::Canvas, Pane::Original, Pane::Result};
+    const auto nameOf = [this](QWidget* picture)
+    {
+        for (const Pane pane : {Pane::Canvas, Pane::Original, Pane::Result})
+            if (Picture(pane) == picture)
+                return Frame().PicturePane(pane)->accessibleName().toStdString();
+        return std::string("?");
+    };
 
     bool held = false; // the user's finger on the left button
     QWidget* pressedIn = nullptr;
@@ -115,8 +116,8 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
     constexpr int kEvents = 900;
     for (int i = 0; i < kEvents; ++i)
     {
-        QWidget* window = Window(windows[pick(5)]);
-        ASSERT_NE(window, nullptr);
+        const Pane pane = panes[pick(5)];
+        QWidget* window = Picture(pane);
         const QPoint point(pick(80) - 8, pick(64) - 8); // past the picture's edges too
         const cv::Mat mask = View().m_pScribble.clone();
         const int dialogsBefore = dialogs.m_nShown;
@@ -128,7 +129,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 1:
             if (held)
                 break;
-            what << "press in " << window->windowTitle().toStdString();
+            what << "press in " << nameOf(window);
             held = true;
             pressedIn = window;
             SendMouse(window, QEvent::MouseButtonPress, point, true);
@@ -138,8 +139,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 4:
             // During a drag the moves go to the window that took the press.
             window = held && pressedIn ? pressedIn : window;
-            what << "move " << (held ? "held" : "free") << " in "
-                 << window->windowTitle().toStdString();
+            what << "move " << (held ? "held" : "free") << " in " << nameOf(window);
             mustNotPaint = !held;
             SendMouse(window, QEvent::MouseMove, point, held);
             break;
@@ -154,7 +154,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 6:
             if (held)
                 break;
-            what << "double click in " << window->windowTitle().toStdString();
+            what << "double click in " << nameOf(window);
             SendMouse(window, QEvent::MouseButtonPress, point, true);
             SendMouse(window, QEvent::MouseButtonRelease, point, false);
             SendMouse(window, QEvent::MouseButtonDblClick, point, true);
@@ -163,9 +163,14 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         case 7:
         {
             const int key = pick(3);
-            what << (key == 0 ? "Ctrl+Z" : key == 1 ? "Ctrl+O" : "Ctrl+S")
+            what << (key == 0   ? "Ctrl+Z"
+                     : key == 1 ? "Ctrl+O"
+                                : "Ctrl+S")
                  << (held ? " during a drag" : "");
-            QTest::keyClick(window, key == 0 ? Qt::Key_Z : key == 1 ? Qt::Key_O : Qt::Key_S,
+            QTest::keyClick(window,
+                            key == 0   ? Qt::Key_Z
+                            : key == 1 ? Qt::Key_O
+                                       : Qt::Key_S,
                             Qt::ControlModifier);
             break;
         }
@@ -186,15 +191,20 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
                 Action(ID_REDO_OPERATION)->trigger();
             break;
         case 10:
-            what << "close " << window->windowTitle().toStdString()
+            // A pane closed (docked, the canvas cannot be; separate, every window can), or once
+            // in a while the layout switched.
+            what << (pick(8) ? "close " + nameOf(window) : std::string("switch the layout"))
                  << (held ? " during a drag" : "");
             mustNotPaint = true;
-            window->close();
+            if (what.str().rfind("switch", 0) == 0)
+                Frame().SetSeparateWindows(!Frame().SeparateWindows());
+            else
+                Frame().SetPaneShown(pane, false);
             break;
         case 11:
-            what << "bring back " << window->windowTitle().toStdString();
+            what << "bring back " << nameOf(window);
             mustNotPaint = true;
-            m_app->Services().ImageWindows().ShowWindow(window->windowTitle().toStdString());
+            Frame().ShowPane(pane);
             break;
         }
         if (what.str().empty())

@@ -15,14 +15,13 @@ bool CScriptedDialogs::AllAnswersUsed() const
            m_saveChoices.empty();
 }
 
-bool CScriptedDialogs::GetOpenFileName(const std::string& filter, const std::string& defaultExt,
-                                       std::string* path)
+bool CScriptedDialogs::GetOpenFileName(const FileRequest& request, std::string* path)
 {
-    m_openCalls.push_back({filter, defaultExt, std::string()});
+    m_openCalls.push_back(request);
     if (m_openAnswers.empty())
     {
-        ADD_FAILURE() << "an open-file dialog was shown (filter \"" << filter
-                      << "\") but the test queued no answer for it; answering cancel";
+        ADD_FAILURE() << "an open-file dialog was shown (kind " << static_cast<int>(request.kind)
+                      << ") but the test queued no answer for it; answering cancel";
         return false;
     }
     const std::optional<std::string> answer = m_openAnswers.front();
@@ -33,14 +32,13 @@ bool CScriptedDialogs::GetOpenFileName(const std::string& filter, const std::str
     return true;
 }
 
-bool CScriptedDialogs::GetSaveFileName(const std::string& filter, const std::string& defaultExt,
-                                       const std::string& initialName, std::string* path)
+bool CScriptedDialogs::GetSaveFileName(const FileRequest& request, std::string* path)
 {
-    m_saveCalls.push_back({filter, defaultExt, initialName});
+    m_saveCalls.push_back(request);
     if (m_saveAnswers.empty())
     {
-        ADD_FAILURE() << "a save-file dialog was shown (filter \"" << filter << "\", name \""
-                      << initialName
+        ADD_FAILURE() << "a save-file dialog was shown (kind " << static_cast<int>(request.kind)
+                      << ", name \"" << request.initialName
                       << "\") but the test queued no answer for it; answering cancel";
         return false;
     }
@@ -73,17 +71,17 @@ bool CScriptedDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
     return true;
 }
 
-void CScriptedDialogs::ShowError(const std::string& text)
+void CScriptedDialogs::ShowError(const QString& text)
 {
-    m_errors.push_back(text);
+    m_errors.push_back(text.toStdString());
 }
 
-SaveChoice CScriptedDialogs::AskSaveChanges(const std::string& text)
+SaveChoice CScriptedDialogs::AskSaveChanges(const QString& text)
 {
-    m_saveChangesPrompts.push_back(text);
+    m_saveChangesPrompts.push_back(text.toStdString());
     if (m_saveChoices.empty())
     {
-        ADD_FAILURE() << "a save-changes prompt was shown (\"" << text
+        ADD_FAILURE() << "a save-changes prompt was shown (\"" << text.toStdString()
                       << "\") but the test queued no answer for it; answering cancel";
         return SaveChoice::Cancel;
     }

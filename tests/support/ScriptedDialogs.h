@@ -6,8 +6,8 @@
 //     CScriptedDialogs& dialogs = fake.Dialogs();
 //     dialogs.PushOpenFile(path);                  // the next open dialog returns path
 //     dialogs.PushSaveCancel();                    // the next save dialog is cancelled
-//     dialogs.PushColor(0x0000FF, custom);         // the next colour dialog: red and 16 custom
-//     colours dialogs.PushSaveChoice(SaveChoice::Discard); // the next save-changes prompt
+//     dialogs.PushColor(0x0000FF, custom);         // the next colour dialog: red, 16 custom
+//     dialogs.PushSaveChoice(SaveChoice::Discard); // the next save-changes prompt
 //     ... run the code ...
 //     EXPECT_EQ(dialogs.SaveCalls().at(0).initialName, "Colorized.bmp");
 //     EXPECT_TRUE(dialogs.AllAnswersUsed());
@@ -18,17 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/FrameworkServices.h"
+#include "platform/PlatformServices.h"
 
 class CScriptedDialogs : public CDialogs
 {
 public:
     using CustomColours = std::array<COLORREF, 16>;
 
-    struct FileDialogCall
-    {
-        std::string filter, defaultExt, initialName; // initialName is empty for the open dialog
-    };
+    using FileDialogCall = FileRequest;
     struct ColorDialogCall
     {
         COLORREF colour;      // the colour the dialog was opened with
@@ -52,13 +49,11 @@ public:
     // True when every pushed answer has been taken.
     bool AllAnswersUsed() const;
 
-    bool GetOpenFileName(const std::string& filter, const std::string& defaultExt,
-                         std::string* path) override;
-    bool GetSaveFileName(const std::string& filter, const std::string& defaultExt,
-                         const std::string& initialName, std::string* path) override;
+    bool GetOpenFileName(const FileRequest& request, std::string* path) override;
+    bool GetSaveFileName(const FileRequest& request, std::string* path) override;
     bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
-    void ShowError(const std::string& text) override;
-    SaveChoice AskSaveChanges(const std::string& text) override;
+    void ShowError(const QString& text) override;
+    SaveChoice AskSaveChanges(const QString& text) override;
 
 private:
     struct ColorAnswer

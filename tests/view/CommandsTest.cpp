@@ -5,10 +5,13 @@
 #include <iterator>
 #include <set>
 
+#include <QLoggingCategory>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "tests/view/ViewFixture.h"
+#include "view/StatusTexts.h"
 
 namespace
 {
@@ -33,12 +36,8 @@ protected:
     {
         std::set<unsigned> enabled;
         for (unsigned id : kEnabledByState)
-        {
-            const CRecordingCmdUI ui = Update(id);
-            EXPECT_TRUE(ui.m_enabled.has_value()) << id;
-            if (ui.m_enabled.value_or(false))
+            if (Enabled(id))
                 enabled.insert(id);
-        }
         return enabled;
     }
 };
@@ -46,17 +45,16 @@ protected:
 TEST_F(View_Commands, BeforeAnOpenOnlyOpeningTheToolsAndTheColourDialogAreAvailable)
 {
     EXPECT_EQ(EnabledCommands(), std::set<unsigned>{ID_OPEN_IMAGE});
-    // The tools have no enabling rule (always available), only their check mark.
+    // The tools are always available, with their check mark.
     for (unsigned id : {ID_LINE_1, ID_LINE_2, ID_LINE_3, ID_LINE_7, ID_ERASER_1, ID_ERASER_3,
                         ID_ERASER_5, ID_ERASER_9})
     {
-        const CRecordingCmdUI ui = Update(id);
-        EXPECT_FALSE(ui.m_enabled.has_value()) << id;
-        EXPECT_EQ(ui.m_check, id == ID_LINE_3 ? 1 : 0) << id;
+        EXPECT_TRUE(State(id).enabled) << id;
+        EXPECT_TRUE(State(id).checkable) << id;
+        EXPECT_EQ(State(id).checked, id == ID_LINE_3) << id;
     }
-    // The colour dialog has no update handler at all.
-    CRecordingCmdUI palette(ID_PALETTE);
-    EXPECT_FALSE(m_view->OnUpdateCommand(palette));
+    EXPECT_TRUE(Enabled(ID_PALETTE));
+    EXPECT_FALSE(State(ID_PALETTE).checkable);
 }
 
 TEST_F(View_Commands, EnablingFollowsTheKindOfWholeImageSolve)
@@ -100,12 +98,14 @@ TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
                              Tool{ID_LINE_7, 7}, Tool{ID_ERASER_1, -1}, Tool{ID_ERASER_3, -3},
                              Tool{ID_ERASER_5, -5}, Tool{ID_ERASER_9, -9}})
     {
-        m_fake.ClearRecords();
+        m_record.Clear();
         EXPECT_TRUE(m_view->OnCommand(tool.id));
         EXPECT_EQ(m_view->m_nBrush, tool.brush);
         EXPECT_EQ(m_view->m_nMouseMode, 1);
-        EXPECT_EQ(Update(tool.id).m_check, 1);
-        EXPECT_EQ(m_fake.Invalidations(), std::vector<bool>{true});
+        EXPECT_TRUE(State(tool.id).checked);
+        ASSERT_EQ(m_record.statusChanges.size(), 1u) << "the panel shows the new tool";
+        EXPECT_EQ(m_record.statusChanges[0].toolSize, FormatToolSize(tool.brush));
+        EXPECT_EQ(m_record.commandStateChanges, 1) << "the checks follow the tool";
     }
 }
 
@@ -144,8 +144,22 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
 }
 
+namespace
+{
+std::vector<std::string> g_history;
+
+void KeepHistoryLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && std::string(context.category) == "mirel.history")
+        g_history.push_back(text.toStdString());
+}
+} // namespace
+
 TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)
 {
+    g_history.clear();
+    QLoggingCategory::setFilterRules("mirel.history.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler(KeepHistoryLines);
     Open(160, 120);
     m_view->OnCommand(ID_LINE_1);
     Drag({{10, 10}, {30, 10}});
@@ -156,9 +170,12 @@ TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)
     m_view->OnCommand(ID_REDO_OPERATION);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
     EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
-    // The history's line per recorded operation goes to the debug output.
-    ASSERT_FALSE(m_fake.DebugOutput().empty());
-    EXPECT_EQ(m_fake.DebugOutput().back().rfind("Create ", 0), 0u);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    // The history's line per recorded operation goes to the category "mirel.history".
+    ASSERT_EQ(g_history.size(), 1u);
+    EXPECT_EQ(g_history[0].rfind("Create ", 0), 0u) << g_history[0];
+    EXPECT_EQ(g_history[0].back(), 'd') << "no line end of its own";
 }
 
 TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
@@ -213,10 +230,9 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
     m_view->OnCommand(ID_SAVE_RESULT);
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.kind, FileKind::Result);
     EXPECT_EQ(call.initialName, "Colorized.bmp");
-    EXPECT_EQ(call.defaultExt, ".bmp");
-    EXPECT_EQ(call.filter,
-              "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File (*.png)|*.png|");
+    EXPECT_EQ(call.defaultSuffix, "bmp");
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
     EXPECT_EQ(ReadFile(path).substr(0, GetParam().magic.size()), GetParam().magic);
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
@@ -246,8 +262,9 @@ TEST_F(View_Commands, TheScribbledImageKeepsDarkScribblesGrey)
     m_view->OnCommand(ID_SAVE_SCRIBBLED);
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
+    EXPECT_EQ(call.kind, FileKind::Scribbled);
     EXPECT_EQ(call.initialName, "Scribble.jpg");
-    EXPECT_EQ(call.defaultExt, ".jpg");
+    EXPECT_EQ(call.defaultSuffix, "jpg");
     cv::Mat expected = m_view->m_pGrey3.clone();
     expected(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
@@ -334,7 +351,7 @@ TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
     cv::Mat spread =
         cv::max(cv::max(bgr[0], bgr[1]), bgr[2]) - cv::min(cv::min(bgr[0], bgr[1]), bgr[2]);
     EXPECT_GT(cv::countNonZero(spread > 30), 512 * 512 / 2);
-    SaveScreenshot(kCanvasWindow, "sample-canvas.png");
-    SaveScreenshot(kResultWindow, "sample-result.png");
-    SaveScreenshot(kOriginalWindow, "sample-original.png");
+    SaveScreenshot(m_record.canvas, "sample-canvas.png");
+    SaveScreenshot(m_record.result, "sample-result.png");
+    SaveScreenshot(m_record.original, "sample-original.png");
 }

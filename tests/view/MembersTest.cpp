@@ -104,8 +104,7 @@ TEST_F(View_Members, CloseReleasesEveryImageTheSolverAndTheWindows)
     EXPECT_EQ(m_view->m_nSolveScale, 0);
     EXPECT_EQ(m_view->m_bImageOpen, 0);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
-        EXPECT_EQ(Window(name), nullptr) << name;
+    EXPECT_EQ(m_record.picturesReleased, 1) << "the panes let go of the pictures";
     // The names stay.
     EXPECT_EQ(m_view->m_szWindow[1], "Grey Scale Image");
 }
@@ -114,8 +113,6 @@ TEST_F(View_Members, DestroyingTheViewClosesTheOpenImage)
 {
     Open(120, 90);
     m_view->OnCommand(ID_SOLVE_FULL);
-    ASSERT_NE(Window(kResultWindow), nullptr);
     m_view.reset();
-    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
-        EXPECT_EQ(Window(name), nullptr) << name;
+    EXPECT_EQ(m_record.picturesReleased, 1);
 }

@@ -1,11 +1,7 @@
-// Mouse events on the image windows: strokes, erasing, picking colours, clamping.
+// The canvas's gestures and the pickers: strokes, erasing, picking colours, clamping, the order
+// in which a gesture reaches the handlers, and drags whose release is lost.
 
 #include <functional>
-
-#include <QApplication>
-#include <QDialog>
-#include <QMouseEvent>
-#include <QTimer>
 
 #include <opencv2/imgproc.hpp>
 
@@ -53,7 +49,8 @@ TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(50, 50), m_view->m_pGrey3.at<cv::Vec3b>(50, 50));
     EXPECT_TRUE(m_view->IsMaskModified());
-    SaveScreenshot(kCanvasWindow, "canvas-stroke.png");
+    EXPECT_EQ(m_record.canvas.pixelColor(11, 10), QColor(255, 0, 0)) << "the pane is shown it";
+    SaveScreenshot(m_record.canvas, "canvas-stroke.png");
     const cv::Mat painted = m_view->m_pScribble.clone();
 
     m_view->OnCommand(ID_UNDO_OPERATION);
@@ -90,7 +87,8 @@ TEST_F(View_Mouse, AnEraserDragErasesAlongItsPathAsOneStep)
     cv::Mat expected = red.clone();
     expected.setTo(cv::Scalar::all(0), band);
     EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 150), m_view->m_pGrey3.at<cv::Vec3b>(100, 150))
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 150),
+              m_view->m_pGrey3.at<cv::Vec3b>(100, 150))
         << "the canvas shows the grey image where the eraser went";
 
     m_view->OnCommand(ID_UNDO_OPERATION);
@@ -153,15 +151,22 @@ TEST_F(View_Mouse, ASaveDuringADragSplitsItWhereTheFileWasWritten)
     EXPECT_FALSE(m_view->IsMaskModified());
 }
 
-TEST_F(View_Mouse, ADoubleClickErasesOnce)
+TEST_F(View_Mouse, OtherButtonsNeitherPaintNorEndALeftDrag)
 {
-    Open(300, 250);
-    m_view->OnCommand(ID_ERASER_3);
-    QWidget* canvas = Window(kCanvasWindow);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
-    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    Open(200, 150);
+    m_view->OnCommand(ID_LINE_3);
+    m_view->OnCanvasPressed(QPoint(10, 10), Qt::RightButton);
+    m_view->OnCanvasMoved(QPoint(30, 30), Qt::RightButton);
+    m_view->OnCanvasReleased(QPoint(30, 30), Qt::RightButton);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+
+    Press(10, 10);
+    m_view->OnCanvasPressed(QPoint(12, 12), Qt::MiddleButton);
+    m_view->OnCanvasReleased(QPoint(12, 12), Qt::MiddleButton);
+    m_view->OnCanvasMoved(QPoint(20, 10), Qt::LeftButton | Qt::MiddleButton);
+    Release(20, 10);
+    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the left drag went on";
+    EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().front().from, cv::Point(10, 10));
 }
 
 TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
@@ -176,14 +181,17 @@ TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
 TEST_F(View_Mouse, AMoveWithoutTheButtonDoesNothing)
 {
     Open(200, 150);
+    m_record.Clear();
     MoveTo(20, 20);
     MoveTo(40, 40);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_TRUE(m_fake.ViewMessages().empty());
+    EXPECT_EQ(m_record.canvasShown, 0);
+    EXPECT_TRUE(m_record.statusChanges.empty());
 }
 
 struct ClampCase
 {
+    const char* name;
     cv::Point in, out;
 };
 
@@ -206,9 +214,13 @@ TEST_P(View_MouseClamp, PullsStrokePointsIntoTheDisplay)
 
 INSTANTIATE_TEST_SUITE_P(
     Display640x480, View_MouseClamp,
-    testing::Values(ClampCase{{640, 480}, {640, 480}}, ClampCase{{641, 481}, {639, 479}},
-                    ClampCase{{-5, -1}, {0, 0}}, ClampCase{{40000, 32768}, {0, 0}},
-                    ClampCase{{32767, 100}, {639, 100}}, ClampCase{{0, 0}, {0, 0}}));
+    testing::Values(ClampCase{"TheDisplaysSizeStays", {640, 480}, {640, 480}},
+                    ClampCase{"OnePastBecomesTheLastPixel", {641, 481}, {639, 479}},
+                    ClampCase{"NegativeBecomes0", {-5, -1}, {0, 0}},
+                    ClampCase{"Above32767CountsAsNegative", {40000, 32768}, {0, 0}},
+                    ClampCase{"At32767IsPulledIn", {32767, 100}, {639, 100}},
+                    ClampCase{"TheCornerStays", {0, 0}, {0, 0}}),
+    [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
 
 TEST_F(View_Mouse, ADragLeavingTheCanvasPaintsUpToItsEdge)
 {
@@ -223,11 +235,16 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     cv::Mat image = MakeTestImage(200, 150);
     image.at<cv::Vec3b>(40, 30) = cv::Vec3b(10, 20, 30);
     Open(image);
-    m_fake.ClearRecords();
-    ClickWindow(kOriginalWindow, 30, 40);
+    m_record.Clear();
+    ClickOriginal(30, 40);
     EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
-    ASSERT_EQ(m_fake.Invalidations().size(), 1u);
-    EXPECT_TRUE(m_fake.Invalidations()[0]);
+    // The status panel shows the colour at once.
+    ASSERT_EQ(m_record.statusChanges.size(), 1u);
+    EXPECT_EQ(m_record.statusChanges[0].colourText, "R: 30,G: 20,B: 10");
+    EXPECT_EQ(m_record.statusChanges[0].colour, QColor(30, 20, 10));
+    // A button other than the left one picks nothing.
+    m_view->OnOriginalPressed(QPoint(0, 0), Qt::RightButton);
+    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
 }
 
 // Each picker reads the image pixel under the point of its own picture, which shows the whole
@@ -243,13 +260,13 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
     m_view->OnCommand(ID_LINE_3);
 
     // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
-    ClickWindow(kOriginalWindow, 5, 6);
+    ClickOriginal(5, 6);
     EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
 
     Drag({{10, 10}, {40, 30}});
     m_view->OnCommand(ID_SOLVE_FAST);
     m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
-    ClickWindow(kResultWindow, 749, 499);
+    ClickResult(749, 499);
     EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
 }
 
@@ -259,34 +276,24 @@ TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
     m_view->OnCommand(ID_LINE_7);
     Drag({{20, 20}, {60, 40}});
     m_view->OnCommand(ID_SOLVE_FULL);
-    ClickWindow(kResultWindow, 70, 50);
+    ClickResult(70, 50);
     const cv::Vec3b pixel = m_view->m_pResult.at<cv::Vec3b>(50, 70);
     EXPECT_EQ(m_view->m_crColor, pixel[2] | (pixel[1] << 8) | (pixel[0] << 16));
 }
 
-TEST_F(View_Mouse, TheResultWindowPicksOnlyAfterAWholeImageSolve)
+TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
 {
     Open(120, 90);
-    // The window exists from the open on, but picks only once a solve installed its callback.
-    ClickWindow(kResultWindow, 10, 10);
+    // The pane is there from the open on, but picks only once a solve gave it colours.
+    ClickResult(10, 10);
     EXPECT_EQ(m_view->m_crColor, 255u);
-}
-
-namespace
-{
-// A move as the window system sends it once the button is up: no button held.
-void MoveWithoutButton(QWidget* window, int x, int y)
-{
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), window->mapToGlobal(QPointF(x, y)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
 }
 
 struct LostReleaseCase
 {
     const char* name;
-    // Loses the release of the drag under way on the canvas window.
-    std::function<void(QWidget* canvas)> lose;
+    // Loses the release of the drag under way, as the canvas pane reports it.
+    std::function<void(CMirelView& view)> lose;
 };
 
 void PrintTo(const LostReleaseCase& c, std::ostream* os)
@@ -297,7 +304,6 @@ void PrintTo(const LostReleaseCase& c, std::ostream* os)
 class View_MouseLostRelease : public ViewTest, public testing::WithParamInterface<LostReleaseCase>
 {
 };
-} // namespace
 
 // However the release goes missing, the drag ends there: the stroke so far is one step, the
 // moves that follow paint nothing, and the next press starts a stroke of its own.
@@ -305,7 +311,6 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
 {
     Open(200, 150);
     m_view->OnCommand(ID_LINE_3);
-    QWidget* canvas = Window(kCanvasWindow);
     const cv::Mat blank = m_view->m_pScribble.clone();
     Press(10, 10);
     MoveTo(30, 20);
@@ -313,16 +318,16 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "the stroke is still being painted";
     EXPECT_TRUE(m_view->IsMaskModified());
 
-    GetParam().lose(canvas);
-    if (!canvas->isVisible())
-        m_fake.ImageWindows().ShowWindow(kCanvasWindow);
+    GetParam().lose(*m_view);
+    m_bHeld = false;
     const cv::Mat before = m_view->m_pScribble.clone();
     for (const cv::Point p : {cv::Point(60, 40), cv::Point(120, 90), cv::Point(150, 20)})
-        MoveWithoutButton(canvas, p.x, p.y);
+        MoveTo(p.x, p.y);
     EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0)
         << "a move without a button painted";
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().size(), 2u);
+    EXPECT_EQ(m_view->m_bButtonDown, 0);
 
     Drag({{100, 100}, {110, 105}});
     ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
@@ -335,23 +340,10 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, View_MouseLostRelease,
-    testing::Values(
-        LostReleaseCase{"ReleasedElsewhere", [](QWidget*) {}},
-        LostReleaseCase{"ModalDialogOpened",
-                        [](QWidget*)
-                        {
-                            QDialog dialog;
-                            QTimer::singleShot(0, &dialog, &QDialog::reject);
-                            dialog.exec();
-                        }},
-        LostReleaseCase{"WindowDeactivated",
-                        [](QWidget* canvas)
-                        {
-                            QEvent deactivate(QEvent::WindowDeactivate);
-                            QApplication::sendEvent(canvas, &deactivate);
-                        }},
-        LostReleaseCase{"WindowHidden", [](QWidget* canvas) { canvas->hide(); }},
-        LostReleaseCase{"WindowClosed", [](QWidget* canvas) { canvas->close(); }}),
+    testing::Values(LostReleaseCase{"ReportedLost",
+                                    [](CMirelView& view) { view.OnCanvasGestureLost(); }},
+                    LostReleaseCase{"MovedWithoutTheButton", [](CMirelView& view)
+                                    { view.OnCanvasMoved(QPoint(40, 25), Qt::NoButton); }}),
     [](const testing::TestParamInfo<LostReleaseCase>& info)
     { return std::string(info.param.name); });
 
@@ -359,17 +351,78 @@ TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore
 {
     Open(200, 150);
     m_view->OnCommand(ID_ZOOM_IN);
-    QWidget* canvas = Window(kCanvasWindow);
     Press(20, 20);
     MoveTo(80, 60);
-    {
-        QDialog dialog;
-        QTimer::singleShot(0, &dialog, &QDialog::reject);
-        dialog.exec();
-    }
+    m_view->OnCanvasGestureLost();
+    m_bHeld = false;
     EXPECT_EQ(m_view->m_nZoom, 2) << "the rectangle was not applied where it was";
     const cv::Mat shown = m_view->m_pDispCanvas.clone();
-    MoveWithoutButton(canvas, 150, 120);
+    MoveTo(150, 120);
     EXPECT_EQ(cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF), 0)
         << "a move without a button drew a rubber band";
+}
+
+// The handlers that a gesture reaches, in their order: a press begins an erase (with an eraser)
+// and becomes the drag's start, each move extends the drag from the previous point and tracks
+// the rectangle, the release records the drag's step, zooms and solves the selection from the
+// start to the last move.
+TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
+{
+    Open(200, 150);
+    m_view->OnCommand(ID_ERASER_3);
+    Press(10, 20);
+    EXPECT_NE(m_view->m_pOpenErase, nullptr) << "the press began an erase";
+    EXPECT_EQ(m_view->m_ptStart, cv::Point(10, 20));
+    m_view->OnCommand(ID_ZOOM_IN);
+    MoveTo(30, 40);
+    EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
+    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 20, 20, 20)) << "the move tracked the rectangle";
+    Release(35, 45);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the release recorded the erase";
+    EXPECT_EQ(m_view->m_nZoom, 2) << "the release zoomed";
+
+    // A click without a move ends at the previous drag's last point.
+    Press(5, 5);
+    Release(5, 5);
+    EXPECT_EQ(m_view->m_ptStart, cv::Point(5, 5));
+    EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
+
+    // A release without a press does nothing.
+    const int zoom = m_view->m_nZoom;
+    Release(7, 7);
+    EXPECT_EQ(m_view->m_nZoom, zoom);
+}
+
+TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {60, 60}});
+    m_view->OnCommand(ID_SOLVE_FULL);
+    m_record.Clear();
+    for (cv::Point p : {cv::Point(200, 10), cv::Point(10, 150), cv::Point(-1, 5), cv::Point(5, -1)})
+    {
+        m_view->OnPickOriginal(p.x, p.y);
+        m_view->OnPickResult(p.x, p.y);
+        ClickOriginal(p.x, p.y);
+        ClickResult(p.x, p.y);
+    }
+    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_TRUE(m_record.statusChanges.empty());
+}
+
+TEST_F(View_Mouse, PointHandlersActOnlyWithAnImageOpen)
+{
+    const cv::Point a(1, 1), b(5, 5);
+    m_view->OnCanvasStroke(&a, &b);
+    m_view->OnCommand(ID_ERASER_1);
+    m_view->OnCanvasErase(1, 1);
+    m_view->OnPickOriginal(1, 1);
+    m_view->OnPickResult(1, 1);
+    m_view->OnCommand(ID_ZOOM_IN);
+    m_view->OnApplyZoom(&a, &b);
+    Drag({{1, 1}, {5, 5}});
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_record.canvasShown, 0);
 }

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "tests/support/RecordingDC.h"
 #include "tests/view/ViewFixture.h"
 #include "view/DisplayLayout.h"
 
@@ -60,10 +59,7 @@ TEST_F(View_OpenClose, OpeningSetsTheFirstViewFromTheFitting)
         ASSERT_EQ(m_view->m_bImageOpen, 0);
     }
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().OpenCalls().at(0);
-    EXPECT_EQ(call.defaultExt, ".bmp");
-    EXPECT_EQ(call.filter, "Image File (*.bmp)|*.bmp|Image File (*.jpg)|*.jpg|Image File "
-                           "(*.png)|*.png|Image File (*.tif)|*.tif|Image File (*.pgm)|*.pgm|All "
-                           "Files (*.*)|*.*||");
+    EXPECT_EQ(call.kind, FileKind::Photo);
 }
 
 TEST_F(View_OpenClose, AGreyFileIsOpenedAsColour)
@@ -95,7 +91,7 @@ TEST_F(View_OpenClose, AnUnreadableFileSaysWhyAndOpensNothing)
         EXPECT_EQ(m_fake.Dialogs().Errors().back(),
                   "Cannot open image " + c.path + ": " + c.reason);
         EXPECT_EQ(m_view->m_bImageOpen, 0);
-        EXPECT_EQ(Window(kCanvasWindow), nullptr);
+        EXPECT_TRUE(m_record.picturesCreated.empty());
     }
     EXPECT_FALSE(m_view->OpenImageFile(missing));
 }
@@ -106,7 +102,7 @@ TEST_F(View_OpenClose, ACancelledDialogChangesNothing)
     m_view->OnCommand(ID_OPEN_IMAGE);
     EXPECT_EQ(m_view->m_bImageOpen, 0);
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
-    EXPECT_TRUE(m_fake.FrameMessages().empty());
+    EXPECT_TRUE(m_record.picturesCreated.empty());
 }
 
 TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
@@ -122,15 +118,38 @@ TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
     EXPECT_EQ(m_view->m_nZoom, 1);
 }
 
-TEST_F(View_OpenClose, OpeningAnotherImageFileReplacesTheOpenOne)
+TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLetGo)
 {
     Open(200, 150);
     Drag({{10, 10}, {40, 40}});
-    ASSERT_TRUE(m_view->OpenImageFile(WriteImage(MakeTestImage(120, 90), "second.png")));
+    int closed = 0;
+    m_view->m_fnImageClosed = [&closed] { ++closed; };
+    const std::string second = WriteImage(MakeTestImage(120, 90), "second.png");
+
+    // A file that cannot be opened asks nothing and keeps the open image.
+    EXPECT_FALSE(m_view->OpenImageFile((m_dir / "missing.png").string()));
+    EXPECT_TRUE(m_fake.Dialogs().SaveChangesPrompts().empty());
+
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Cancel);
+    EXPECT_FALSE(m_view->OpenImageFile(second));
+    EXPECT_EQ(m_view->m_nWidth, 200) << "kept";
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(closed, 0);
+
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    ASSERT_TRUE(m_view->OpenImageFile(second));
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().back(),
+              "The colour mask has changed. Save it before opening another image?");
     EXPECT_EQ(m_view->m_nWidth, 120);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
-    EXPECT_EQ(Window(kCanvasWindow)->size(), QSize(120, 90));
+    EXPECT_EQ(m_record.canvas.size(), QSize(120, 90));
+    EXPECT_EQ(closed, 1) << "the document lets go of the first image's mask file";
+
+    // An unchanged mask is let go without asking.
+    ASSERT_TRUE(m_view->OpenImageFile(WriteImage(MakeTestImage(80, 60), "third.png")));
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 2u);
+    EXPECT_EQ(closed, 2);
 }
 
 TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
@@ -140,12 +159,8 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
     m_view->OnCommand(ID_CLOSE_IMAGE);
     Open(120, 90);
 
-    CDrawRecord record;
-    {
-        CRecordingDC dc(record);
-        m_view->OnDraw(dc);
-    }
-    EXPECT_NE(record.LastTextAt(0, 80), nullptr) << "the time row stays until the next solve";
+    EXPECT_FALSE(m_view->GetStatusRows().time.isEmpty())
+        << "the time row stays until the next solve";
     // The result of the closed image is gone: nothing to save or pick until this one is solved.
     EXPECT_FALSE(Enabled(ID_SAVE_RESULT));
     EXPECT_FALSE(m_view->SaveResultTo((m_dir / "result.png").string()));
@@ -153,7 +168,7 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("not been colorized"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "result.png"));
     m_view->m_crColor = 0x123456;
-    m_view->SendMessage(WM_PICK_RESULT, 10, 10);
+    ClickResult(10, 10);
     EXPECT_EQ(m_view->m_crColor, 0x123456u);
 
     m_view->OnCommand(ID_SOLVE_FULL);
@@ -197,7 +212,7 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
               "The colour mask has changed. Save it before closing the image?");
     EXPECT_EQ(saves, c.choice == SaveChoice::Save ? 1 : 0);
     EXPECT_EQ(m_view->m_bImageOpen, c.closed ? 0 : 1);
-    EXPECT_EQ(Window(kCanvasWindow) == nullptr, c.closed);
+    EXPECT_EQ(m_record.picturesReleased, c.closed ? 1 : 0);
     if (!c.closed)
     {
         EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "nothing is thrown away";

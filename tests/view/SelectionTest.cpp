@@ -33,11 +33,10 @@ protected:
         m_view->OnCommand(ID_SELECT_REGION);
         ASSERT_EQ(m_view->m_bSelectArmed, 1);
         m_view->m_pResult.setTo(cv::Scalar(kSentinel));
-        m_fake.ClearRecords();
+        m_record.Clear();
     }
-    // A selective solve ends by asking for a repaint (the panel shows its time); nothing else in
-    // a selection drag does.
-    bool Solved() const { return !m_fake.Invalidations().empty(); }
+    // A selective solve shows its result; nothing else in a selection drag does.
+    bool Solved() const { return m_record.Wanted(CMirelView::Pane::Result); }
 };
 
 struct SelectionCase
@@ -125,7 +124,7 @@ TEST_F(View_Selection, TheDragShowsADashedBlueRectangleThatTheReleaseWipes)
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 8, 24));
     // The first dash of the left side starts at the corner, in blue.
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100), cv::Vec3b(255, 0, 0));
-    SaveScreenshot(kCanvasWindow, "canvas-selection.png");
+    SaveScreenshot(m_record.canvas, "canvas-selection.png");
     Release(107, 130); // 7 image pixels wide: nothing to solve, but the rectangle goes
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100),
               m_view->m_pDispGrey.at<cv::Vec3b>(101, 100));
@@ -154,7 +153,7 @@ TEST_F(View_Selection, ArmingNeedsAFastSolveAndStopsTheDrawingTool)
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(m_view->m_bSelectArmed, 1);
     EXPECT_EQ(m_view->m_nBrush, 0);
-    EXPECT_EQ(Update(ID_SELECT_REGION).m_check, 1);
+    EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     Press(10, 10);
     MoveTo(30, 30);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "no stroke while no tool is chosen";

@@ -1,13 +1,8 @@
-// The status panel: its texts, what OnDraw paints, the progress text during a solve.
+// The status panel's rows as the view words them: the texts, when they change, the progress text
+// during a solve and the time after it.
 
-#include <QImage>
-
-#include "shell/services/ViewWidget.h"
-#include "tests/support/RecordingDC.h"
 #include "tests/view/ViewFixture.h"
-#include "view/StatusPanel.h"
-
-using Call = CDrawRecord::TextOutCall;
+#include "view/StatusTexts.h"
 
 struct ZoomTextCase
 {
@@ -43,47 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoomTextCase{-8, "Zoom Ratio 12%"}, ZoomTextCase{-16, "Zoom Ratio 6%"}),
     ZoomCaseName);
 
-// Forwards the view's messages and moves the clock when the solver reports, as a solve that
-// takes that long would; it also keeps what was drawn at once at that moment.
-class CSlowSolveTarget : public CMessageTarget
-{
-public:
-    CSlowSolveTarget(CFakeServices& fake, CMirelView& view, std::uint32_t ms)
-        : m_fake(fake), m_view(view), m_ms(ms)
-    {
-    }
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override
-    {
-        const std::intptr_t result = m_view.SendMessage(message, wParam, lParam);
-        if (message == WM_SOLVER_PROGRESS)
-        {
-            m_fake.AdvanceTime(m_ms);
-            m_drawnDuringSolve = m_fake.DirectDrawing();
-            m_nReleasedDuringSolve = m_fake.ViewDCsReleased();
-        }
-        return result;
-    }
-    CDrawRecord m_drawnDuringSolve;
-    int m_nReleasedDuringSolve = 0;
-
-private:
-    CFakeServices& m_fake;
-    CMirelView& m_view;
-    std::uint32_t m_ms;
-};
-
-class View_StatusPanel : public ViewTest
-{
-protected:
-    CDrawRecord Paint()
-    {
-        CDrawRecord record;
-        CRecordingDC dc(record);
-        m_view->OnDraw(dc);
-        return record;
-    }
-};
+using View_StatusPanel = ViewTest;
 
 TEST_F(View_StatusPanel, FormatsColourToolAndTime)
 {
@@ -100,112 +55,74 @@ TEST_F(View_StatusPanel, FormatsColourToolAndTime)
     EXPECT_EQ(FormatProcessTime(0), " 0.000 s");
 }
 
-TEST_F(View_StatusPanel, ANewViewPaintsFiveRowsWithoutTheTime)
+TEST_F(View_StatusPanel, ANewViewShowsFiveRowsWithoutTheTime)
 {
-    const CDrawRecord record = Paint();
-    const std::vector<Call> expected = {
-        {0, 0, "Zoom Ratio 100%"}, {0, 20, "Current Color:"}, {105, 20, "R:255,G:  0,B:  0"},
-        {0, 40, "Line Size:"},     {92, 40, "3 pixels"},      {0, 60, ""},
-    };
-    EXPECT_EQ(record.textOuts, expected);
-    ASSERT_EQ(record.rectangles.size(), 1u);
-    EXPECT_EQ(record.rectangles[0], (CDrawRecord::RectangleCall{92, 23, 102, 33, 255, 1, 255}));
+    const StatusRows rows = m_view->GetStatusRows();
+    EXPECT_EQ(rows.zoom, "Zoom Ratio 100%");
+    EXPECT_EQ(rows.colourLabel, "Current Color:");
+    EXPECT_EQ(rows.colour, QColor(255, 0, 0));
+    EXPECT_EQ(rows.colourText, "R:255,G:  0,B:  0");
+    EXPECT_EQ(rows.toolLabel, "Line Size:");
+    EXPECT_EQ(rows.toolSize, "3 pixels");
+    EXPECT_EQ(rows.status, "");
+    EXPECT_EQ(rows.timeLabel, "");
+    EXPECT_EQ(rows.time, "");
+    EXPECT_EQ(rows.progress, "");
 }
 
 TEST_F(View_StatusPanel, ASolveShowsItsProgressAtOnceAndItsTimeAfterwards)
 {
     Open(120, 90);
     Drag({{20, 20}, {60, 40}});
-    CSlowSolveTarget target(m_fake, *m_view, 1234);
-    m_fake.SetActiveView(&target);
-    m_fake.ClearRecords();
+    // The solve takes 1234 ms by the clock, which moves when the solver reports.
+    QObject::connect(m_view.get(), &CMirelView::StatusChanged, &m_context,
+                     [this](const StatusRows& rows)
+                     {
+                         if (!rows.progress.isEmpty())
+                             m_fake.AdvanceTime(1234);
+                     });
+    m_record.Clear();
 
     m_view->OnCommand(ID_SOLVE_FULL);
 
     // During the solve: the solver's text in the tool row, the waiting text in the status row,
-    // drawn and shown before the solve returned.
-    ASSERT_EQ(target.m_drawnDuringSolve.textOuts.size(), 2u);
-    const std::string solverText = target.m_drawnDuringSolve.textOuts[0].text;
-    EXPECT_FALSE(solverText.empty());
-    EXPECT_EQ(target.m_drawnDuringSolve.textOuts[0], (Call{0, 40, solverText}));
-    EXPECT_EQ(target.m_drawnDuringSolve.textOuts[1],
-              (Call{0, 60, "Please wait, processing......"}));
-    EXPECT_EQ(target.m_nReleasedDuringSolve, 1);
-    EXPECT_EQ(m_view->m_strStatus, solverText);
+    // announced while the solve ran.
+    ASSERT_EQ(m_record.statusChanges.size(), 2u);
+    const StatusRows& during = m_record.statusChanges[0];
+    const QString solverText = during.progress;
+    EXPECT_FALSE(solverText.isEmpty());
+    EXPECT_TRUE(solverText.contains("pixels are colored")) << solverText.toStdString();
+    EXPECT_EQ(during.status, "Please wait, processing......");
+    EXPECT_EQ(QString::fromStdString(m_view->m_strStatus), solverText);
 
-    // The repaint that follows: tool size back in its row, the solver's text below, the time.
-    EXPECT_FALSE(m_fake.Invalidations().empty());
-    const CDrawRecord record = Paint();
-    EXPECT_EQ(*record.LastTextAt(0, 40), (Call{0, 40, "Line Size:"}));
-    EXPECT_EQ(*record.LastTextAt(0, 60), (Call{0, 60, solverText}));
-    EXPECT_EQ(*record.LastTextAt(0, 80), (Call{0, 80, "Process time:"}));
-    EXPECT_EQ(*record.LastTextAt(92, 80), (Call{92, 80, " 1.234 s"}));
-    m_fake.SetActiveView(m_view.get());
+    // After it: the tool back in its row, the solver's text below, the time.
+    const StatusRows& after = m_record.statusChanges[1];
+    EXPECT_EQ(after, m_view->GetStatusRows());
+    EXPECT_EQ(after.progress, "");
+    EXPECT_EQ(after.toolLabel, "Line Size:");
+    EXPECT_EQ(after.status, solverText);
+    EXPECT_EQ(after.timeLabel, "Process time:");
+    EXPECT_EQ(after.time, " 1.234 s");
 }
 
-TEST_F(View_StatusPanel, ToolsAndPickedColoursShowAtTheNextRepaint)
+TEST_F(View_StatusPanel, ToolsZoomAndPickedColoursShowAtOnce)
 {
     m_view->OnCommand(ID_ERASER_9);
-    CDrawRecord record = Paint();
-    EXPECT_EQ(*record.LastTextAt(0, 40), (Call{0, 40, "Eraser Size:"}));
-    EXPECT_EQ(*record.LastTextAt(92, 40), (Call{92, 40, "9 pixels"}));
+    ASSERT_FALSE(m_record.statusChanges.empty());
+    EXPECT_EQ(m_record.statusChanges.back().toolLabel, "Eraser Size:");
+    EXPECT_EQ(m_record.statusChanges.back().toolSize, "9 pixels");
 
-    cv::Mat image = MakeTestImage(100, 80);
-    image.at<cv::Vec3b>(5, 5) = cv::Vec3b(10, 20, 30);
+    // A command that changes nothing the panel shows announces nothing.
+    m_record.Clear();
+    m_view->OnCommand(ID_ERASER_9);
+    EXPECT_TRUE(m_record.statusChanges.empty());
+
+    cv::Mat image = MakeTestImage(1600, 1200); // shown halved: picture pixel 5 is image pixel 11
+    image.at<cv::Vec3b>(11, 11) = cv::Vec3b(10, 20, 30);
     Open(image);
-    m_fake.ClearRecords();
-    ClickWindow(kOriginalWindow, 5, 5);
-    EXPECT_EQ(m_fake.Invalidations(), std::vector<bool>{true});
-    record = Paint();
-    EXPECT_EQ(*record.LastTextAt(105, 20), (Call{105, 20, "R: 30,G: 20,B: 10"}));
-    EXPECT_EQ(record.rectangles.at(0).brushColour, 30u + 20u * 256u + 10u * 65536u);
-}
-
-TEST_F(View_StatusPanel, TheQtPanelShowsTheSwatchAndTheTexts)
-{
-    CViewWidget widget;
-    widget.resize(320, 110);
-    widget.SetPaintTarget(m_view.get());
-    m_view->OnCommand(ID_LINE_7);
-    const QImage panel = widget.GrabPanel();
-    ASSERT_FALSE(panel.isNull());
-    if (ScreenshotsWanted())
-        panel.save(QString::fromStdString((m_dir / "status-panel.png").string()));
-
-    // The swatch: red outline and fill inside (92, 23)-(102, 33).
-    EXPECT_EQ(panel.pixelColor(97, 28), QColor(255, 0, 0));
-    EXPECT_EQ(panel.pixelColor(92, 23), QColor(255, 0, 0));
-    // Text in each of the rows that hold some, nothing in the time row.
-    const QImage* shown = &panel;
-    auto inkIn = [&shown](int top, int left, int right)
-    {
-        int ink = 0;
-        for (int y = top; y < top + 16 && y < shown->height(); ++y)
-            for (int x = left; x < right; ++x)
-                ink += shown->pixelColor(x, y).lightness() < 128;
-        return ink;
-    };
-    EXPECT_GT(inkIn(0, 0, 90), 0);
-    EXPECT_GT(inkIn(20, 0, 90), 0);
-    EXPECT_GT(inkIn(20, 105, 250), 0);
-    EXPECT_GT(inkIn(40, 0, 90), 0);
-    EXPECT_GT(inkIn(40, 92, 200), 0);
-    EXPECT_EQ(inkIn(80, 0, 300), 0) << "no time row before a solve";
-
-    Open(120, 90);
-    Drag({{20, 20}, {60, 40}});
-    CSlowSolveTarget target(m_fake, *m_view, 65000);
-    m_fake.SetActiveView(&target);
-    m_view->OnCommand(ID_SOLVE_FAST);
-    m_fake.SetActiveView(m_view.get());
-    // The solve asked for a repaint; the fake only records it, so pass it on to the widget.
-    ASSERT_EQ(m_fake.Invalidations().back(), true);
-    widget.Invalidate(true);
-    const QImage solved = widget.GrabPanel();
-    shown = &solved;
-    if (ScreenshotsWanted())
-        solved.save(QString::fromStdString((m_dir / "status-panel-after-solve.png").string()));
-    EXPECT_GT(inkIn(60, 0, 300), 0) << "the solver's text";
-    EXPECT_GT(inkIn(80, 0, 90), 0) << "Process time:";
-    EXPECT_GT(inkIn(80, 92, 200), 0) << "65.000 s";
+    EXPECT_EQ(m_record.statusChanges.back().zoom, "Zoom Ratio 50%");
+    m_record.Clear();
+    ClickOriginal(5, 5);
+    ASSERT_EQ(m_record.statusChanges.size(), 1u);
+    EXPECT_EQ(m_record.statusChanges[0].colourText, "R: 30,G: 20,B: 10");
 }

@@ -1,9 +1,45 @@
 #include "tests/view/ViewFixture.h"
 
-#include <QImage>
-#include <QPixmap>
+#include <algorithm>
 
 #include <opencv2/imgcodecs.hpp>
+
+void CViewRecord::Attach(CMirelView& view, QObject* context)
+{
+    QObject::connect(&view, &CMirelView::CanvasChanged, context,
+                     [this](const QImage& picture)
+                     {
+                         canvas = picture;
+                         ++canvasShown;
+                     });
+    QObject::connect(&view, &CMirelView::OriginalChanged, context,
+                     [this](const QImage& picture) { original = picture; });
+    QObject::connect(&view, &CMirelView::ResultChanged, context,
+                     [this](const QImage& picture) { result = picture; });
+    QObject::connect(&view, &CMirelView::PaneWanted, context,
+                     [this](CMirelView::Pane pane) { panesWanted.push_back(pane); });
+    QObject::connect(&view, &CMirelView::PicturesCreated, context,
+                     [this](QSize size) { picturesCreated.push_back(size); });
+    QObject::connect(&view, &CMirelView::PicturesReleased, context, [this] { ++picturesReleased; });
+    QObject::connect(&view, &CMirelView::StatusChanged, context,
+                     [this](const StatusRows& rows) { statusChanges.push_back(rows); });
+    QObject::connect(&view, &CMirelView::CommandStatesChanged, context,
+                     [this] { ++commandStateChanges; });
+    QObject::connect(&view, &CMirelView::ModifiedChanged, context,
+                     [this](bool modified) { modifiedChanges.push_back(modified); });
+}
+
+bool CViewRecord::Wanted(CMirelView::Pane pane) const
+{
+    return std::find(panesWanted.begin(), panesWanted.end(), pane) != panesWanted.end();
+}
+
+void ViewTest::SetUp()
+{
+    m_dir = TestOutputDir();
+    m_view = std::make_unique<CMirelView>(m_fake);
+    m_record.Attach(*m_view, &m_context);
+}
 
 std::string ViewTest::WriteImage(const cv::Mat& image, const std::string& name)
 {
@@ -12,12 +48,10 @@ std::string ViewTest::WriteImage(const cv::Mat& image, const std::string& name)
     return path;
 }
 
-void ViewTest::SaveScreenshot(const char* windowName, const std::string& file)
+void ViewTest::SaveScreenshot(const QImage& picture, const std::string& file)
 {
     if (!ScreenshotsWanted())
         return;
-    QWidget* window = Window(windowName);
-    ASSERT_NE(window, nullptr) << windowName;
     const std::string path = (m_dir / file).string();
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(path))) << path;
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
 }

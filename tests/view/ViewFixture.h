@@ -1,22 +1,24 @@
 #pragma once
-// A view on fake framework services (screen 1280 x 1024, scripted dialogs, a clock the test
-// moves) with helpers that open generated images and drive the real image windows with QTest.
+// A view on fake platform services (screen 1280 x 1024, scripted dialogs, a clock the test
+// moves), a record of everything the view announces by its signals, and helpers that open
+// generated images and drive the view's gesture slots as the canvas pane does.
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include <QTest>
-#include <QWidget>
+#include <QImage>
+#include <QObject>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "shell/services/CommandIds.h"
-#include "tests/support/FakeServices.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestOutput.h"
+#include "view/CommandIds.h"
 #include "view/MirelView.h"
 
 // Folder for the files a test writes; one per test, emptied first.
@@ -45,35 +47,28 @@ inline cv::Mat MakeTestImage(int width, int height)
     return image;
 }
 
-// Records what an update handler did to its button.
-class CRecordingCmdUI : public CCmdUI
+// What the view announced, in order.
+struct CViewRecord
 {
-public:
-    explicit CRecordingCmdUI(unsigned id) : CCmdUI(id) {}
-    void Enable(bool enabled) override { m_enabled = enabled; }
-    void SetCheck(int check) override { m_check = check; }
-    std::optional<bool> m_enabled;
-    std::optional<int> m_check;
+    QImage canvas, original, result; // the last picture of each pane
+    int canvasShown = 0;             // pictures sent to the canvas
+    std::vector<CMirelView::Pane> panesWanted;
+    std::vector<QSize> picturesCreated;
+    int picturesReleased = 0;
+    std::vector<StatusRows> statusChanges;
+    int commandStateChanges = 0;
+    std::vector<bool> modifiedChanges;
+
+    void Attach(CMirelView& view, QObject* context);
+    void Clear() { *this = CViewRecord(); }
+    bool Wanted(CMirelView::Pane pane) const;
 };
 
 class ViewTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = TestOutputDir();
-        m_view = std::make_unique<CMirelView>();
-        m_fake.SetActiveView(m_view.get());
-        m_fake.SetViewClientRect({0, 0, 400, 300});
-    }
-
-    void TearDown() override
-    {
-        // The canvas callback's state is process-wide: never leave the button down.
-        if (QWidget* canvas = Window(kCanvasWindow))
-            QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(0, 0));
-        m_view.reset();
-    }
+    void SetUp() override;
+    void TearDown() override { m_view.reset(); }
 
     std::string WriteImage(const cv::Mat& image, const std::string& name = "image.png");
 
@@ -86,17 +81,20 @@ protected:
     }
     void Open(int width, int height) { Open(MakeTestImage(width, height)); }
 
-    QWidget* Window(const char* name) { return m_fake.ImageWindows().FindWindow(name); }
-
-    // Real mouse events on the canvas window.
+    // The canvas pane's gestures with the left button, as the picture widget reports them.
     void Press(int x, int y)
     {
-        QTest::mousePress(Window(kCanvasWindow), Qt::LeftButton, {}, QPoint(x, y));
+        m_bHeld = true;
+        m_view->OnCanvasPressed(QPoint(x, y), Qt::LeftButton);
     }
-    void MoveTo(int x, int y) { QTest::mouseMove(Window(kCanvasWindow), QPoint(x, y)); }
+    void MoveTo(int x, int y)
+    {
+        m_view->OnCanvasMoved(QPoint(x, y), m_bHeld ? Qt::LeftButton : Qt::NoButton);
+    }
     void Release(int x, int y)
     {
-        QTest::mouseRelease(Window(kCanvasWindow), Qt::LeftButton, {}, QPoint(x, y));
+        m_bHeld = false;
+        m_view->OnCanvasReleased(QPoint(x, y), Qt::LeftButton);
     }
     // Press, one move per point after the first, release at the last.
     void Drag(std::initializer_list<cv::Point> points)
@@ -107,22 +105,20 @@ protected:
             MoveTo(p->x, p->y);
         Release((points.end() - 1)->x, (points.end() - 1)->y);
     }
-    void ClickWindow(const char* name, int x, int y)
-    {
-        QTest::mouseClick(Window(name), Qt::LeftButton, {}, QPoint(x, y));
-    }
+    // A left click on the Original Image or the Colorized Image.
+    void ClickOriginal(int x, int y) { m_view->OnOriginalPressed(QPoint(x, y), Qt::LeftButton); }
+    void ClickResult(int x, int y) { m_view->OnResultPressed(QPoint(x, y), Qt::LeftButton); }
 
-    CRecordingCmdUI Update(unsigned id)
-    {
-        CRecordingCmdUI ui(id);
-        m_view->OnUpdateCommand(ui);
-        return ui;
-    }
-    bool Enabled(unsigned id) { return Update(id).m_enabled.value_or(true); }
+    CommandState State(unsigned id) const { return m_view->GetCommandState(id); }
+    bool Enabled(unsigned id) const { return State(id).enabled; }
 
-    void SaveScreenshot(const char* windowName, const std::string& file);
+    // The last picture of a pane, saved for a person to look at when MIREL_SCREENSHOTS=1.
+    void SaveScreenshot(const QImage& picture, const std::string& file);
 
-    CFakeServices m_fake;
+    CFakePlatform m_fake;
     std::unique_ptr<CMirelView> m_view;
+    CViewRecord m_record;
+    QObject m_context; // the record's connections end with it
     std::filesystem::path m_dir;
+    bool m_bHeld = false;
 };

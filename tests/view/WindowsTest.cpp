@@ -1,8 +1,7 @@
-// The image windows: their places, the frame fitting, the canvas picture, the colour mask routines.
+// The pictures: the separate windows' places, the pictures' sizes, the canvas picture, the panes
+// wanted back, the colour mask routines.
 
 #include <fstream>
-
-#include <QCoreApplication>
 #include <iterator>
 
 #include <opencv2/imgcodecs.hpp>
@@ -22,7 +21,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class View_WindowsLayout : public ViewTest, public testing::WithParamInterface<LayoutCase>
+class View_WindowsLayout : public testing::TestWithParam<LayoutCase>
 {
 };
 
@@ -33,14 +32,6 @@ TEST_P(View_WindowsLayout, PlacesTheThreeWindowsOnA1280Screen)
     EXPECT_EQ(places.original, c.original);
     EXPECT_EQ(places.canvas, c.canvas);
     EXPECT_EQ(places.result, c.result);
-
-    // The windows of an image of that size stand there.
-    Open(c.dispWidth, c.dispHeight);
-    EXPECT_EQ(Window(kOriginalWindow)->pos(), QPoint(c.original.x, c.original.y));
-    EXPECT_EQ(Window(kCanvasWindow)->pos(), QPoint(c.canvas.x, c.canvas.y));
-    EXPECT_EQ(Window(kResultWindow)->pos(), QPoint(c.result.x, c.result.y));
-    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
-        EXPECT_EQ(Window(name)->size(), QSize(c.dispWidth, c.dispHeight)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,25 +43,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 using View_Windows = ViewTest;
 
-TEST_F(View_Windows, AsksTheFrameToFitTheDisplay)
+TEST_F(View_Windows, AnOpenAnnouncesItsPicturesAndWantsEveryPane)
 {
-    m_fake.SetViewClientRect({0, 0, 500, 350});
     Open(400, 300);
-    ASSERT_EQ(m_fake.FrameMessages().size(), 1u);
-    const CFakeServices::Message& fit = m_fake.FrameMessages()[0];
-    EXPECT_EQ(fit.message, WM_FIT_FRAME);
-    EXPECT_EQ(static_cast<std::intptr_t>(fit.wParam), -100);
-    EXPECT_EQ(fit.lParam, -50);
+    EXPECT_EQ(m_record.picturesCreated, std::vector<QSize>{QSize(400, 300)});
+    EXPECT_EQ(m_record.canvas.size(), QSize(400, 300));
+    EXPECT_EQ(m_record.original.size(), QSize(400, 300));
+    EXPECT_TRUE(m_record.result.isNull()) << "no result before a solve";
+    // Every pane comes back: the original after the result (in front of it when tabbed), the
+    // canvas last (on top where it overlaps them).
+    EXPECT_EQ(m_record.panesWanted,
+              (std::vector<CMirelView::Pane>{CMirelView::Pane::Result, CMirelView::Pane::Original,
+                                             CMirelView::Pane::Canvas}));
 }
 
-TEST_F(View_Windows, TheOriginalWindowShowsTheImageOrItsReduction)
+TEST_F(View_Windows, TheOriginalPaneShowsTheImageOrItsReduction)
 {
-    Open(1024, 768);
-    EXPECT_EQ(Window(kOriginalWindow)->size(), QSize(1024, 768));
-    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    const cv::Mat small = MakeTestImage(1024, 768);
+    Open(small);
+    ASSERT_EQ(m_record.original.size(), QSize(1024, 768));
+    const cv::Vec3b pixel = small.at<cv::Vec3b>(100, 200);
+    EXPECT_EQ(m_record.original.pixelColor(200, 100), QColor(pixel[2], pixel[1], pixel[0]))
+        << "the image itself, pixel for pixel";
     m_view->OnCommand(ID_CLOSE_IMAGE);
     Open(2000, 1000);
-    EXPECT_EQ(Window(kOriginalWindow)->size(), QSize(1000, 500));
+    EXPECT_EQ(m_record.original.size(), QSize(1000, 500));
     EXPECT_EQ(m_view->m_pDispOriginal.size(), cv::Size(1000, 500));
 }
 
@@ -87,9 +84,9 @@ TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
     EXPECT_EQ(canvas.at<cv::Vec3b>(15, 55), cv::Vec3b(0, 0, 255));
 
     m_view->OnCommand(ID_SHOW_MASK);
-    EXPECT_EQ(Update(ID_SHOW_MASK).m_check, 1);
+    EXPECT_TRUE(State(ID_SHOW_MASK).checked);
     EXPECT_EQ(cv::norm(canvas, mask, cv::NORM_INF), 0) << "the canvas is the mask alone";
-    SaveScreenshot(kCanvasWindow, "canvas-mask-only.png");
+    SaveScreenshot(m_record.canvas, "canvas-mask-only.png");
     m_view->OnCommand(ID_SHOW_MASK);
     EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->m_pGrey3.at<cv::Vec3b>(15, 15));
 }
@@ -222,27 +219,25 @@ TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
     EXPECT_TRUE(m_view->IsMaskModified()) << "a failed save leaves the mask unsaved";
 }
 
-TEST_F(View_Windows, AWindowTheUserClosedStaysClosedWhenItsPictureIsRedrawn)
+// A pane the user closed stays closed while its picture is redrawn; only a solve (its result)
+// and the next open (every pane) want panes back.
+TEST_F(View_Windows, OnlyASolveAndAnOpenWantPanesBack)
 {
     Open(200, 150);
     Drag({{10, 10}, {40, 30}});
-    ASSERT_TRUE(Window(kCanvasWindow)->close());
-    ASSERT_TRUE(Window(kResultWindow)->close());
-
+    m_record.Clear();
     m_view->OnCommand(ID_UNDO_OPERATION); // redraws the canvas
     m_view->OnCommand(ID_SHOW_MASK);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Window(kCanvasWindow)->isVisible());
+    EXPECT_GT(m_record.canvasShown, 0);
+    EXPECT_TRUE(m_record.panesWanted.empty());
 
-    // A solve is asked for to be seen: its window comes back.
     m_view->OnCommand(ID_SOLVE_FAST);
-    EXPECT_TRUE(Window(kResultWindow)->isVisible());
-    EXPECT_FALSE(Window(kCanvasWindow)->isVisible());
+    EXPECT_EQ(m_record.panesWanted, std::vector<CMirelView::Pane>{CMirelView::Pane::Result});
+    EXPECT_EQ(m_record.result.size(), QSize(200, 150));
 
-    // Opening the image again brings every window back.
-    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
-    m_view->OnCommand(ID_CLOSE_IMAGE);
+    m_record.Clear();
+    m_view->OnCommand(ID_CLOSE_IMAGE); // undone back to the open: nothing to ask
+    EXPECT_EQ(m_record.picturesReleased, 1);
     Open(200, 150);
-    for (const char* name : {kOriginalWindow, kCanvasWindow, kResultWindow})
-        EXPECT_TRUE(Window(name)->isVisible()) << name;
+    EXPECT_EQ(m_record.panesWanted.size(), 3u);
 }

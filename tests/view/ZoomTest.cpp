@@ -31,14 +31,14 @@ TEST_F(View_ZoomLarge, A3000x2000ImageStepsBetweenItsFloorAnd16)
     const int brush = m_view->m_nBrush;
     m_view->OnCommand(ID_ZOOM_IN);
     EXPECT_EQ(m_view->m_nMouseMode, 1);
-    EXPECT_EQ(Update(ID_ZOOM_IN).m_check, 0);
+    EXPECT_FALSE(State(ID_ZOOM_IN).checked);
     EXPECT_EQ(m_view->m_nBrush, brush);
 
     for (int expected : {8, 4, 2, 1, -2, -4})
         EXPECT_EQ(Step(ID_ZOOM_OUT), expected);
     m_view->OnCommand(ID_ZOOM_OUT);
     EXPECT_EQ(m_view->m_nMouseMode, 1);
-    SaveScreenshot(kCanvasWindow, "canvas-zoom.png");
+    SaveScreenshot(m_record.canvas, "canvas-zoom.png");
 }
 
 TEST_F(View_ZoomLarge, AClickWithoutADragRightAfterTheOpenDoesNotZoom)
@@ -80,7 +80,7 @@ TEST_F(View_Zoom, AnImageThatFitsCannotBeShownBelowOneToOne)
     EXPECT_EQ(m_view->m_nZoom, 2);
     m_view->OnCommand(ID_ZOOM_OUT);
     EXPECT_EQ(m_view->m_nMouseMode, -2);
-    EXPECT_EQ(Update(ID_ZOOM_OUT).m_check, 1);
+    EXPECT_TRUE(State(ID_ZOOM_OUT).checked);
     Drag({{190, 140}, {210, 160}});
     EXPECT_EQ(m_view->m_nZoom, 1);
 }
@@ -108,7 +108,7 @@ TEST_F(View_Zoom, TheRubberBandFollowsTheDragAndKeepsItsLastValidRectangle)
     // A thin red rectangle on the canvas picture.
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30), cv::Vec3b(0, 0, 255));
-    SaveScreenshot(kCanvasWindow, "canvas-rubber-band.png");
+    SaveScreenshot(m_record.canvas, "canvas-rubber-band.png");
 
     MoveTo(405, 20); // past the display: the rectangle stays
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 20, 15));

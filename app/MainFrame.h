@@ -1,0 +1,131 @@
+#pragma once
+// The main window. Docked (the usual layout), the canvas "Grey Scale Image" is its central area
+// and "Original Image" and "Colorized Image" are dock panes beside it, tabbed at first, movable,
+// floatable, closable and brought back from the View menu; the status panel stands in the status
+// bar. In the separate-windows layout the three panes are windows of their own, placed as the
+// workbench always placed them, and the main window is a strip holding the status panel. Menus
+// and toolbars hold one action per command; triggering one says so by CommandTriggered, and the
+// application sets the actions' states. The layout, the window's place and the docks' places are
+// kept in the settings.
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "view/MirelView.h"
+
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class CPaneWindow;
+class CPicturePane;
+class CStatusPanel;
+
+// The old frame's rectangle for the separate-windows layout: a strip 350 pixels high, 10 pixels
+// above the screen's bottom, centred, as wide as the frame plus widthToAdd but at least 300 and
+// at most half the screen.
+QRect FitFrameRect(int screenWidth, int screenHeight, int frameWidth, int widthToAdd);
+
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Pane = CMirelView::Pane;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QAction* Action(unsigned id) const;
+    // Every command that has an action.
+    std::vector<unsigned> Commands() const;
+    QToolBar* MainBar() const { return m_wndMainBar; }
+    QToolBar* Palette() const { return m_wndPalette; }
+    QLabel* MessagePane() const { return m_pMessagePane; }
+    QMenu* FileMenu() const { return m_pFileMenu; }
+    CStatusPanel* StatusPanel() const { return m_pStatusPanel; }
+    CPicturePane* PicturePane(Pane pane) const;
+    // The dock of a side pane; none for the canvas, which is the central area.
+    QDockWidget* Dock(Pane pane) const;
+    // The window of a pane in the separate-windows layout.
+    CPaneWindow* PaneWindow(Pane pane) const;
+
+    // The window title: the document's name, marked while the mask is modified, and the
+    // program's.
+    void SetDocumentTitle(const QString& name);
+    // Shows the recent files, newest first, in place of the "Recent File" item.
+    void SetRecentFiles(const QStringList& paths);
+
+    // --- The panes
+    bool SeparateWindows() const { return m_bSeparate; }
+    void SetSeparateWindows(bool separate);
+    // Shows a pane that is hidden or was closed, and brings it to the front of its tabs.
+    void ShowPane(Pane pane);
+    void SetPaneShown(Pane pane, bool shown);
+    bool IsPaneShown(Pane pane) const;
+    // An image was opened with pictures of this display size (device pixels): in the
+    // separate-windows layout the windows and the main window take their places.
+    void OnPicturesCreated(QSize displaySize);
+    void OnPicturesReleased();
+
+    // --- The layout kept across runs: the choice of layout, the window's place and size, the
+    // docks' and toolbars' places. Restore once the window is built and before it is shown; a
+    // place that is on no screen any more is given up for the middle of the screen.
+    void SaveLayout() const;
+    void RestoreLayout();
+
+    // Asked before the window closes; false keeps it open (a changed mask the user keeps).
+    std::function<bool()> m_fnMayClose;
+
+signals:
+    void CommandTriggered(unsigned id);
+    // The panes shown, or the layout, changed (the View menu's checks follow).
+    void PanesChanged();
+    void FilesDropped(const QStringList& paths);
+    // The window was closed for good (not when the user kept it open).
+    void Closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QAction* CreateAction(unsigned id, const QString& text);
+    void CreateMenus();
+    QToolBar* CreateToolBar(const QString& title, const char* name,
+                            const std::vector<unsigned>& buttons, QSize buttonSize,
+                            Qt::ToolBarArea area);
+    void CreatePanes();
+    void ArrangeDocked();
+    void ArrangeSeparate();
+    void ShowSeparateWindows();
+    void PlaceSeparateWindows();
+    void OnFitFrame(int widthToAdd);
+    // Moves the window back onto a screen when none holds enough of it.
+    void KeepOnScreen();
+
+    QStatusBar* m_wndStatus = nullptr;
+    QToolBar* m_wndMainBar = nullptr;
+    QToolBar* m_wndPalette = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    CStatusPanel* m_pStatusPanel = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentEnd = nullptr; // the separator after the recent files
+    std::vector<QAction*> m_recentActions;
+    std::map<unsigned, QAction*> m_actions;
+    std::map<unsigned, QSize> m_iconSizes; // of the commands with a button
+
+    std::map<Pane, CPicturePane*> m_panes;
+    std::map<Pane, QDockWidget*> m_docks;
+    std::map<Pane, CPaneWindow*> m_windows;
+    bool m_bSeparate = false;
+    QByteArray m_dockedState; // the docks' places while the separate windows are shown
+    QSize m_displaySize;      // of the open image's pictures; empty while none is open
+};

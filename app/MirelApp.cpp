@@ -1,0 +1,280 @@
+#include "app/MirelApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/AboutBox.h"
+#include "app/MainFrame.h"
+#include "app/Resources.h"
+#include "app/ToolbarIcons.h"
+#include "imageio/ImageFiles.h"
+#include "platform/Logging.h"
+#include "platform/PictureView.h"
+#include "platform/Settings.h"
+#include "platform/StatusPanel.h"
+#include "view/MirelView.h"
+
+CMirelApp::CMirelApp(CDialogs* dialogs)
+    : m_services(dialogs), m_recentFiles(kRecentFileCount), m_doc(m_services, &m_recentFiles)
+{
+}
+
+CMirelApp::~CMirelApp()
+{
+    m_doc.SetView(nullptr);
+    m_pView.reset(); // closes an open image, whose pictures leave the panes
+    // The window's docks report their hiding while it is destroyed; nobody listens any more.
+    if (m_pMainFrame)
+        QObject::disconnect(m_pMainFrame.get(), nullptr, nullptr, nullptr);
+    m_pMainFrame.reset();
+}
+
+bool CMirelApp::InitInstance(const std::vector<std::string>& files)
+{
+    QCoreApplication::setOrganizationName(kSettingsOrganisation);
+    QCoreApplication::setApplicationName(kSettingsApplication);
+    CarryOverOldSettings();
+    QApplication::setWindowIcon(AppIcon());
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    m_pView = std::make_unique<CMirelView>(m_services);
+    m_services.SetMainWindow(m_pMainFrame.get());
+    m_doc.SetView(m_pView.get());
+    Connect();
+
+    m_recentFiles.ReadList();
+    m_pMainFrame->RestoreLayout();
+    m_pMainFrame->StatusPanel()->Show(m_pView->GetStatusRows());
+    UpdateActions();
+    UpdateTitle();
+    m_pMainFrame->show();
+
+    if (!files.empty() && m_pView->OpenImageFile(files[0]) && files.size() > 1)
+        OpenDocumentFile(files[1]);
+    if (files.size() > 2)
+        qCWarning(lcMirelApp) << "Only an image and its colour mask are opened; ignoring"
+                              << files.size() - 2 << "more file(s)";
+    return true;
+}
+
+void CMirelApp::Connect()
+{
+    CMainFrame* frame = m_pMainFrame.get();
+    CMirelView* view = m_pView.get();
+    using Pane = CMirelView::Pane;
+
+    QObject::connect(frame, &CMainFrame::CommandTriggered, frame,
+                     [this](unsigned id) { ExecuteCommand(id); });
+    QObject::connect(frame, &CMainFrame::FilesDropped, frame,
+                     [this](const QStringList& paths) { OpenDroppedFiles(paths); });
+    QObject::connect(frame, &CMainFrame::PanesChanged, frame, [this] { UpdateActions(); });
+    QObject::connect(frame, &CMainFrame::Closed, qApp, &QCoreApplication::quit);
+    frame->m_fnMayClose = [this] { return m_doc.SaveModified(); };
+
+    // The pictures go to their panes, the gestures come back to the view.
+    QObject::connect(view, &CMirelView::CanvasChanged, frame->PicturePane(Pane::Canvas),
+                     &CPicturePane::SetPicture);
+    QObject::connect(view, &CMirelView::OriginalChanged, frame->PicturePane(Pane::Original),
+                     &CPicturePane::SetPicture);
+    QObject::connect(view, &CMirelView::ResultChanged, frame->PicturePane(Pane::Result),
+                     &CPicturePane::SetPicture);
+    const CPictureWidget* canvas = frame->PicturePane(Pane::Canvas)->Picture();
+    QObject::connect(canvas, &CPictureWidget::Pressed, view, &CMirelView::OnCanvasPressed);
+    QObject::connect(canvas, &CPictureWidget::Moved, view, &CMirelView::OnCanvasMoved);
+    QObject::connect(canvas, &CPictureWidget::Released, view, &CMirelView::OnCanvasReleased);
+    QObject::connect(canvas, &CPictureWidget::GestureLost, view, &CMirelView::OnCanvasGestureLost);
+    QObject::connect(frame->PicturePane(Pane::Original)->Picture(), &CPictureWidget::Pressed, view,
+                     &CMirelView::OnOriginalPressed);
+    QObject::connect(frame->PicturePane(Pane::Result)->Picture(), &CPictureWidget::Pressed, view,
+                     &CMirelView::OnResultPressed);
+
+    QObject::connect(view, &CMirelView::PaneWanted, frame, &CMainFrame::ShowPane);
+    QObject::connect(view, &CMirelView::PicturesCreated, frame, &CMainFrame::OnPicturesCreated);
+    QObject::connect(view, &CMirelView::PicturesReleased, frame, &CMainFrame::OnPicturesReleased);
+    QObject::connect(view, &CMirelView::StatusChanged, frame->StatusPanel(), &CStatusPanel::Show);
+    QObject::connect(view, &CMirelView::CommandStatesChanged, frame, [this] { UpdateActions(); });
+    QObject::connect(view, &CMirelView::ModifiedChanged, frame, &QWidget::setWindowModified);
+
+    m_doc.m_fnTitleChanged = [this] { UpdateTitle(); };
+    m_recentFiles.m_fnChanged = [this]
+    {
+        m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
+        UpdateActions();
+    };
+}
+
+void CMirelApp::UpdateTitle()
+{
+    m_pMainFrame->SetDocumentTitle(QString::fromStdString(m_doc.GetTitle()));
+    m_pMainFrame->setWindowModified(m_doc.IsModified());
+}
+
+void CMirelApp::UpdateActions()
+{
+    for (unsigned id : m_pMainFrame->Commands())
+        UpdateAction(id);
+}
+
+void CMirelApp::UpdateAction(unsigned id)
+{
+    QAction* action = m_pMainFrame->Action(id);
+    if (!action)
+        return;
+    const CMainFrame& frame = *m_pMainFrame;
+    using Pane = CMirelView::Pane;
+    CommandState state = m_pView->GetCommandState(id);
+    switch (id)
+    {
+    case ID_FILE_MRU_FILE1:
+        // The greyed "Recent File" placeholder while the list is empty.
+        state.enabled = !m_recentFiles.Files().isEmpty();
+        break;
+    case ID_VIEW_TOOLBAR:
+        state.checked = !frame.MainBar()->isHidden();
+        break;
+    case ID_VIEW_STATUS_BAR:
+        state.checked = !frame.statusBar()->isHidden();
+        break;
+    case ID_VIEW_ORIGINAL_PANE:
+        state.checked = frame.IsPaneShown(Pane::Original);
+        break;
+    case ID_VIEW_CANVAS_PANE:
+        // Docked, the canvas is the window's middle and always there.
+        state.enabled = frame.SeparateWindows();
+        state.checked = frame.IsPaneShown(Pane::Canvas);
+        break;
+    case ID_VIEW_RESULT_PANE:
+        state.checked = frame.IsPaneShown(Pane::Result);
+        break;
+    case ID_VIEW_SEPARATE_WINDOWS:
+        state.checked = frame.SeparateWindows();
+        break;
+    default:
+        break;
+    }
+    action->setEnabled(state.enabled);
+    if (action->isCheckable())
+        action->setChecked(state.checked);
+}
+
+void CMirelApp::ExecuteCommand(unsigned id)
+{
+    CMainFrame& frame = *m_pMainFrame;
+    using Pane = CMirelView::Pane;
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount)
+        OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
+    else
+        switch (id)
+        {
+        case ID_APP_ABOUT:
+            OnAbout();
+            break;
+        case ID_FILE_NEW:
+            OnFileNew();
+            break;
+        case ID_FILE_OPEN:
+            OnFileOpen();
+            break;
+        case ID_FILE_SAVE:
+            m_doc.DoFileSave();
+            break;
+        case ID_FILE_SAVE_AS:
+            m_doc.DoSaveAs();
+            break;
+        case ID_APP_EXIT:
+            frame.close();
+            break;
+        case ID_VIEW_TOOLBAR:
+        {
+            const bool show = frame.MainBar()->isHidden();
+            frame.MainBar()->setVisible(show);
+            frame.Palette()->setVisible(show);
+            break;
+        }
+        case ID_VIEW_STATUS_BAR:
+            frame.statusBar()->setVisible(frame.statusBar()->isHidden());
+            break;
+        case ID_VIEW_ORIGINAL_PANE:
+            frame.SetPaneShown(Pane::Original, !frame.IsPaneShown(Pane::Original));
+            break;
+        case ID_VIEW_CANVAS_PANE:
+            frame.SetPaneShown(Pane::Canvas, !frame.IsPaneShown(Pane::Canvas));
+            break;
+        case ID_VIEW_RESULT_PANE:
+            frame.SetPaneShown(Pane::Result, !frame.IsPaneShown(Pane::Result));
+            break;
+        case ID_VIEW_SEPARATE_WINDOWS:
+            frame.SetSeparateWindows(!frame.SeparateWindows());
+            break;
+        default:
+            m_pView->OnCommand(id);
+            break;
+        }
+    // Qt toggled the action's check when it was triggered; its state is what the command made.
+    if (m_pMainFrame)
+        UpdateActions();
+}
+
+bool CMirelApp::OpenDocumentFile(const std::string& path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    m_doc.SetPathName(path);
+    return true;
+}
+
+void CMirelApp::OpenDroppedFiles(const QStringList& paths)
+{
+    for (const QString& file : paths)
+    {
+        const std::string path = QFile::encodeName(file).toStdString();
+        cv::Mat image;
+        std::string reason;
+        if (m_pView->m_bImageOpen && ReadColourImage(path, &image, &reason) &&
+            m_pView->LooksLikeMask(image))
+            OpenDocumentFile(path);
+        else
+            m_pView->OpenImageFile(path);
+    }
+}
+
+void CMirelApp::OnAbout()
+{
+    CAboutBox about(m_pMainFrame.get());
+    about.exec();
+}
+
+void CMirelApp::OnFileNew()
+{
+    m_doc.OnNewDocument();
+}
+
+void CMirelApp::OnFileOpen()
+{
+    std::string path;
+    if (!m_services.Dialogs().GetOpenFileName({FileKind::Scribbles, kMaskDefaultSuffix, ""}, &path))
+        return;
+    OpenDocumentFile(path);
+}
+
+void CMirelApp::OnOpenRecentFile(int index)
+{
+    const QStringList& files = m_recentFiles.Files();
+    if (index < 0 || index >= files.size())
+        return;
+    const QString path = files[index];
+    if (!QFileInfo::exists(path))
+    {
+        m_services.Dialogs().ShowError(
+            QCoreApplication::translate("CMirelApp",
+                                        "Cannot open the colour mask %1: the file no longer exists")
+                .arg(path));
+        m_recentFiles.Remove(index);
+        return;
+    }
+    OpenDocumentFile(QFile::encodeName(path).toStdString());
+}

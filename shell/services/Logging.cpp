@@ -1,5 +1,0 @@
-#include "shell/services/Logging.h"
-
-Q_LOGGING_CATEGORY(lcMirelHistory, "mirel.history", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcMirelView, "mirel.view", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcMirelShell, "mirel.shell", QtWarningMsg)

@@ -1,0 +1,48 @@
+#pragma once
+// Identifiers of the workbench's commands, as the menus, the toolbars and the keys use them. The
+// numbers are part of the program's interface: keep them.
+
+// The view's commands.
+constexpr unsigned ID_UNDO_OPERATION = 32772;
+constexpr unsigned ID_REDO_OPERATION = 32773;
+constexpr unsigned ID_OPEN_IMAGE = 32774;
+constexpr unsigned ID_LINE_1 = 32777;
+constexpr unsigned ID_LINE_2 = 32778;
+constexpr unsigned ID_LINE_3 = 32780;
+constexpr unsigned ID_LINE_7 = 32781;
+constexpr unsigned ID_PALETTE = 32782;
+constexpr unsigned ID_CLOSE_IMAGE = 32783;
+constexpr unsigned ID_SOLVE_FULL = 32785;
+constexpr unsigned ID_CLEAR_SCRIBBLES = 32786;
+constexpr unsigned ID_ERASER_1 = 32788;
+constexpr unsigned ID_ERASER_3 = 32789;
+constexpr unsigned ID_ERASER_5 = 32790;
+constexpr unsigned ID_SHOW_MASK = 32791;
+constexpr unsigned ID_SAVE_RESULT = 32792;
+constexpr unsigned ID_ERASER_9 = 32794;
+constexpr unsigned ID_SAVE_SCRIBBLED = 32795;
+constexpr unsigned ID_ZOOM_IN = 32796;
+constexpr unsigned ID_ZOOM_OUT = 32797;
+constexpr unsigned ID_SOLVE_FAST = 32802;
+constexpr unsigned ID_SELECT_REGION = 32803;
+
+// The framework's standard commands that the program acts on or shows.
+constexpr unsigned ID_FILE_NEW = 57600;
+constexpr unsigned ID_FILE_OPEN = 57601;
+constexpr unsigned ID_FILE_SAVE = 57603;
+constexpr unsigned ID_FILE_SAVE_AS = 57604;
+constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
+constexpr unsigned ID_FILE_PRINT = 57607;
+constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
+constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
+constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
+constexpr unsigned ID_APP_ABOUT = 57664;
+constexpr unsigned ID_APP_EXIT = 57665;
+constexpr unsigned ID_VIEW_TOOLBAR = 59392;
+constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+
+// The main window's own: the panes shown or hidden, and the layout of separate windows.
+constexpr unsigned ID_VIEW_ORIGINAL_PANE = 32900;
+constexpr unsigned ID_VIEW_CANVAS_PANE = 32901;
+constexpr unsigned ID_VIEW_RESULT_PANE = 32902;
+constexpr unsigned ID_VIEW_SEPARATE_WINDOWS = 32903;

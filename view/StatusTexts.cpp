@@ -1,0 +1,62 @@
+#include "view/StatusTexts.h"
+
+#include <cstdlib>
+
+#include <QCoreApplication>
+
+namespace
+{
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("StatusPanel", text);
+}
+} // namespace
+
+QString FormatZoomText(int zoom)
+{
+    if (zoom > 1)
+        return Tr("Zoom Ratio %1%").arg(zoom * 100);
+    if (zoom < -1)
+        return Tr("Zoom Ratio %1%").arg(-100 / zoom);
+    return Tr("Zoom Ratio 100%");
+}
+
+QString FormatColourText(COLORREF colour)
+{
+    // Each number three characters wide, padded with blanks, as "%3d" gives.
+    return Tr("R:%1,G:%2,B:%3")
+        .arg(static_cast<int>(colour & 0xFF), 3)
+        .arg(static_cast<int>((colour >> 8) & 0xFF), 3)
+        .arg(static_cast<int>((colour >> 16) & 0xFF), 3);
+}
+
+QString FormatToolLabel(int brush)
+{
+    return brush > 0 ? Tr("Line Size:") : Tr("Eraser Size:");
+}
+
+QString FormatToolSize(int brush)
+{
+    return Tr("%1 pixels").arg(std::abs(brush));
+}
+
+QString FormatProcessTime(std::uint32_t milliseconds)
+{
+    // "%6.3f s": six characters wide with three decimals.
+    return Tr("%1 s").arg(static_cast<double>(milliseconds) * 0.001, 6, 'f', 3);
+}
+
+QString CurrentColourLabel()
+{
+    return Tr("Current Color:");
+}
+
+QString ProcessTimeLabel()
+{
+    return Tr("Process time:");
+}
+
+QString PleaseWaitText()
+{
+    return Tr("Please wait, processing......");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The texts of the status panel, one function per row, so that each row's wording can be checked
+// on its own.
+
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/PlatformServices.h"
+
+// "Zoom Ratio 100%" for 1, "Zoom Ratio 200%" for 2, "Zoom Ratio 25%" for -4 (-100 / zoom,
+// truncated toward zero).
+QString FormatZoomText(int zoom);
+// "R:255,G:  0,B:  0" for pure red.
+QString FormatColourText(COLORREF colour);
+// "Line Size:" for a line tool (brush > 0), "Eraser Size:" otherwise (erasers and no tool).
+QString FormatToolLabel(int brush);
+// "%d pixels" with |brush|.
+QString FormatToolSize(int brush);
+// "%6.3f s" with the milliseconds as seconds: " 1.234 s".
+QString FormatProcessTime(std::uint32_t milliseconds);
+
+// "Current Color:", "Process time:", and "Please wait, processing......" (during a solve).
+QString CurrentColourLabel();
+QString ProcessTimeLabel();
+QString PleaseWaitText();
