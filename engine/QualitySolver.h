@@ -20,13 +20,18 @@
 //      itself hides) before its chroma is reduced to fit. The exact run clips such colours.
 //
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
-// (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
-// 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
-// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach), moved
-// out to the filter's grid as a run over the whole image lays it and kept within the image, so
-// that its edges are filtered as in that run and show no seam; scribbles in that margin
-// therefore take part. The steps run on the blend solver's threads (SetThreadCount), with the
-// same result for every count.
+// (returning kRefused, writing nothing) and writes the same pixels of result: the solve region at
+// scale 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact
+// run's, reported at the same point (after seeding). A region is solved with a margin of the
+// filter's reach around it (CChromaRefiner::Reach), moved out to the filter's grid as a run over
+// the whole image lays it and kept within the image, so that its edges are filtered as in that
+// run and show no seam; scribbles in that margin therefore take part.
+//
+// The run controls are the blend solver's: the steps run on its threads (SetThreadCount) with the
+// same result for every count; the cancel flag is polled throughout them, and a cancelled run
+// writes nothing and returns kCancelled. A cancel is taken until the composition starts, which
+// then writes the whole result. The progress fraction covers the whole run, the quality steps
+// with the solve, and ends with 1.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -40,20 +45,16 @@ public:
     void ReleaseBuffers() override;
 
     // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
-    // levels (quality::EstimateGrain); 0 when the run solved nothing.
+    // levels (quality::EstimateGrain); 0 when the run solved nothing or was cancelled.
     double GetGrainEstimate() const { return m_dGrain; }
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
     // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
-    // run) and the filter's grid planes (44 per cell of at least 8 x 8 pixels of the solved
-    // rectangle). 0 when released.
+    // run) and the filter's grid planes (44 per cell of at least 8 x 8
+    // pixels of the solved rectangle). 0 when released.
     std::size_t GetRefineMemoryBytes() const;
 
 private:
-    // The blend solver's status line for the working rectangle (in the solver's coordinates at
-    // scale s), when the solve itself covered more.
-    void ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const;
-
     double m_dGrain = 0.0;
     cv::Mat m_pSmoothGrey;
     CChromaRefiner m_refiner;
