@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -70,6 +71,39 @@ void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::uint8_t*
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<std::uint16_t>(out[x] + weight * in[x]);
     }
+}
+
+// The multipliers of the fingerprint's two lanes (odd, with well-spread bits).
+constexpr std::uint64_t kLaneA = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kLaneB = 0xC2B2AE3D27D4EB4Full;
+
+inline std::uint64_t Mix(std::uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    return h;
+}
+
+// One row's two lanes, seeded with its number.
+void PrintRow(const unsigned char* p, int width, std::uint64_t row, std::uint64_t* lanes)
+{
+    std::uint64_t a = kLaneA + row;
+    std::uint64_t b = kLaneB ^ row;
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, p + x, sizeof word);
+        a = (a ^ word) * kLaneA;
+        a ^= a >> 32;
+        b = (b + word) * kLaneB;
+        b ^= b >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p + x, static_cast<std::size_t>(width - x));
+    lanes[0] = Mix((a ^ tail) * kLaneA);
+    lanes[1] = Mix((b + tail) * kLaneB);
 }
 } // namespace
 
@@ -168,5 +202,27 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBan
                     out[x] = static_cast<std::uint8_t>(static_cast<int>((sum[x] + half) * unit));
             }
         });
+}
+Print Fingerprint(const cv::Mat& grey, const cv::Rect& rect, CBandRunner& loops)
+{
+    // Each row's lanes on their own, so that the print does not depend on the bands; then the
+    // rows in order.
+    std::vector<std::uint64_t> rows(2 * static_cast<std::size_t>(rect.height));
+    loops.ForEachBand(rect.height, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int y = begin; y < end; ++y)
+                              PrintRow(grey.ptr<unsigned char>(rect.y + y) + rect.x, rect.width,
+                                       static_cast<std::uint64_t>(y),
+                                       &rows[2 * static_cast<std::size_t>(y)]);
+                      });
+    std::uint64_t a = Mix(static_cast<std::uint64_t>(rect.width) * kLaneA);
+    std::uint64_t b = Mix(static_cast<std::uint64_t>(rect.height) * kLaneB);
+    for (std::size_t y = 0; y < rows.size(); y += 2)
+    {
+        a = Mix((a ^ rows[y]) * kLaneA);
+        b = Mix((b + rows[y + 1]) * kLaneB);
+    }
+    return {a, b};
 }
 } // namespace quality

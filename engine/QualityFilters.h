@@ -2,6 +2,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
+#include <cstdint>
+
 class CBandRunner;
 
 // The image-derived steps of the quality form that need no state: estimating the grain of a grey
@@ -28,4 +31,12 @@ double EstimateGrain(const cv::Mat& grey, CBandRunner& loops);
 // the image reaches; beyond its edges the edge pixels repeat. So a pixel's smoothed value does not
 // depend on rect.
 void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandRunner& loops);
+
+// A fingerprint of the CV_8UC1 image's pixels over rect (inside the image), by which a later run
+// knows them again: two 64-bit lanes of multiply-and-shift hashing over each row, folded row by
+// row with the rectangle's size. Every step is one-to-one in the word or row it takes, so an
+// edit within one row always changes the print; other edits leave it with a chance of about
+// 2^-128 (it is no cryptographic hash).
+using Print = std::array<std::uint64_t, 2>;
+Print Fingerprint(const cv::Mat& grey, const cv::Rect& rect, CBandRunner& loops);
 } // namespace quality

@@ -43,7 +43,22 @@ constexpr double kSmoothCost = 3.0;
 constexpr double kGrainCost = 1.5;
 constexpr double kFitCost = 1.5;
 constexpr double kComposeCost = 7.0;
+// The fingerprint per pixel read.
+constexpr double kPrintCost = 0.3;
 } // namespace
+
+bool CQualitySolver::GreyPrint::operator==(const GreyPrint& other) const
+{
+    return image == other.image && read == other.read && lanes == other.lanes;
+}
+
+void CQualitySolver::ForgetKept()
+{
+    m_smoothedRect = cv::Rect();
+    m_dKeptGrain = -1.0;
+    m_grainRect = cv::Rect();
+    m_keptPrint = GreyPrint{};
+}
 
 int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
                         SolveRegion region)
@@ -79,20 +94,44 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     // At full size the solver reads only its rectangle, so the smoothing covers only that (with
     // the real pixels around it); the reduction samples the whole image.
     const cv::Rect smoothed = s == 1 ? solved : cv::Rect(0, 0, grey.cols, grey.rows);
+    // The pixels its smoothing reads.
+    const int r = quality::kSmoothingRadius;
+    const cv::Rect read =
+        cv::Rect(smoothed.x - r, smoothed.y - r, smoothed.width + 2 * r, smoothed.height + 2 * r) &
+        cv::Rect(0, 0, grey.cols, grey.rows);
 
     // The progress bar's shares of the steps, by their costs.
+    const double printing = kPrintCost * Area(read);
     const double smoothing = kSmoothCost * Area(smoothed);
     const double solving = (s == 1 ? kFullSolveCost : kReducedSolveCost) * Area(solved);
     const double grainAndFit = (kGrainCost + kFitCost) * Area(solvedPixels);
-    const double total = smoothing + solving + grainAndFit + kComposeCost * Area(written);
-    const double smoothedAt = smoothing / total;
-    const double solvedAt = (smoothing + solving) / total;
-    const double fittedAt = (smoothing + solving + grainAndFit) / total;
+    const double total =
+        printing + smoothing + solving + grainAndFit + kComposeCost * Area(written);
+    const double printedAt = printing / total;
+    const double smoothedAt = (printing + smoothing) / total;
+    const double solvedAt = (printing + smoothing + solving) / total;
+    const double fittedAt = (printing + smoothing + solving + grainAndFit) / total;
 
-    CBandRunner smoothingLoops = RowLoopsFor(static_cast<std::size_t>(Area(smoothed)), true);
-    quality::SmoothGrey(grey, smoothed, m_pSmoothGrey, smoothingLoops);
+    CBandRunner smoothingLoops = RowLoopsFor(static_cast<std::size_t>(Area(read)), true);
+    GreyPrint print;
+    print.image = grey.size();
+    print.read = read;
+    print.lanes = quality::Fingerprint(grey, read, smoothingLoops);
     if (smoothingLoops.Cancelled())
         return kCancelled;
+    ReportFraction(printedAt);
+    if (!(print == m_keptPrint))
+        ForgetKept();
+    if (m_smoothedRect != smoothed)
+    {
+        // An unfinished smoothing is not kept, nor a grain estimate without its smoothing.
+        ForgetKept();
+        quality::SmoothGrey(grey, smoothed, m_pSmoothGrey, smoothingLoops);
+        if (smoothingLoops.Cancelled())
+            return kCancelled;
+        m_smoothedRect = smoothed;
+        m_keptPrint = print;
+    }
     const cv::Mat smooth = m_pSmoothGrey;
     ReportFraction(smoothedAt);
 
@@ -122,9 +161,18 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         return outcome;
 
     CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(Area(solvedPixels)), true);
-    const double grain = quality::EstimateGrain(grey(solvedPixels), loops);
-    if (!loops.Cancelled())
-        m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, loops);
+    // The grain estimate reads pixels of the smoothed rectangle only, which the print covers.
+    if (m_dKeptGrain < 0.0 || m_grainRect != solvedPixels)
+    {
+        m_dKeptGrain = -1.0;
+        const double estimate = quality::EstimateGrain(grey(solvedPixels), loops);
+        if (loops.Cancelled())
+            return kCancelled;
+        m_dKeptGrain = estimate;
+        m_grainRect = solvedPixels;
+    }
+    const double grain = m_dKeptGrain;
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, loops);
     if (loops.Cancelled())
         return kCancelled;
     ReportFraction(fittedAt);
@@ -145,6 +193,7 @@ void CQualitySolver::ReleaseBuffers()
 {
     CBlendSolver::ReleaseBuffers();
     m_pSmoothGrey.release();
+    ForgetKept();
     m_refiner.Release();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
+#include "engine/QualityFilters.h"
 
 #include <cstddef>
 
@@ -32,6 +33,12 @@
 // writes nothing and returns kCancelled. A cancel is taken until the composition starts, which
 // then writes the whole result. The progress fraction covers the whole run, the quality steps
 // with the solve, and ends with 1.
+//
+// A kept solver keeps the smoothed grey image and the grain estimate of its last run for the
+// next, which takes them up when its grey image has the same size and the same pixels where the
+// smoothing reads them (known by a fingerprint of those pixels) and it smooths the same
+// rectangle: so repeated runs on one photograph (a live preview after every stroke) smooth it
+// once. The result is the same as a new solver's.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -50,12 +57,29 @@ public:
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
     // smoothed grey image (1 per pixel of the solved rectangle, of the whole image in a reduced
-    // run) and the filter's grid planes (44 per cell of at least 8 x 8
-    // pixels of the solved rectangle). 0 when released.
+    // run) and the filter's grid planes (44 per cell of at least 8 x 8 pixels of the solved
+    // rectangle). 0 when released.
     std::size_t GetRefineMemoryBytes() const;
 
 private:
+    // The grey pixels that the smoothing of a rectangle reads, known again by their place and
+    // their fingerprint (quality::Fingerprint).
+    struct GreyPrint
+    {
+        cv::Size image;
+        cv::Rect read;
+        quality::Print lanes = {0, 0};
+        bool operator==(const GreyPrint& other) const;
+    };
+    void ForgetKept();
+
     double m_dGrain = 0.0;
+    // The smoothing of m_smoothedRect (none when empty) and the grain estimate m_dKeptGrain over
+    // m_grainRect (none when negative), both of the grey pixels m_keptPrint describes.
     cv::Mat m_pSmoothGrey;
+    cv::Rect m_smoothedRect;
+    double m_dKeptGrain = -1.0;
+    cv::Rect m_grainRect;
+    GreyPrint m_keptPrint;
     CChromaRefiner m_refiner;
 };

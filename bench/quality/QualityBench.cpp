@@ -1,9 +1,11 @@
-// The time the quality form adds to a run: its steps (smoothing the grey image, estimating the
-// grain, fitting the filter, composing) on a 12 megapixel photograph, for the full run (scale 1)
-// and the fast run (scale 4), at 1 and 8 threads and on all cores, on a pool as the solver's; the
-// blend solve itself is made once, outside the timing. Whole runs of both forms on 8 threads are
-// timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is short enough
-// for the difference to show.
+// The time the quality form adds to a run: its steps (the grey image's fingerprint, smoothing it,
+// estimating the grain, fitting the filter, composing) on a 12 megapixel photograph, for the full
+// run (scale 1) and the fast run (scale 4), at 1 and 8 threads and on all cores, on a pool as the
+// solver's; the blend solve itself is made once, outside the timing. Whole runs of both forms on
+// 8 threads are timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is
+// short enough for the difference to show; the quality form's both on one grey image again and
+// again (as a live preview runs after every stroke: its smoothing and grain are kept) and on a
+// grey image that changes every run.
 
 #include "engine/BandRunner.h"
 #include "engine/BlendSolver.h"
@@ -83,7 +85,8 @@ int ThreadsArg(const benchmark::State& state)
     return static_cast<int>(state.range(1));
 }
 
-// The steps that the quality form adds, exactly as CQualitySolver::Run takes them.
+// The steps that the quality form adds, exactly as CQualitySolver::Run takes them on a grey image
+// it has not seen before (fingerprint, smoothing, grain estimate, fit, composition).
 void BM_QualitySteps(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
@@ -104,6 +107,7 @@ void BM_QualitySteps(benchmark::State& state)
     CChromaRefiner refiner;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(quality::Fingerprint(c.grey, whole, loops));
         quality::SmoothGrey(c.grey, whole, smooth, loops);
         const double grain = quality::EstimateGrain(c.grey(written), loops);
         const cv::Mat guide = smooth(written);
@@ -120,22 +124,30 @@ void BM_QualitySteps(benchmark::State& state)
         static_cast<double>(smooth.total() + refiner.GetMemoryBytes()) / pixels;
 }
 
-// A whole run of either form (form 0 exact, 1 quality) on a kept solver.
+// A whole run of either form (form 0 exact, 1 quality) on a kept solver, on the same grey image
+// every run (same 1) or on one whose pixels change every run (same 0: one pixel flips between
+// two values, so nothing kept fits).
 void BM_Run(benchmark::State& state)
 {
     const int megapixels = static_cast<int>(state.range(0));
     const int scale = static_cast<int>(state.range(1));
     const bool quality = state.range(2) != 0;
+    const bool sameGrey = state.range(3) != 0;
     const Case& c = CaseFor(megapixels);
+    cv::Mat grey = c.grey.clone();
     cv::Mat result(c.grey.size(), CV_8UC3);
     CBlendSolver exact;
     CQualitySolver refined;
     exact.SetThreadCount(8);
     refined.SetThreadCount(8);
     CChromaSolver& solver = quality ? static_cast<CChromaSolver&>(refined) : exact;
-    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
+    solver.Run(result, grey, c.mask, scale, {0, 0, 0, 0});
     for (auto _ : state)
-        benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
+    {
+        if (!sameGrey)
+            grey.at<unsigned char>(0, 0) ^= 1;
+        benchmark::DoNotOptimize(solver.Run(result, grey, c.mask, scale, {0, 0, 0, 0}));
+    }
     const double pixels = static_cast<double>(c.grey.total());
     state.counters["MP/s"] =
         benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
@@ -152,11 +164,13 @@ BENCHMARK(BM_QualitySteps)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Run)
-    ->ArgNames({"MP", "scale", "quality"})
-    ->Args({12, 4, 0})
-    ->Args({12, 4, 1})
-    ->Args({1, 1, 0})
-    ->Args({1, 1, 1})
+    ->ArgNames({"MP", "scale", "quality", "same"})
+    ->Args({12, 4, 0, 1})
+    ->Args({12, 4, 1, 0})
+    ->Args({12, 4, 1, 1})
+    ->Args({1, 1, 0, 1})
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

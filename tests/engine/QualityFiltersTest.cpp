@@ -147,4 +147,38 @@ TEST(Engine_QualitySmoothing, IsTheRoundedGaussianOfTheImage)
     cv::minMaxLoc(diff, nullptr, &worst);
     EXPECT_LE(worst, 1.0);
 }
+
+TEST(Engine_QualityFingerprint, IsTheSameOnEveryThreadCountAndChangesWithAnyPixel)
+{
+    // 203 columns: rows of whole 8-byte words and a tail of 3 bytes; every changed pixel, in a
+    // word or in the tail, in the first or the last row, must change the print.
+    const cv::Mat grey = Shading({203, 131});
+    const cv::Rect whole(0, 0, grey.cols, grey.rows);
+    const quality::Print print = quality::Fingerprint(grey, whole, Loops(1));
+    for (int threads : {2, 3, 8})
+        EXPECT_EQ(quality::Fingerprint(grey, whole, Loops(threads)), print) << threads;
+    EXPECT_EQ(quality::Fingerprint(grey.clone(), whole, Loops(1)), print) << "a copy";
+
+    const cv::Point changed[] = {{0, 0}, {7, 0}, {8, 0}, {200, 0}, {202, 130}, {100, 65}, {0, 130}};
+    for (const cv::Point& at : changed)
+    {
+        cv::Mat edited = grey.clone();
+        edited.at<unsigned char>(at) ^= 1;
+        EXPECT_NE(quality::Fingerprint(edited, whole, Loops(4)), print) << at;
+    }
+    // Two rows swapped, and the same pixels read over another rectangle.
+    cv::Mat swapped = grey.clone();
+    grey.row(3).copyTo(swapped.row(4));
+    grey.row(4).copyTo(swapped.row(3));
+    EXPECT_NE(quality::Fingerprint(swapped, whole, Loops(1)), print);
+    const cv::Mat flat(40, 40, CV_8UC1, cv::Scalar(77));
+    EXPECT_NE(quality::Fingerprint(flat, {0, 0, 40, 20}, Loops(1)),
+              quality::Fingerprint(flat, {0, 0, 20, 40}, Loops(1)));
+    // A pixel outside the rectangle does not count.
+    cv::Mat outside = grey.clone();
+    outside.at<unsigned char>(130, 202) ^= 1;
+    const cv::Rect part(10, 10, 150, 100);
+    EXPECT_EQ(quality::Fingerprint(outside, part, Loops(1)),
+              quality::Fingerprint(grey, part, Loops(1)));
+}
 } // namespace

@@ -285,4 +285,58 @@ TEST(Engine_QualityCancelAnyTime, GivesNothingOrTheWholeResult)
         }
     }
 }
+
+// One run of a kept solver, after an edit of the grey image in place (the same buffer).
+struct KeptStep
+{
+    const char* what;
+    cv::Rect edited; // grey pixels inverted before the run; empty for none
+    int scale;
+    SolveRegion region;
+    bool released; // ReleaseBuffers before the run
+};
+
+TEST(Engine_QualityKept, RepeatedRunsAnswerAsANewSolverAfterEveryEdit)
+{
+    // The kept smoothing and grain must be taken up only for the same pixels: an edit in place
+    // keeps the image's address and size, so only its pixels tell. Columns 154 to 159 lie just
+    // outside the smoothed rectangle of the region run below (which reaches 40 pixels past the
+    // region, out to a multiple of 8: from column 160) but inside the pixels its smoothing reads.
+    const KeptStep steps[] = {
+        {"fast run", {}, 4, {0, 0, 0, 0}, false},
+        {"the same fast run again", {}, 4, {0, 0, 0, 0}, false},
+        {"after an edit far from the scribbles", {470, 310, 1, 1}, 4, {0, 0, 0, 0}, false},
+        {"full run", {}, 1, {0, 0, 0, 0}, false},
+        {"region run", {}, 1, {200, 90, 120, 100}, false},
+        {"the same region after an edit just outside its smoothing",
+         {154, 140, 6, 20},
+         1,
+         {200, 90, 120, 100},
+         false},
+        {"the same region again", {}, 1, {200, 90, 120, 100}, false},
+        {"a fast region", {}, 4, {33, 21, 300, 200}, false},
+        {"after releasing the buffers", {}, 4, {33, 21, 300, 200}, true},
+    };
+    Inputs in = MakeInputs(12);
+    CQualitySolver kept;
+    kept.SetThreadCount(4);
+    for (const KeptStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (!step.edited.empty())
+            cv::bitwise_not(in.grey(step.edited), in.grey(step.edited));
+        if (step.released)
+            kept.ReleaseBuffers();
+        cv::Mat result(in.grey.size(), CV_8UC3, kFill);
+        ASSERT_EQ(kept.Run(result, in.grey, in.mask, step.scale, step.region),
+                  CChromaSolver::kSolved);
+        CQualitySolver fresh;
+        cv::Mat expected(in.grey.size(), CV_8UC3, kFill);
+        ASSERT_EQ(fresh.Run(expected, in.grey, in.mask, step.scale, step.region),
+                  CChromaSolver::kSolved);
+        EXPECT_TRUE(SameImage(result, expected, "kept_solver"));
+        EXPECT_EQ(kept.GetGrainEstimate(), fresh.GetGrainEstimate());
+    }
+}
+
 } // namespace
