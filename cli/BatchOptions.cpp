@@ -38,7 +38,9 @@ Options:
                      a smoothed grey image and the colour refined along the grey image's
                      edges, so colour bleeds less across weak edges and through grain, and a
                      fast run has no S x S blocks. The result keeps the grey image's
-                     luminance. Without it the run is the exact one.
+                     luminance. With --region, scribbles up to about 50 pixels around the
+                     rectangle take part too, so that its edges show no seam. Without
+                     --quality the run is the exact one.
   --batch LIST       colourise every photo that LIST names instead of one: each line of LIST is
                      IMAGE<TAB>MASK<TAB>OUT ("-" reads the list from standard input); empty
                      lines and lines starting with # are skipped. The other options apply to
