@@ -5,7 +5,7 @@
 // 8 threads are timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is
 // short enough for the difference to show; the quality form's both on one grey image again and
 // again (as a live preview runs after every stroke: its smoothing and grain are kept) and on a
-// grey image that changes every run.
+// grey image that changes every run; and the fingerprint alone.
 
 #include "engine/BandRunner.h"
 #include "engine/BlendSolver.h"
@@ -124,6 +124,22 @@ void BM_QualitySteps(benchmark::State& state)
         static_cast<double>(smooth.total() + refiner.GetMemoryBytes()) / pixels;
 }
 
+// The fingerprint alone, by which a kept solver knows a grey image again.
+void BM_Fingerprint(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const Case& c = CaseFor(12);
+    const std::unique_ptr<CWorkerPool> pool =
+        threads > 1 ? std::make_unique<CWorkerPool>(threads) : nullptr;
+    CBandRunner loops(pool.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            quality::Fingerprint(c.grey, cv::Rect(0, 0, c.grey.cols, c.grey.rows), loops));
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(c.grey.total()) * 1e-6 * state.iterations(),
+                           benchmark::Counter::kIsRate);
+}
+
 // A whole run of either form (form 0 exact, 1 quality) on a kept solver, on the same grey image
 // every run (same 1) or on one whose pixels change every run (same 0: one pixel flips between
 // two values, so nothing kept fits).
@@ -161,6 +177,12 @@ BENCHMARK(BM_QualitySteps)
     ->ArgNames({"scale", "threads"})
     ->ArgsProduct({{1, 4},
                    {1, 8, static_cast<long>(std::max(1u, std::thread::hardware_concurrency()))}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Fingerprint)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Run)
