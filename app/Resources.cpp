@@ -156,9 +156,9 @@ std::string CommandPrompt(unsigned id)
         {ID_SOLVE_FAST, QT_TRANSLATE_NOOP("Prompts", "Fast colorization")},
         {ID_SELECT_REGION,
          QT_TRANSLATE_NOOP("Prompts", "Selective full colorize a rectangle region")},
-        {ID_CANCEL_SOLVE, QT_TRANSLATE_NOOP("Prompts",
-                                            "Stop the running colorization; the result stays "
-                                            "as it was\nCancel Colorization")},
+        {ID_CANCEL_SOLVE,
+         QT_TRANSLATE_NOOP("Prompts", "Stop the running colorization; the result stays "
+                                      "as it was\nCancel Colorization")},
         {ID_LIVE_PREVIEW,
          QT_TRANSLATE_NOOP("Prompts", "Colorize fast by itself after every change of the "
                                       "scribbles\nLive")},

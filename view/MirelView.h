@@ -261,9 +261,9 @@ public:
     cv::Point m_ptNew;         // end of the stroke segment being drawn
     std::string m_strProgress; // the running solve's status line; empty between solves
     // Colorize menu settings, kept in the settings' "Colorize" section.
-    int m_bLive = 1;           // a fast run follows every finished edit of the scribbles
-    int m_bRefine = 1;         // runs use the quality solver
-    int m_bExactRectangle = 0; // rectangle runs use only the scribbles inside the rectangle
+    int m_bLive = 1;                   // a fast run follows every finished edit of the scribbles
+    int m_bRefine = 1;                 // runs use the quality solver
+    int m_bExactRectangle = 0;         // rectangle runs use only the scribbles inside the rectangle
     std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
     std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
     int m_bResultIsPreview = 0;        // the result is a live preview (a fast run)

@@ -17,10 +17,10 @@ namespace
 {
 // Every command whose button the view enables or disables.
 const unsigned kEnabledByState[] = {
-    ID_OPEN_IMAGE,      ID_CLOSE_IMAGE, ID_SOLVE_FULL,  ID_SOLVE_FAST,     ID_SELECT_REGION,
-    ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,   ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION,
-    ID_REDO_OPERATION,  ID_ZOOM_IN,     ID_ZOOM_OUT,    ID_FILE_OPEN,      ID_FILE_SAVE,
-    ID_CANCEL_SOLVE};
+    ID_OPEN_IMAGE,     ID_CLOSE_IMAGE,     ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION,  ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,      ID_SAVE_RESULT,
+    ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION,  ID_REDO_OPERATION, ID_ZOOM_IN,
+    ID_ZOOM_OUT,       ID_FILE_OPEN,       ID_FILE_SAVE,      ID_CANCEL_SOLVE};
 
 std::string ReadFile(const std::string& path)
 {
