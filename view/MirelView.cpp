@@ -317,7 +317,7 @@ void CMirelView::ResetWorkImages()
 
 void CMirelView::ReleaseWorkImages()
 {
-    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
+    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult, &m_pResultChroma,
                            &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
                            &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
         image->release();

@@ -231,6 +231,7 @@ public:
     cv::Mat m_pScribble;                   // colour mask: scribble colours on black
     cv::Mat m_pWorkMask;                   // scratch, 1 channel, lent to the edits
     cv::Mat m_pResult;                     // colourised result (black until the first solve)
+    cv::Mat m_pResultChroma;               // the chroma that composed it (Cb, Cr), after a solve
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;

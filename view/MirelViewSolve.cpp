@@ -141,6 +141,8 @@ void CMirelView::StartPendingSolve()
     order.grey = m_pGrey.clone();
     order.scribble = m_pScribble.clone();
     order.result = m_pResult.clone();
+    if (next.kind == SolveKind::Rectangle)
+        order.chroma = m_pResultChroma.clone();
     order.edit = m_nScribbleEdit;
     m_nRequestedEdit = m_nScribbleEdit;
 
@@ -205,6 +207,7 @@ void CMirelView::OnJobFinished(int code)
     if (solved)
     {
         m_pResult = job->Result();
+        m_pResultChroma = job->Chroma();
         m_nResultEdit = order.edit;
         m_bResultIsPreview = order.kind == SolveKind::Preview ? 1 : 0;
         if (order.kind == SolveKind::Full)

@@ -36,6 +36,10 @@ struct SolveOrder
     std::unique_ptr<CBlendSolver> solver;
     // Copies: the job owns them.
     cv::Mat grey, scribble, result;
+    // The chroma that composed each pixel of result (CV_8UC2, Cb and Cr; empty when not known):
+    // the seamless rectangle seeds its border from it. The job brings it up to date with the
+    // run.
+    cv::Mat chroma;
     std::uint64_t edit = 0; // the scribbles' edit count the copies were taken at
 };
 
@@ -59,6 +63,7 @@ public:
     const SolveOrder& Order() const { return m_order; }
     // After Finished: the result copy with the run written in (meaningful when it solved).
     cv::Mat& Result() { return m_order.result; }
+    cv::Mat& Chroma() { return m_order.chroma; }
     std::unique_ptr<CBlendSolver> TakeSolver() { return std::move(m_order.solver); }
 
 signals:
@@ -70,6 +75,9 @@ signals:
 
 private:
     void Run();
+    // The chroma map after a solved run: the exact solver's own planes where it wrote, the
+    // chroma of the colours for the refined form (whose filtered chroma stays inside it).
+    void UpdateChroma(const CBlendSolver& solver);
     static void StatusCallback(int flag, const char* text);
 
     SolveOrder m_order;
