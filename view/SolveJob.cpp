@@ -1,5 +1,11 @@
 #include "view/SolveJob.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <opencv2/imgproc.hpp>
 
 #include "engine/QualitySolver.h"
@@ -10,6 +16,17 @@ namespace
 {
 // The job whose run is on this thread: the solver's status function carries no context.
 thread_local CSolveJob* t_pRunningJob = nullptr;
+
+// Below the user-interface thread's priority: on a machine with few cores the solver's threads
+// would otherwise share them evenly with it, and a click on Cancel would wait its turn. The
+// solver's helper threads, started from this thread, inherit it.
+void LowerThisThreadsPriority()
+{
+#if defined(__linux__)
+    constexpr int kNiceness = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNiceness);
+#endif
+}
 } // namespace
 
 CSolveJob::CSolveJob(SolveOrder order, QObject* parent) : QObject(parent), m_order(std::move(order))
@@ -43,6 +60,7 @@ void CSolveJob::StatusCallback(int flag, const char* text)
 
 void CSolveJob::Run()
 {
+    LowerThisThreadsPriority();
     t_pRunningJob = this;
     CBlendSolver& solver = *m_order.solver;
     solver.SetCancelFlag(&m_cancel);
