@@ -140,9 +140,15 @@ void CMirelView::StartPendingSolve()
         order.solver = std::make_unique<CBlendSolver>();
     order.grey = m_pGrey.clone();
     order.scribble = m_pScribble.clone();
-    order.result = m_pResult.clone();
+    // A whole-image run writes every pixel (the strips a fast run leaves are filled after it);
+    // a rectangle run starts from the result around it.
     if (next.kind == SolveKind::Rectangle)
+    {
+        order.result = m_pResult.clone();
         order.chroma = m_pResultChroma.clone();
+    }
+    else
+        order.result.create(m_pResult.size(), m_pResult.type());
     order.edit = m_nScribbleEdit;
     m_nRequestedEdit = m_nScribbleEdit;
 
