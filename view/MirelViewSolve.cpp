@@ -134,10 +134,16 @@ void CMirelView::StartPendingSolve()
                                         nullptr) == (m_bRefine != 0);
     if (whole && keptFits)
         order.solver = std::move(m_pSolver);
-    else if (m_bRefine)
-        order.solver = std::make_unique<CQualitySolver>();
     else
-        order.solver = std::make_unique<CBlendSolver>();
+    {
+        // A kept solver of the other form goes; the new one is kept after the run instead.
+        if (whole)
+            m_pSolver.reset();
+        if (m_bRefine)
+            order.solver = std::make_unique<CQualitySolver>();
+        else
+            order.solver = std::make_unique<CBlendSolver>();
+    }
     order.grey = m_pGrey.clone();
     order.scribble = m_pScribble.clone();
     // A whole-image run writes every pixel (the strips a fast run leaves are filled after it);

@@ -689,3 +689,25 @@ TEST_F(View_Solve, ASeamlessRectangleContinuesItsSurroundingsWhereTheExactOneSho
     EXPECT_LT(seam(seamless), seam(full) + 3.0) << "no edge beyond the picture's own";
     EXPECT_GT(seam(exact), seam(seamless) + 10.0) << "the exact rectangle loses its colours";
 }
+
+TEST_F(View_Solve, SwitchingRefineColoursChangesTheNextRunsFormAndIsKept)
+{
+    OpenScribbled(161, 122);
+    Solve(ID_SOLVE_FULL);
+    EXPECT_EQ(
+        Differences(Result(), Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result())),
+        0);
+    m_view->OnCommand(ID_REFINE_COLOURS);
+    EXPECT_TRUE(State(ID_REFINE_COLOURS).checked);
+    EXPECT_EQ(m_fake.Settings().at("Colorize/RefineColours"), 1);
+    Solve(ID_SOLVE_FULL);
+    EXPECT_EQ(Differences(Result(),
+                          Expected(Form::Refined, SolveKind::Full, Grey(), Scribble(), Result())),
+              0);
+    m_view->OnCommand(ID_REFINE_COLOURS);
+    Solve(ID_SOLVE_FAST);
+    EXPECT_EQ(
+        Differences(Result(), Expected(Form::Exact, SolveKind::Fast, Grey(), Scribble(), Result())),
+        0);
+    EXPECT_EQ(m_fake.Settings().at("Colorize/RefineColours"), 0);
+}
