@@ -62,7 +62,7 @@ CMirelView::~CMirelView()
 void CMirelView::AnnounceChanges()
 {
     MaybeStartPreview();
-    const bool running = m_pJob && !m_pJob->IsCancelled();
+    const bool running = IsSolveShown();
     const int percent = running ? static_cast<int>(m_dFraction * 100.0) : -1;
     if (running != m_bAnnouncedRunning || percent != m_nAnnouncedPercent)
     {
@@ -227,7 +227,7 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SELECT_REGION:
         return Checked(open && m_bResultValid && !IsCommandSolving(), m_bSelectArmed != 0);
     case ID_CANCEL_SOLVE:
-        return Enabled(m_pJob && !m_pJob->IsCancelled());
+        return Enabled(IsSolveShown());
     case ID_LIVE_PREVIEW:
         return Checked(true, m_bLive != 0);
     case ID_REFINE_COLOURS:

@@ -341,6 +341,8 @@ private:
     void MaybeStartPreview();
     // A run the user asked for (not a preview) is running or waiting.
     bool IsCommandSolving() const;
+    // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
+    bool IsSolveShown() const;
     void ReadColorizeSettings();
     void WriteColorizeSetting(const char* entry, int value);
 

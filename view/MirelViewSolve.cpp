@@ -251,17 +251,25 @@ void CMirelView::OnJobFinished(int code)
     StartPendingSolve();
 }
 
+bool CMirelView::IsSolveShown() const
+{
+    return (m_pJob && !m_pJob->IsCancelled()) || m_pending.has_value();
+}
+
 void CMirelView::OnCancelSolve()
 {
-    if (!m_pJob || m_pJob->IsCancelled())
+    if (!IsSolveShown())
         return;
+    // A run waiting behind a preview that gives way to it goes too.
+    const bool command = IsCommandSolving();
     m_pending.reset();
-    m_pJob->Cancel();
+    if (m_pJob)
+        m_pJob->Cancel();
     // Answered at once; the run's thread ends on its own within a fraction of a second and
     // leaves the result as it was.
     m_strProgress.clear();
     m_strStatus = tr("Colorization cancelled").toStdString();
-    if (m_pJob->Order().kind != SolveKind::Preview)
+    if (command && m_bTimeValid == 0)
         m_bTimeValid = m_bTimeValidBefore;
     // The scribbles of the cancelled run count as asked for: no preview restarts it.
     m_nRequestedEdit = m_nScribbleEdit;

@@ -711,3 +711,28 @@ TEST_F(View_Solve, SwitchingRefineColoursChangesTheNextRunsFormAndIsKept)
         0);
     EXPECT_EQ(m_fake.Settings().at("Colorize/RefineColours"), 0);
 }
+
+TEST_F(View_Live, ARunAskedForDuringAPreviewWaitsForItAndCancelTakesBoth)
+{
+    OpenScribbled(400, 300);
+    WaitForSolves();
+    const cv::Mat before = Result();
+    PickColour(kGreen);
+    Drag({{20, 200}, {380, 220}});
+    ASSERT_TRUE(m_view->IsSolving());
+    m_view->OnCommand(ID_SOLVE_FULL);
+    EXPECT_FALSE(Enabled(ID_SOLVE_FULL)) << "the full run waits for the preview to give way";
+    EXPECT_TRUE(Enabled(ID_CANCEL_SOLVE));
+    m_view->OnCommand(ID_CANCEL_SOLVE);
+    EXPECT_FALSE(Enabled(ID_CANCEL_SOLVE));
+    EXPECT_TRUE(Enabled(ID_SOLVE_FULL));
+    WaitForSolves();
+    EXPECT_EQ(Differences(Result(), before), 0) << "neither run reached the result";
+
+    // Asked for and left alone, the full run follows the cancelled preview.
+    Drag({{20, 250}, {380, 260}});
+    m_view->OnCommand(ID_SOLVE_FULL);
+    WaitForSolves();
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+    EXPECT_EQ(m_view->m_nSolveScale, 1);
+}
