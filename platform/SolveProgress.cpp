@@ -25,8 +25,9 @@ CSolveProgress::CSolveProgress(QWidget* parent)
     m_pCancel->setObjectName(QStringLiteral("cancelSolveButton"));
     m_pCancel->setAccessibleName(tr("Cancel Colorization"));
     m_pCancel->setToolTip(tr("Stop the running colorization (Esc); the result stays as it was"));
-    // The canvas keeps the keyboard: a click on Cancel must not take Esc and the keys away.
-    m_pCancel->setFocusPolicy(Qt::NoFocus);
+    // A click on Cancel leaves the keyboard where it was (the canvas keeps its keys); Tab still
+    // reaches it.
+    m_pCancel->setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pBar);
