@@ -25,6 +25,7 @@ class QToolBar;
 class CPaneWindow;
 class CPicturePane;
 class CStatusPanel;
+class CSolveProgress;
 
 // The old frame's rectangle for the separate-windows layout: a strip 350 pixels high, 10 pixels
 // above the screen's bottom, centred, as wide as the frame plus widthToAdd but at least 300 and
@@ -48,6 +49,9 @@ public:
     QLabel* MessagePane() const { return m_pMessagePane; }
     QMenu* FileMenu() const { return m_pFileMenu; }
     CStatusPanel* StatusPanel() const { return m_pStatusPanel; }
+    CSolveProgress* SolveProgress() const { return m_pSolveProgress; }
+    // The Colorized Image pane's title, on its dock and its window.
+    void SetResultTitle(const QString& title);
     CPicturePane* PicturePane(Pane pane) const;
     // The dock of a side pane; none for the canvas, which is the central area.
     QDockWidget* Dock(Pane pane) const;
@@ -116,6 +120,7 @@ private:
     QToolBar* m_wndPalette = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CStatusPanel* m_pStatusPanel = nullptr;
+    CSolveProgress* m_pSolveProgress = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentEnd = nullptr; // the separator after the recent files
     std::vector<QAction*> m_recentActions;
