@@ -218,6 +218,7 @@ void CMirelView::OnJobFinished(int code)
         m_strProgress.clear();
     if (solved)
     {
+        const bool firstResult = m_bResultValid == 0;
         m_pResult = job->Result();
         m_pResultChroma = job->Chroma();
         m_nResultEdit = order.edit;
@@ -231,8 +232,9 @@ void CMirelView::OnJobFinished(int code)
         m_bResultValid = 1;
         ShowResult();
         // A run the user asked for is there to be seen, and from now on a click on it picks
-        // its colour; a preview updates the pane without bringing it forward.
-        if (order.kind != SolveKind::Preview)
+        // its colour. A preview updates the pane without bringing it forward, except the
+        // image's first: otherwise the live colours would stay behind the Original Image tab.
+        if (order.kind != SolveKind::Preview || firstResult)
             emit PaneWanted(Pane::Result);
         if (order.kind == SolveKind::Rectangle)
         {

@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 
 #include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
@@ -111,4 +112,32 @@ TEST_F(App_Background, TheResultPaneSaysWhenItIsOutOfDateOrAPreview)
     Trigger(ID_SOLVE_FULL);
     WaitForSolves();
     EXPECT_EQ(dock->windowTitle(), "Colorized Image");
+}
+
+// Which of the tabbed panes is in front: the tab bar's current tab names it.
+std::string FrontTab(const CMainFrame& frame)
+{
+    for (const QTabBar* bar : frame.findChildren<QTabBar*>())
+        if (bar->count() > 1 && bar->isVisible())
+            return bar->tabText(bar->currentIndex()).toStdString();
+    return {};
+}
+
+TEST_F(App_Background, TheFirstPreviewComesForwardAndLaterOnesStayBehind)
+{
+    Start();
+    Trigger(ID_LIVE_PREVIEW);
+    OpenPhoto(MakePhoto(640, 480));
+    ASSERT_EQ(FrontTab(Frame()), "Original Image") << "an open shows the photo";
+    DragOnCanvas({{20, 20}, {200, 100}});
+    WaitForSolves();
+    EXPECT_EQ(FrontTab(Frame()), "Colorized Image (live preview)");
+
+    // The user looks at the photo again: a later preview leaves it in front.
+    Frame().Dock(CMirelView::Pane::Original)->raise();
+    QApplication::processEvents();
+    ASSERT_EQ(FrontTab(Frame()), "Original Image");
+    DragOnCanvas({{40, 300}, {400, 320}});
+    WaitForSolves();
+    EXPECT_EQ(FrontTab(Frame()), "Original Image");
 }
