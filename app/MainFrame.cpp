@@ -28,6 +28,7 @@
 #include "app/ToolbarIcons.h"
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
+#include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
 #include "platform/SwatchBar.h"
 #include "view/DisplayLayout.h"
@@ -69,6 +70,9 @@ bool HasCheckState(unsigned id)
     case ID_VIEW_RESULT_PANE:
     case ID_VIEW_SEPARATE_WINDOWS:
     case ID_VIEW_REFERENCE_PANE:
+    case ID_LIVE_PREVIEW:
+    case ID_REFINE_COLOURS:
+    case ID_EXACT_RECTANGLE:
         return true;
     default:
         return false;
@@ -132,6 +136,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pMessagePane->setObjectName("messagePane");
     // A normal status-bar widget: hidden while a prompt is shown, back when it goes.
     m_wndStatus->addWidget(m_pMessagePane, 1);
+    m_pSolveProgress = new CSolveProgress(m_wndStatus);
+    m_wndStatus->addPermanentWidget(m_pSolveProgress);
     m_pStatusPanel = new CStatusPanel(m_wndStatus);
     setStatusBar(m_wndStatus);
 
@@ -476,6 +482,12 @@ void CMainFrame::OnFitFrame(int widthToAdd)
         FitFrameRect(area.width(), area.height(), frameGeometry().width(), widthToAdd);
     // The rectangle is the outer frame's.
     PlaceWindowFrame(this, fit.translated(area.topLeft()));
+}
+
+void CMainFrame::SetResultTitle(const QString& title)
+{
+    m_docks[Pane::Result]->setWindowTitle(title);
+    m_windows[Pane::Result]->setWindowTitle(title);
 }
 
 QAction* CMainFrame::Action(unsigned id) const

@@ -25,6 +25,7 @@ class QToolBar;
 class CPaneWindow;
 class CPicturePane;
 class CStatusPanel;
+class CSolveProgress;
 class CSwatchBar;
 
 // The old frame's rectangle for the separate-windows layout: a strip 350 pixels high, 10 pixels
@@ -52,6 +53,9 @@ public:
     QLabel* MessagePane() const { return m_pMessagePane; }
     QMenu* FileMenu() const { return m_pFileMenu; }
     CStatusPanel* StatusPanel() const { return m_pStatusPanel; }
+    CSolveProgress* SolveProgress() const { return m_pSolveProgress; }
+    // The Colorized Image pane's title, on its dock and its window.
+    void SetResultTitle(const QString& title);
     CPicturePane* PicturePane(Pane pane) const;
     // The dock of a side pane; none for the canvas, which is the central area.
     QDockWidget* Dock(Pane pane) const;
@@ -129,6 +133,7 @@ private:
     QDockWidget* m_pReferenceDock = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CStatusPanel* m_pStatusPanel = nullptr;
+    CSolveProgress* m_pSolveProgress = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentEnd = nullptr; // the separator after the recent files
     std::vector<QAction*> m_recentActions;

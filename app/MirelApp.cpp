@@ -16,6 +16,7 @@
 #include "platform/Logging.h"
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
+#include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
 #include "platform/SwatchBar.h"
 #include "view/MirelView.h"
@@ -132,6 +133,11 @@ void CMirelApp::Connect()
     QObject::connect(view, &CMirelView::StatusChanged, frame->StatusPanel(), &CStatusPanel::Show);
     QObject::connect(view, &CMirelView::CommandStatesChanged, frame, [this] { UpdateActions(); });
     QObject::connect(view, &CMirelView::ModifiedChanged, frame, &QWidget::setWindowModified);
+    QObject::connect(view, &CMirelView::SolveProgressChanged, frame->SolveProgress(),
+                     &CSolveProgress::Show);
+    QObject::connect(frame->SolveProgress(), &CSolveProgress::CancelClicked, frame,
+                     [this] { ExecuteCommand(ID_CANCEL_SOLVE); });
+    QObject::connect(view, &CMirelView::ResultTitleChanged, frame, &CMainFrame::SetResultTitle);
 
     m_doc.m_fnTitleChanged = [this] { UpdateTitle(); };
     m_recentFiles.m_fnChanged = [this]

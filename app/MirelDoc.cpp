@@ -95,8 +95,11 @@ bool CMirelDoc::DoSaveAs()
         Dialogs().ShowError(Tr("There is no colour mask to save: open an image first."));
         return false;
     }
+    // A named mask is offered where it lies, so Save As starts beside it rather than in the
+    // folder the dialog last saw.
+    const std::string offered = m_strPathName.empty() ? GetTitle() : m_strPathName;
     std::string path;
-    if (!Dialogs().GetSaveFileName({FileKind::Scribbles, kMaskDefaultSuffix, GetTitle()}, &path))
+    if (!Dialogs().GetSaveFileName({FileKind::Scribbles, kMaskDefaultSuffix, offered}, &path))
         return false;
     if (!OnSaveDocument(path))
         return false;

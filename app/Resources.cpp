@@ -36,7 +36,13 @@ const std::vector<MenuDef>& MainMenu()
         {QT_TRANSLATE_NOOP("Menu", "&Colorize"),
          {{QT_TRANSLATE_NOOP("Menu", "&Full Colorization"), ID_SOLVE_FULL},
           {QT_TRANSLATE_NOOP("Menu", "F&ast Colorization"), ID_SOLVE_FAST},
-          {QT_TRANSLATE_NOOP("Menu", "Colorize a &Rectangle"), ID_SELECT_REGION}}},
+          {QT_TRANSLATE_NOOP("Menu", "Colorize a &Rectangle"), ID_SELECT_REGION},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Live"), ID_LIVE_PREVIEW},
+          {QT_TRANSLATE_NOOP("Menu", "Refine &Colours"), ID_REFINE_COLOURS},
+          {QT_TRANSLATE_NOOP("Menu", "&Exact Rectangle"), ID_EXACT_RECTANGLE},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Ca&ncel Colorization"), ID_CANCEL_SOLVE}}},
         {QT_TRANSLATE_NOOP("Menu", "&Tools"),
          {{QT_TRANSLATE_NOOP("Menu", "Line Size &1"), ID_LINE_1},
           {QT_TRANSLATE_NOOP("Menu", "Line Size &2"), ID_LINE_2},
@@ -105,6 +111,7 @@ const std::vector<Shortcut>& Shortcuts()
         {ID_ZOOM_FIT, QKeySequence::UnknownKey, {"Ctrl+0"}},
         {ID_ZOOM_ACTUAL, QKeySequence::UnknownKey, {"Ctrl+1"}},
         {ID_FILE_NEW, QKeySequence::New, {}},
+        {ID_CANCEL_SOLVE, QKeySequence::Cancel, {"Esc"}},
     };
     return keys;
 }
@@ -167,6 +174,19 @@ std::string CommandPrompt(unsigned id)
          QT_TRANSLATE_NOOP("Prompts", "Show the image at 100 %: one image pixel per screen pixel")},
         {ID_SELECT_REGION,
          QT_TRANSLATE_NOOP("Prompts", "Selective full colorize a rectangle region")},
+        {ID_CANCEL_SOLVE,
+         QT_TRANSLATE_NOOP("Prompts", "Stop the running colorization; the result stays "
+                                      "as it was\nCancel Colorization")},
+        {ID_LIVE_PREVIEW,
+         QT_TRANSLATE_NOOP("Prompts", "Colorize fast by itself after every change of the "
+                                      "scribbles\nLive")},
+        {ID_REFINE_COLOURS,
+         QT_TRANSLATE_NOOP("Prompts", "Colorize with edge-aware refinement, closer to the true "
+                                      "colours\nRefine Colours")},
+        {ID_EXACT_RECTANGLE,
+         QT_TRANSLATE_NOOP("Prompts", "Colorize a rectangle from the scribbles inside it alone, "
+                                      "without continuing the result around it\nExact "
+                                      "Rectangle")},
         {ID_FILE_OPEN, QT_TRANSLATE_NOOP("Prompts", "Open an existing color mask image\nOpen")},
         {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the color mask image\nSave")},
         // The framework's standard prompts.

@@ -277,6 +277,7 @@ int RunBatch(const BatchOptions& options)
     common.hasRegion = options.hasRegion;
     common.region = options.region;
     common.basePath = options.basePath;
+    common.quality = options.quality;
     common.base = base.empty() ? nullptr : &base;
     common.threads = std::max(1, threads / workers);
 

@@ -6,7 +6,7 @@
 
 const char* const kBatchUsage =
     R"(Usage: mirel-colorize IMAGE MASK OUT [--scale S] [--region X,Y,W,H] [--base RESULT] [--time]
-                      [--threads N]
+                      [--threads N] [--quality]
        mirel-colorize --batch LIST [options]
 
 Colourises the grey-scale version of IMAGE from the colour scribbles in MASK and writes the
@@ -34,6 +34,13 @@ Options:
   --time             print the solve's duration in milliseconds on stderr.
   --threads N        threads to use: every core by default (or with 0), 1 for the serial
                      solver. The result is the same on any count.
+  --quality          the quality form of the run (full, fast or region): distances measured on
+                     a smoothed grey image and the colour refined along the grey image's
+                     edges, so colour bleeds less across weak edges and through grain, and a
+                     fast run has no S x S blocks. The result keeps the grey image's
+                     luminance. With --region, scribbles up to about 50 pixels around the
+                     rectangle take part too, so that its edges show no seam. Without
+                     --quality the run is the exact one.
   --batch LIST       colourise every photo that LIST names instead of one: each line of LIST is
                      IMAGE<TAB>MASK<TAB>OUT ("-" reads the list from standard input); empty
                      lines and lines starting with # are skipped. The other options apply to
@@ -131,6 +138,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
     bool scaleGiven = false;
     bool baseGiven = false;
     bool threadsGiven = false;
+    bool qualityGiven = false;
     bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -161,6 +169,22 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
                 return ParseOutcome::Error;
             }
             options.printTime = true;
+            continue;
+        }
+        if (name == "--quality")
+        {
+            if (inlineValue)
+            {
+                error = "option '--quality' takes no value";
+                return ParseOutcome::Error;
+            }
+            if (qualityGiven)
+            {
+                error = "option '--quality' is given twice";
+                return ParseOutcome::Error;
+            }
+            qualityGiven = true;
+            options.quality = true;
             continue;
         }
         if (name != "--scale" && name != "--region" && name != "--base" && name != "--threads" &&

@@ -16,7 +16,8 @@ struct BatchOptions
     // As typed; a width or height of 0 reaches to the image's right or lower edge.
     SolveRegion region = {0, 0, 0, 0};
     bool printTime = false;
-    int threads = 0; // 0: every core
+    int threads = 0;      // 0: every core
+    bool quality = false; // the quality form of the run instead of the exact one
     // Set: run every line of this list ("-": standard input) instead of IMAGE MASK OUT.
     bool batch = false;
     std::string batchPath;

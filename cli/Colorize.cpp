@@ -2,10 +2,12 @@
 
 #include "BatchOptions.h"
 #include "engine/BlendSolver.h"
+#include "engine/QualitySolver.h"
 #include "imageio/ImageFiles.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <memory>
 #include <new>
 
 namespace
@@ -97,12 +99,16 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
             result.setTo(cv::Scalar::all(0));
         }
 
-        CBlendSolver solver;
-        solver.SetThreadCount(settings.threads);
+        std::unique_ptr<CBlendSolver> solver;
+        if (settings.quality)
+            solver = std::make_unique<CQualitySolver>();
+        else
+            solver = std::make_unique<CBlendSolver>();
+        solver->SetThreadCount(settings.threads);
         if (settings.onStatus)
-            solver.SetStatusCallback(settings.onStatus);
+            solver->SetStatusCallback(settings.onStatus);
         const auto start = std::chrono::steady_clock::now();
-        const int solved = solver.Run(result, grey, mask, settings.scale, region);
+        const int solved = solver->Run(result, grey, mask, settings.scale, region);
         outcome.solveTime = std::chrono::steady_clock::now() - start;
         if (solved != CChromaSolver::kSolved)
             return Failed("the solver refused the inputs of " + Named("IMAGE", imagePath));

@@ -18,7 +18,8 @@ struct PhotoSettings
     // reads it once for all its lines). Neither: the result starts black.
     std::string basePath;
     const cv::Mat* base = nullptr;
-    int threads = 0; // the solver's; 0 for every core
+    int threads = 0;      // the solver's; 0 for every core
+    bool quality = false; // CQualitySolver's run instead of the exact CBlendSolver's
     // Gets the solver's status line as soon as the solver reports it.
     std::function<void(const std::string& status)> onStatus;
 };

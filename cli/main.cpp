@@ -30,6 +30,7 @@ int ColorizeOne(const BatchOptions& options)
     settings.region = options.region;
     settings.basePath = options.basePath;
     settings.threads = options.threads;
+    settings.quality = options.quality;
     settings.onStatus = [](const std::string& status)
     {
         std::printf("%s\n", status.c_str());

@@ -103,6 +103,8 @@ int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scrib
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
         return kRefused;
+    StartProgress();
+    m_step = SolveStep{};
     const int solved = SolveChromaPlanes(grey, scribble, scale, region);
     if (solved != kSolved)
         return solved;
@@ -142,9 +144,18 @@ int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scrib
 int CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
                               SolveRegion region)
 {
+    StartProgress();
+    return SolveChromaStep(grey, scribble, scale, region, SolveStep{});
+}
+
+int CBlendSolver::SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                  SolveRegion region, const SolveStep& step)
+{
+    m_step = step;
     const int solved = SolveChromaPlanes(grey, scribble, scale, region);
     if (solved == kSolved)
-        ReportFraction(1.0);
+        ReportSolveFraction(1.0);
+    m_step = SolveStep{};
     return solved;
 }
 
@@ -154,7 +165,6 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     if (scale < 1 || grey.empty() || scribble.empty() || grey.type() != CV_8UC1 ||
         scribble.type() != CV_8UC3 || grey.dims != 2 || scribble.size() != grey.size())
         return kRefused;
-    m_fractionReported = -1.0;
     m_lastCounts = PropagationCounts{};
     m_region = region;
     m_nScale = scale;
@@ -231,7 +241,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     {
         m_nSeedCount = seeds.load();
         ReportStatus();
-        ReportFraction(kSeededFraction);
+        ReportSolveFraction(kSeededFraction);
         going = Propagate();
     }
     going = going &&
@@ -247,7 +257,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         m_region = {0, 0, 0, 0};
         return kCancelled;
     }
-    ReportFraction(kBlendedFraction);
+    ReportSolveFraction(kBlendedFraction);
     return kSolved;
 }
 
@@ -333,6 +343,12 @@ CWorkerPool* CBlendSolver::PoolForPixels(const SolveRegion& region)
     return pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
 }
 
+CBandRunner CBlendSolver::RowLoopsFor(std::size_t pixels, bool cancellable)
+{
+    CWorkerPool* pool = pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
+    return CBandRunner(pool, cancellable ? m_pCancel : nullptr);
+}
+
 bool CBlendSolver::IsCancelled() const
 {
     return m_pCancel && m_pCancel->load(std::memory_order_relaxed);
@@ -343,33 +359,9 @@ bool CBlendSolver::ForEachRowChunk(int rows, int columns, CWorkerPool* pool, boo
 {
     const int chunkRows =
         static_cast<int>(std::max<std::size_t>(1, kChunkPixels / std::max(columns, 1)));
-    const int chunks = (rows + chunkRows - 1) / chunkRows;
-    if (!pool || chunks < 2)
-    {
-        for (int c = 0; c < chunks; ++c)
-        {
-            if (cancellable && IsCancelled())
-                return false;
-            work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
-        }
-        return true;
-    }
-    std::atomic<int> next{0};
-    std::atomic<bool> stopped{false};
-    pool->Run(
-        [&](int)
-        {
-            for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1))
-            {
-                if (cancellable && IsCancelled())
-                {
-                    stopped.store(true);
-                    return;
-                }
-                work(c * chunkRows, std::min(rows, (c + 1) * chunkRows));
-            }
-        });
-    return !stopped.load();
+    CBandRunner runner(pool, cancellable ? m_pCancel : nullptr);
+    runner.ForEachBandOf(rows, chunkRows, work);
+    return !runner.Cancelled();
 }
 
 void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)
@@ -489,20 +481,43 @@ void CBlendSolver::ReportStatus() const
 {
     if (!m_pfnProgress && !m_onStatus)
         return;
+    // The rectangle described, in working coordinates, and its seeds: those planted in it,
+    // which until blending are the non-zero luminances of m_pPlaneY.
+    SolveRegion described = {0, 0, m_region.width, m_region.height};
+    int seeds = m_nSeedCount;
+    const SolveRegion& asked = m_step.statusRegion;
+    if (asked.width > 0 && asked.height > 0)
+    {
+        described = ClipToImage(asked, m_region.width, m_region.height);
+        seeds = 0;
+        for (int y = described.y; y < described.y + described.height; ++y)
+        {
+            const unsigned char* row = m_pPlaneY.ptr<unsigned char>(y) + described.x;
+            for (int x = 0; x < described.width; ++x)
+                seeds += row[x] != 0;
+        }
+    }
+    if (described.width == 0)
+        return;
     const double percent =
-        100.0 * m_nSeedCount / (static_cast<double>(m_region.width) * m_region.height);
+        100.0 * seeds / (static_cast<double>(described.width) * described.height);
     char text[160];
     if (m_nScale == 1)
         std::snprintf(text, sizeof text, "%4d pixels are colored %3.2f percent in %3d X %3d image",
-                      m_nSeedCount, percent, m_region.width, m_region.height);
+                      seeds, percent, described.width, described.height);
     else
         std::snprintf(text, sizeof text,
                       "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
-                      percent, m_nScale * m_region.width, m_nScale * m_region.height);
+                      percent, m_nScale * described.width, m_nScale * described.height);
     if (m_pfnProgress)
         m_pfnProgress(0, text);
     if (m_onStatus)
         m_onStatus(text);
+}
+
+void CBlendSolver::ReportSolveFraction(double fraction)
+{
+    ReportFraction(m_step.fractionBegin + (m_step.fractionEnd - m_step.fractionBegin) * fraction);
 }
 
 void CBlendSolver::ReportFraction(double fraction)
@@ -524,7 +539,8 @@ bool CBlendSolver::Propagate()
     {
         std::function<void(double)> report;
         if (m_onFraction)
-            report = [this, span](double done) { ReportFraction(kSeededFraction + span * done); };
+            report = [this, span](double done)
+            { ReportSolveFraction(kSeededFraction + span * done); };
         const bool done = m_pipeline.Run(*m_pool, m_pCells.get(), m_pWorkingGrey,
                                          m_nWorkingGreyStep, m_pCancel, report);
         m_lastCounts = {m_pipeline.Passes(), m_pipeline.Visits()};
@@ -608,7 +624,7 @@ bool CBlendSolver::Propagate()
         ++m_lastCounts.passes;
         m_lastCounts.visits += passVisits;
         if (m_onFraction)
-            ReportFraction(kSeededFraction + span * estimate.AfterPass(passVisits));
+            ReportSolveFraction(kSeededFraction + span * estimate.AfterPass(passVisits));
     }
     return true;
 }

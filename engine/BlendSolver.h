@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandRunner.h"
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
 #include "engine/FrontierSet.h"
@@ -99,6 +100,34 @@ public:
         m_onStatus = std::move(onStatus);
     }
 
+protected:
+    // For a derived form whose run has steps of its own around the chroma solve; each takes
+    // the run controls above as Run does.
+
+    // How the chroma solve fits into such a run: its progress fills [fractionBegin,
+    // fractionEnd] of the run's fraction, and its status line describes statusRegion, a
+    // rectangle of the working region in its own coordinates (reduced at a scale above 1),
+    // instead of the whole working region ({0, 0, 0, 0}).
+    struct SolveStep
+    {
+        double fractionBegin = 0.0;
+        double fractionEnd = 1.0;
+        SolveRegion statusRegion = {0, 0, 0, 0};
+    };
+    // SolveChroma as a step: the same work and answers, reported as the step says.
+    int SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale, SolveRegion region,
+                        const SolveStep& step);
+
+    // A runner for the row loops of a step over a rectangle of this many pixels: on the
+    // solver's threads (on the calling thread alone for a small one), and polling the cancel
+    // flag when cancellable.
+    CBandRunner RowLoopsFor(std::size_t pixels, bool cancellable);
+    bool IsCancelled() const;
+    // A run's progress starts anew: the next fraction may be any.
+    void StartProgress() { m_fractionReported = -1.0; }
+    // Reports the run's fraction done to the progress callback, in noticeable steps.
+    void ReportFraction(double fraction);
+
 private:
     enum class Propagation
     {
@@ -114,7 +143,6 @@ private:
     int ResolvedThreadCount() const;
     CWorkerPool* PoolFor(int threads);
     CWorkerPool* PoolForPixels(const SolveRegion& region);
-    bool IsCancelled() const;
     // Calls work(firstRow, endRow) over chunks of rows that together cover 0 .. rows - 1, on
     // the pool's threads when given. Returns false, leaving chunks undone, when cancellable and
     // the cancel flag was seen.
@@ -129,7 +157,8 @@ private:
     void ReduceInputs(const cv::Mat& grey);
     void ExpandResult(cv::Mat& result, const cv::Mat& grey, int firstRow, int endRow) const;
     void ReportStatus() const;
-    void ReportFraction(double fraction);
+    // The solve's own fraction done, placed into the current step's span of the run's.
+    void ReportSolveFraction(double fraction);
 
     int m_bBuffersReady = 0;
     int m_nScale = 1;
@@ -158,5 +187,6 @@ private:
     std::vector<int> m_sourceColumns;
     std::vector<int> m_sourceRows;
     double m_fractionReported = -1.0;
+    SolveStep m_step;
     PropagationCounts m_lastCounts;
 };

@@ -1,6 +1,6 @@
 #include "engine/ChromaRefiner.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,20 +38,20 @@ constexpr float kGreenFromCr = -0.714f;
 constexpr float kGreenFromCb = -0.344f;
 
 // dest = a * b, cell by cell.
-void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, CBandWorkers& workers)
+void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, CBandRunner& loops)
 {
-    workers.ForEachBand(a.rows, 16,
-                        [&](int begin, int end)
-                        {
-                            for (int j = begin; j < end; ++j)
-                            {
-                                const float* pa = a.ptr<float>(j);
-                                const float* pb = b.ptr<float>(j);
-                                float* out = dest.ptr<float>(j);
-                                for (int i = 0; i < a.cols; ++i)
-                                    out[i] = pa[i] * pb[i];
-                            }
-                        });
+    loops.ForEachBand(a.rows, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const float* pa = a.ptr<float>(j);
+                              const float* pb = b.ptr<float>(j);
+                              float* out = dest.ptr<float>(j);
+                              for (int i = 0; i < a.cols; ++i)
+                                  out[i] = pa[i] * pb[i];
+                          }
+                      });
 }
 
 // The forms of min and max that the processor's own instructions compute.
@@ -181,7 +181,7 @@ int CChromaRefiner::Reach(int planeScale)
 }
 
 void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
-                         CBandWorkers& workers)
+                         CBandRunner& loops)
 {
     CV_Assert(guide.type() == CV_8UC1 && cb.type() == CV_8UC1 && cr.type() == CV_8UC1 &&
               planeScale >= 1 && !cb.empty() && cb.size() == cr.size() &&
@@ -199,184 +199,186 @@ void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat&
 
     // Cell means, counted from 128 so that squares and products keep their float precision.
     const int cellSize = m_nCellSize;
-    workers.ForEachBand(
-        gridRows, 4,
-        [&](int begin, int end)
-        {
-            for (int j = begin; j < end; ++j)
-            {
-                const int gy0 = j * cellSize;
-                const int gy1 = std::min(guide.rows, gy0 + cellSize);
-                const int py0 = j * planeCell;
-                const int py1 = std::min(cb.rows, py0 + planeCell);
-                float* outGuide = m_pCellGuide.ptr<float>(j);
-                float* outCb = m_pCellCb.ptr<float>(j);
-                float* outCr = m_pCellCr.ptr<float>(j);
-                for (int i = 0; i < gridCols; ++i)
-                {
-                    const int gx0 = i * cellSize;
-                    const int gx1 = std::min(guide.cols, gx0 + cellSize);
-                    // 64 bits: a cell of a reduced run at a large scale holds millions of pixels.
-                    std::uint64_t sum = 0;
-                    for (int y = gy0; y < gy1; ++y)
-                    {
-                        const std::uint8_t* row = guide.ptr<std::uint8_t>(y);
-                        for (int x = gx0; x < gx1; ++x)
-                            sum += row[x];
-                    }
-                    const double pixels = static_cast<double>(gy1 - gy0) * (gx1 - gx0);
-                    outGuide[i] = static_cast<float>(static_cast<double>(sum) / pixels - 128.0);
-                    const int px0 = i * planeCell;
-                    const int px1 = std::min(cb.cols, px0 + planeCell);
-                    std::uint32_t sumCb = 0;
-                    std::uint32_t sumCr = 0;
-                    for (int y = py0; y < py1; ++y)
-                    {
-                        const std::uint8_t* rowCb = cb.ptr<std::uint8_t>(y);
-                        const std::uint8_t* rowCr = cr.ptr<std::uint8_t>(y);
-                        for (int x = px0; x < px1; ++x)
-                        {
-                            sumCb += rowCb[x];
-                            sumCr += rowCr[x];
-                        }
-                    }
-                    const float count = static_cast<float>((py1 - py0) * (px1 - px0));
-                    outCb[i] = sumCb / count - 128.0f;
-                    outCr[i] = sumCr / count - 128.0f;
-                }
-            }
-        });
+    loops.ForEachBand(gridRows, 4,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const int gy0 = j * cellSize;
+                              const int gy1 = std::min(guide.rows, gy0 + cellSize);
+                              const int py0 = j * planeCell;
+                              const int py1 = std::min(cb.rows, py0 + planeCell);
+                              float* outGuide = m_pCellGuide.ptr<float>(j);
+                              float* outCb = m_pCellCb.ptr<float>(j);
+                              float* outCr = m_pCellCr.ptr<float>(j);
+                              for (int i = 0; i < gridCols; ++i)
+                              {
+                                  const int gx0 = i * cellSize;
+                                  const int gx1 = std::min(guide.cols, gx0 + cellSize);
+                                  // 64 bits: a cell of a reduced run at a large scale holds
+                                  // millions of pixels.
+                                  std::uint64_t sum = 0;
+                                  for (int y = gy0; y < gy1; ++y)
+                                  {
+                                      const std::uint8_t* row = guide.ptr<std::uint8_t>(y);
+                                      for (int x = gx0; x < gx1; ++x)
+                                          sum += row[x];
+                                  }
+                                  const double pixels =
+                                      static_cast<double>(gy1 - gy0) * (gx1 - gx0);
+                                  outGuide[i] =
+                                      static_cast<float>(static_cast<double>(sum) / pixels - 128.0);
+                                  const int px0 = i * planeCell;
+                                  const int px1 = std::min(cb.cols, px0 + planeCell);
+                                  std::uint32_t sumCb = 0;
+                                  std::uint32_t sumCr = 0;
+                                  for (int y = py0; y < py1; ++y)
+                                  {
+                                      const std::uint8_t* rowCb = cb.ptr<std::uint8_t>(y);
+                                      const std::uint8_t* rowCr = cr.ptr<std::uint8_t>(y);
+                                      for (int x = px0; x < px1; ++x)
+                                      {
+                                          sumCb += rowCb[x];
+                                          sumCr += rowCr[x];
+                                      }
+                                  }
+                                  const float count = static_cast<float>((py1 - py0) * (px1 - px0));
+                                  outCb[i] = sumCb / count - 128.0f;
+                                  outCr[i] = sumCr / count - 128.0f;
+                              }
+                          }
+                      });
 
-    BoxMean(m_pCellGuide, m_pMeanGuide, workers);
-    Multiply(m_pCellGuide, m_pCellGuide, m_pProduct, workers);
-    BoxMean(m_pProduct, m_pGuideVariance, workers);
-    workers.ForEachBand(gridRows, 16,
-                        [&](int begin, int end)
-                        {
-                            for (int j = begin; j < end; ++j)
-                            {
-                                const float* mean = m_pMeanGuide.ptr<float>(j);
-                                float* variance = m_pGuideVariance.ptr<float>(j);
-                                for (int i = 0; i < gridCols; ++i)
-                                    variance[i] = std::max(0.0f, variance[i] - mean[i] * mean[i]);
-                            }
-                        });
-    FitChannel(m_pCellCb, 0, workers);
-    FitChannel(m_pCellCr, 2, workers);
+    BoxMean(m_pCellGuide, m_pMeanGuide, loops);
+    Multiply(m_pCellGuide, m_pCellGuide, m_pProduct, loops);
+    BoxMean(m_pProduct, m_pGuideVariance, loops);
+    loops.ForEachBand(gridRows, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const float* mean = m_pMeanGuide.ptr<float>(j);
+                              float* variance = m_pGuideVariance.ptr<float>(j);
+                              for (int i = 0; i < gridCols; ++i)
+                                  variance[i] = std::max(0.0f, variance[i] - mean[i] * mean[i]);
+                          }
+                      });
+    FitChannel(m_pCellCb, 0, loops);
+    FitChannel(m_pCellCr, 2, loops);
 }
 
-void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, CBandWorkers& workers)
+void CChromaRefiner::FitChannel(cv::Mat& cells, int channel, CBandRunner& loops)
 {
     const int gridRows = cells.rows;
     const int gridCols = cells.cols;
     const float regularisation = static_cast<float>(kRegularisation);
-    Multiply(m_pCellGuide, cells, m_pProduct, workers);
-    BoxMean(m_pProduct, m_pProduct, workers);
-    BoxMean(cells, cells, workers);
+    Multiply(m_pCellGuide, cells, m_pProduct, loops);
+    BoxMean(m_pProduct, m_pProduct, loops);
+    BoxMean(cells, cells, loops);
     // Least squares in every window: slope a = cov(guide, chroma) / (var(guide) + eps),
     // offset b = mean chroma - a * mean guide; the slopes replace the products, the offsets the
     // chroma means.
-    workers.ForEachBand(gridRows, 16,
-                        [&](int begin, int end)
-                        {
-                            for (int j = begin; j < end; ++j)
-                            {
-                                const float* meanGuide = m_pMeanGuide.ptr<float>(j);
-                                const float* variance = m_pGuideVariance.ptr<float>(j);
-                                float* product = m_pProduct.ptr<float>(j);
-                                float* chroma = cells.ptr<float>(j);
-                                for (int i = 0; i < gridCols; ++i)
-                                {
-                                    const float a = (product[i] - meanGuide[i] * chroma[i]) /
-                                                    (variance[i] + regularisation);
-                                    product[i] = a;
-                                    chroma[i] = chroma[i] - a * meanGuide[i];
-                                }
-                            }
-                        });
-    BoxMean(m_pProduct, m_pProduct, workers);
-    BoxMean(cells, cells, workers);
-    workers.ForEachBand(gridRows, 16,
-                        [&](int begin, int end)
-                        {
-                            for (int j = begin; j < end; ++j)
-                            {
-                                const float* slope = m_pProduct.ptr<float>(j);
-                                const float* offset = cells.ptr<float>(j);
-                                cv::Vec4f* out = m_pCoefficients.ptr<cv::Vec4f>(j);
-                                for (int i = 0; i < gridCols; ++i)
-                                {
-                                    out[i][channel] = slope[i];
-                                    out[i][channel + 1] = offset[i];
-                                }
-                            }
-                        });
+    loops.ForEachBand(gridRows, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const float* meanGuide = m_pMeanGuide.ptr<float>(j);
+                              const float* variance = m_pGuideVariance.ptr<float>(j);
+                              float* product = m_pProduct.ptr<float>(j);
+                              float* chroma = cells.ptr<float>(j);
+                              for (int i = 0; i < gridCols; ++i)
+                              {
+                                  const float a = (product[i] - meanGuide[i] * chroma[i]) /
+                                                  (variance[i] + regularisation);
+                                  product[i] = a;
+                                  chroma[i] = chroma[i] - a * meanGuide[i];
+                              }
+                          }
+                      });
+    BoxMean(m_pProduct, m_pProduct, loops);
+    BoxMean(cells, cells, loops);
+    loops.ForEachBand(gridRows, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const float* slope = m_pProduct.ptr<float>(j);
+                              const float* offset = cells.ptr<float>(j);
+                              cv::Vec4f* out = m_pCoefficients.ptr<cv::Vec4f>(j);
+                              for (int i = 0; i < gridCols; ++i)
+                              {
+                                  out[i][channel] = slope[i];
+                                  out[i][channel + 1] = offset[i];
+                              }
+                          }
+                      });
 }
 
-void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, CBandWorkers& workers)
+void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, CBandRunner& loops)
 {
     const int rows = src.rows;
     const int cols = src.cols;
     const int r = m_nCellRadius;
     // Running sums in double, each row (then each column) summed in one fixed order, so the
     // result does not depend on how the rows or columns are shared among threads.
-    workers.ForEachBand(rows, 16,
-                        [&](int begin, int end)
-                        {
-                            for (int j = begin; j < end; ++j)
-                            {
-                                const float* in = src.ptr<float>(j);
-                                float* out = m_pRowSums.ptr<float>(j);
-                                double sum = 0.0;
-                                for (int i = 0; i <= std::min(r, cols - 1); ++i)
-                                    sum += in[i];
-                                for (int i = 0; i < cols; ++i)
-                                {
-                                    const int count =
-                                        std::min(cols - 1, i + r) - std::max(0, i - r) + 1;
-                                    out[i] = static_cast<float>(sum / count);
-                                    if (i + r + 1 < cols)
-                                        sum += in[i + r + 1];
-                                    if (i - r >= 0)
-                                        sum -= in[i - r];
-                                }
-                            }
-                        });
-    workers.ForEachBand(cols, 64,
-                        [&](int begin, int end)
-                        {
-                            std::vector<double> sums(static_cast<std::size_t>(end - begin), 0.0);
-                            for (int j = 0; j <= std::min(r, rows - 1); ++j)
-                            {
-                                const float* in = m_pRowSums.ptr<float>(j);
-                                for (int i = begin; i < end; ++i)
-                                    sums[i - begin] += in[i];
-                            }
-                            for (int j = 0; j < rows; ++j)
-                            {
-                                const double count =
-                                    std::min(rows - 1, j + r) - std::max(0, j - r) + 1;
-                                float* out = dest.ptr<float>(j);
-                                for (int i = begin; i < end; ++i)
-                                    out[i] = static_cast<float>(sums[i - begin] / count);
-                                if (j + r + 1 < rows)
-                                {
-                                    const float* in = m_pRowSums.ptr<float>(j + r + 1);
-                                    for (int i = begin; i < end; ++i)
-                                        sums[i - begin] += in[i];
-                                }
-                                if (j - r >= 0)
-                                {
-                                    const float* in = m_pRowSums.ptr<float>(j - r);
-                                    for (int i = begin; i < end; ++i)
-                                        sums[i - begin] -= in[i];
-                                }
-                            }
-                        });
+    loops.ForEachBand(rows, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int j = begin; j < end; ++j)
+                          {
+                              const float* in = src.ptr<float>(j);
+                              float* out = m_pRowSums.ptr<float>(j);
+                              double sum = 0.0;
+                              for (int i = 0; i <= std::min(r, cols - 1); ++i)
+                                  sum += in[i];
+                              for (int i = 0; i < cols; ++i)
+                              {
+                                  const int count =
+                                      std::min(cols - 1, i + r) - std::max(0, i - r) + 1;
+                                  out[i] = static_cast<float>(sum / count);
+                                  if (i + r + 1 < cols)
+                                      sum += in[i + r + 1];
+                                  if (i - r >= 0)
+                                      sum -= in[i - r];
+                              }
+                          }
+                      });
+    loops.ForEachBand(cols, 64,
+                      [&](int begin, int end)
+                      {
+                          std::vector<double> sums(static_cast<std::size_t>(end - begin), 0.0);
+                          for (int j = 0; j <= std::min(r, rows - 1); ++j)
+                          {
+                              const float* in = m_pRowSums.ptr<float>(j);
+                              for (int i = begin; i < end; ++i)
+                                  sums[i - begin] += in[i];
+                          }
+                          for (int j = 0; j < rows; ++j)
+                          {
+                              const double count =
+                                  std::min(rows - 1, j + r) - std::max(0, j - r) + 1;
+                              float* out = dest.ptr<float>(j);
+                              for (int i = begin; i < end; ++i)
+                                  out[i] = static_cast<float>(sums[i - begin] / count);
+                              if (j + r + 1 < rows)
+                              {
+                                  const float* in = m_pRowSums.ptr<float>(j + r + 1);
+                                  for (int i = begin; i < end; ++i)
+                                      sums[i - begin] += in[i];
+                              }
+                              if (j - r >= 0)
+                              {
+                                  const float* in = m_pRowSums.ptr<float>(j - r);
+                                  for (int i = begin; i < end; ++i)
+                                      sums[i - begin] -= in[i];
+                              }
+                          }
+                      });
 }
 
 void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide,
-                             cv::Point origin, double maxLumShift, CBandWorkers& workers) const
+                             cv::Point origin, double maxLumShift, CBandRunner& loops) const
 {
     CV_Assert(dest.type() == CV_8UC3 && grey.type() == CV_8UC1 && guide.type() == CV_8UC1 &&
               guide.size() == m_fittedSize && grey.size() == dest.size() && origin.x >= 0 &&
@@ -390,47 +392,47 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
         columns[x] = PlaceOnGrid(origin.x + x, m_nCellSize, gridCols);
     const float shift = static_cast<float>(std::max(0.0, maxLumShift));
 
-    workers.ForEachBand(dest.rows, 16,
-                        [&](int begin, int end)
-                        {
-                            // Grid rows spread along the row to every column, the two that the
-                            // current image row lies between; each is spread once for the cellSize
-                            // image rows that use it.
-                            SpreadRow spread[2];
-                            std::vector<float> cbRow(static_cast<std::size_t>(width));
-                            std::vector<float> crRow(static_cast<std::size_t>(width));
-                            std::vector<std::uint8_t> channels(3 * static_cast<std::size_t>(width));
-                            std::uint8_t* blue = channels.data();
-                            std::uint8_t* green = blue + width;
-                            std::uint8_t* red = green + width;
-                            auto spreadOf = [&](int gridRow, int keep) -> const SpreadRow&
-                            {
-                                for (SpreadRow& s : spread)
-                                    if (s.gridRow == gridRow)
-                                        return s;
-                                SpreadRow& s = spread[0].gridRow == keep ? spread[1] : spread[0];
-                                s.Fill(m_pCoefficients.ptr<cv::Vec4f>(gridRow), gridRow, columns);
-                                return s;
-                            };
-                            for (int y = begin; y < end; ++y)
-                            {
-                                const GridPlace place =
-                                    PlaceOnGrid(origin.y + y, m_nCellSize, gridRows);
-                                const SpreadRow& upper = spreadOf(place.first, -1);
-                                const SpreadRow& lower = spreadOf(place.second, place.first);
-                                ChromaRow(upper, lower, place.weight,
-                                          guide.ptr<std::uint8_t>(origin.y + y) + origin.x, width,
-                                          cbRow.data(), crRow.data());
-                                ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y),
-                                           width, shift, blue, green, red);
-                                // OpenCV's interleaving takes many pixels at once.
-                                const cv::Mat planes[3] = {cv::Mat(1, width, CV_8UC1, blue),
-                                                           cv::Mat(1, width, CV_8UC1, green),
-                                                           cv::Mat(1, width, CV_8UC1, red)};
-                                cv::Mat row = dest.row(y);
-                                cv::merge(planes, 3, row);
-                            }
-                        });
+    loops.ForEachBand(dest.rows, 16,
+                      [&](int begin, int end)
+                      {
+                          // Grid rows spread along the row to every column, the two that the
+                          // current image row lies between; each is spread once for the cellSize
+                          // image rows that use it.
+                          SpreadRow spread[2];
+                          std::vector<float> cbRow(static_cast<std::size_t>(width));
+                          std::vector<float> crRow(static_cast<std::size_t>(width));
+                          std::vector<std::uint8_t> channels(3 * static_cast<std::size_t>(width));
+                          std::uint8_t* blue = channels.data();
+                          std::uint8_t* green = blue + width;
+                          std::uint8_t* red = green + width;
+                          auto spreadOf = [&](int gridRow, int keep) -> const SpreadRow&
+                          {
+                              for (SpreadRow& s : spread)
+                                  if (s.gridRow == gridRow)
+                                      return s;
+                              SpreadRow& s = spread[0].gridRow == keep ? spread[1] : spread[0];
+                              s.Fill(m_pCoefficients.ptr<cv::Vec4f>(gridRow), gridRow, columns);
+                              return s;
+                          };
+                          for (int y = begin; y < end; ++y)
+                          {
+                              const GridPlace place =
+                                  PlaceOnGrid(origin.y + y, m_nCellSize, gridRows);
+                              const SpreadRow& upper = spreadOf(place.first, -1);
+                              const SpreadRow& lower = spreadOf(place.second, place.first);
+                              ChromaRow(upper, lower, place.weight,
+                                        guide.ptr<std::uint8_t>(origin.y + y) + origin.x, width,
+                                        cbRow.data(), crRow.data());
+                              ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y),
+                                         width, shift, blue, green, red);
+                              // OpenCV's interleaving takes many pixels at once.
+                              const cv::Mat planes[3] = {cv::Mat(1, width, CV_8UC1, blue),
+                                                         cv::Mat(1, width, CV_8UC1, green),
+                                                         cv::Mat(1, width, CV_8UC1, red)};
+                              cv::Mat row = dest.row(y);
+                              cv::merge(planes, 3, row);
+                          }
+                      });
 }
 
 void CChromaRefiner::Release()

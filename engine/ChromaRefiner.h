@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-class CBandWorkers;
+class CBandRunner;
 
 // Refines blended chroma along the grey image's edges and composes the quality result.
 //
@@ -40,7 +40,7 @@ public:
     // cb, cr: CV_8UC1 blended chroma planes of one size, each pixel standing for a planeScale x
     // planeScale block of guide, which is planeScale times their size.
     void Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
-             CBandWorkers& workers);
+             CBandRunner& loops);
 
     // Writes every pixel of dest (CV_8UC3, BGR) from the luminance of grey (CV_8UC1, dest's
     // size) and the chroma a * guide + b, where guide is the fitted one and dest's top-left pixel
@@ -49,7 +49,7 @@ public:
     // grey until it fits; no channel is clipped, so the luminance stays the grey image's within
     // the rounding of the channels (to nearest) and that shift.
     void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide, cv::Point origin,
-                 double maxLumShift, CBandWorkers& workers) const;
+                 double maxLumShift, CBandRunner& loops) const;
 
     // How far, in image pixels, a pixel's refined chroma reaches out for the chroma planes
     // around it when the planes stand for planeScale x planeScale blocks: the two window means
@@ -70,8 +70,8 @@ private:
 
     // dest = mean of src over the (2 m_nCellRadius + 1)^2 cells around each cell, the window
     // clipped to the grid; dest may be src.
-    void BoxMean(const cv::Mat& src, cv::Mat& dest, CBandWorkers& workers);
-    void FitChannel(cv::Mat& cells, int channel, CBandWorkers& workers);
+    void BoxMean(const cv::Mat& src, cv::Mat& dest, CBandRunner& loops);
+    void FitChannel(cv::Mat& cells, int channel, CBandRunner& loops);
 
     cv::Size m_fittedSize;
     int m_nCellSize = kMinCellSize;

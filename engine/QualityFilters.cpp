@@ -1,12 +1,13 @@
 #include "engine/QualityFilters.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -71,9 +72,42 @@ void SmoothRow(const cv::Mat& grey, int row, const cv::Rect& rect, std::uint8_t*
             out[x] = static_cast<std::uint16_t>(out[x] + weight * in[x]);
     }
 }
+
+// The multipliers of the fingerprint's two lanes (odd, with well-spread bits).
+constexpr std::uint64_t kLaneA = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kLaneB = 0xC2B2AE3D27D4EB4Full;
+
+inline std::uint64_t Mix(std::uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    return h;
+}
+
+// One row's two lanes, seeded with its number.
+void PrintRow(const unsigned char* p, int width, std::uint64_t row, std::uint64_t* lanes)
+{
+    std::uint64_t a = kLaneA + row;
+    std::uint64_t b = kLaneB ^ row;
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, p + x, sizeof word);
+        a = (a ^ word) * kLaneA;
+        a ^= a >> 32;
+        b = (b + word) * kLaneB;
+        b ^= b >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p + x, static_cast<std::size_t>(width - x));
+    lanes[0] = Mix((a ^ tail) * kLaneA);
+    lanes[1] = Mix((b + tail) * kLaneB);
+}
 } // namespace
 
-double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
+double EstimateGrain(const cv::Mat& grey, CBandRunner& loops)
 {
     CV_Assert(grey.type() == CV_8UC1);
     if (grey.cols < 3 || grey.rows < 3)
@@ -83,7 +117,7 @@ double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
     const int interior = grey.rows - 2;
     std::vector<std::uint64_t> total(kBins, 0);
     std::mutex merging;
-    workers.ForEachBand(
+    loops.ForEachBand(
         interior, 64,
         [&](int begin, int end)
         {
@@ -118,7 +152,7 @@ double EstimateGrain(const cv::Mat& grey, CBandWorkers& workers)
     return median / (0.6745 * 6.0);
 }
 
-void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandWorkers& workers)
+void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBandRunner& loops)
 {
     CV_Assert(grey.type() == CV_8UC1 && rect.x >= 0 && rect.y >= 0 && rect.width > 0 &&
               rect.height > 0 && rect.x + rect.width <= grey.cols &&
@@ -126,7 +160,7 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBan
     smooth.create(rect.height, rect.width, CV_8UC1);
     const auto& w = Weights();
     const int lastRow = grey.rows - 1;
-    workers.ForEachBand(
+    loops.ForEachBand(
         rect.height, 32,
         [&](int begin, int end)
         {
@@ -168,5 +202,27 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBan
                     out[x] = static_cast<std::uint8_t>(static_cast<int>((sum[x] + half) * unit));
             }
         });
+}
+Print Fingerprint(const cv::Mat& grey, const cv::Rect& rect, CBandRunner& loops)
+{
+    // Each row's lanes on their own, so that the print does not depend on the bands; then the
+    // rows in order.
+    std::vector<std::uint64_t> rows(2 * static_cast<std::size_t>(rect.height));
+    loops.ForEachBand(rect.height, 16,
+                      [&](int begin, int end)
+                      {
+                          for (int y = begin; y < end; ++y)
+                              PrintRow(grey.ptr<unsigned char>(rect.y + y) + rect.x, rect.width,
+                                       static_cast<std::uint64_t>(y),
+                                       &rows[2 * static_cast<std::size_t>(y)]);
+                      });
+    std::uint64_t a = Mix(static_cast<std::uint64_t>(rect.width) * kLaneA);
+    std::uint64_t b = Mix(static_cast<std::uint64_t>(rect.height) * kLaneB);
+    for (std::size_t y = 0; y < rows.size(); y += 2)
+    {
+        a = Mix((a ^ rows[y]) * kLaneA);
+        b = Mix((b + rows[y + 1]) * kLaneB);
+    }
+    return {a, b};
 }
 } // namespace quality

@@ -1,13 +1,9 @@
 #include "engine/QualitySolver.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 #include "engine/QualityFilters.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
-#include <cstdio>
-#include <thread>
 
 namespace
 {
@@ -32,35 +28,44 @@ cv::Rect Scaled(const cv::Rect& r, int s)
     return {r.x * s, r.y * s, r.width * s, r.height * s};
 }
 
-// Scribbled pixels of the mask that seed a solve, by the blend solver's rule: not black, and a
-// luminance (computed as the solver converts colours) of at least 1.
-int CountSeeds(const cv::Mat& mask)
+double Area(const cv::Rect& r)
 {
-    int seeds = 0;
-    for (int y = 0; y < mask.rows; ++y)
-    {
-        const unsigned char* p = mask.ptr<unsigned char>(y);
-        for (int x = 0; x < mask.cols; ++x, p += 3)
-        {
-            const int b = p[0];
-            const int g = p[1];
-            const int r = p[2];
-            if ((b | g | r) == 0)
-                continue;
-            double lum = 0.587 * g + 0.299 * r;
-            lum = lum + 0.114 * b;
-            seeds += static_cast<int>(lum) != 0;
-        }
-    }
-    return seeds;
+    return static_cast<double>(r.width) * r.height;
 }
+
+// Costs of the steps on one thread, in nanoseconds per pixel that each covers (measured at
+// 12 MP), which share out the progress fraction: the solve per working pixel at full size and
+// in a reduced run (whose paths are shorter), the smoothing per smoothed pixel, the grain
+// estimate and the fit per solved image pixel, the composition per written pixel.
+constexpr double kFullSolveCost = 200.0;
+constexpr double kReducedSolveCost = 90.0;
+constexpr double kSmoothCost = 3.0;
+constexpr double kGrainCost = 1.5;
+constexpr double kFitCost = 1.5;
+constexpr double kComposeCost = 7.0;
+// The fingerprint per pixel read.
+constexpr double kPrintCost = 0.3;
 } // namespace
+
+bool CQualitySolver::GreyPrint::operator==(const GreyPrint& other) const
+{
+    return image == other.image && read == other.read && lanes == other.lanes;
+}
+
+void CQualitySolver::ForgetKept()
+{
+    m_smoothedRect = cv::Rect();
+    m_dKeptGrain = -1.0;
+    m_grainRect = cv::Rect();
+    m_keptPrint = GreyPrint{};
+}
 
 int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
                         SolveRegion region)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return 0;
+        return kRefused;
+    StartProgress();
     m_dGrain = 0.0;
     // As in the exact run, an image smaller than one reduction block is solved at full size.
     const int s = scale > 1 && grey.cols / scale > 0 && grey.rows / scale > 0 ? scale : 1;
@@ -70,7 +75,10 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     const cv::Rect clipped = ClipRegion(region, grey.cols, grey.rows);
     const cv::Rect working(clipped.x / s, clipped.y / s, clipped.width / s, clipped.height / s);
     if (working.empty())
-        return 1;
+    {
+        ReportFraction(1.0);
+        return kSolved;
+    }
     // Its edges are also moved out to the filter's grid as a whole-image run lays it, so that
     // the cells of both are the same and give the same chroma.
     const int margin = (CChromaRefiner::Reach(s) + s - 1) / s;
@@ -83,86 +91,109 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     const cv::Rect solved(x0, y0, x1 - x0, y1 - y0);
     const cv::Rect written = Scaled(working, s);
     const cv::Rect solvedPixels = Scaled(solved, s);
-    // No more threads than bands of 32 rows: a small rectangle is not worth waking 15 threads.
-    const int threads = m_nRefineThreads > 0
-                            ? m_nRefineThreads
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    CBandWorkers workers(std::min(threads, std::max(1, solvedPixels.height / 32)));
+    // At full size the solver reads only its rectangle, so the smoothing covers only that (with
+    // the real pixels around it); the reduction samples the whole image.
+    const cv::Rect smoothed = s == 1 ? solved : cv::Rect(0, 0, grey.cols, grey.rows);
+    // The pixels its smoothing reads.
+    const int r = quality::kSmoothingRadius;
+    const cv::Rect read =
+        cv::Rect(smoothed.x - r, smoothed.y - r, smoothed.width + 2 * r, smoothed.height + 2 * r) &
+        cv::Rect(0, 0, grey.cols, grey.rows);
 
-    // The solver releases its buffers, ours among them, when the working size changes; this
-    // header keeps the smoothed image alive for the whole run.
-    cv::Mat smooth;
-    cv::Mat guide;
-    // A wider solve would report its own size; the status line is the exact run's, made below.
-    struct RestoreReport
+    // The progress bar's shares of the steps, by their costs.
+    const double printing = kPrintCost * Area(read);
+    const double smoothing = kSmoothCost * Area(smoothed);
+    const double solving = (s == 1 ? kFullSolveCost : kReducedSolveCost) * Area(solved);
+    const double grainAndFit = (kGrainCost + kFitCost) * Area(solvedPixels);
+    const double total =
+        printing + smoothing + solving + grainAndFit + kComposeCost * Area(written);
+    const double printedAt = printing / total;
+    const double smoothedAt = (printing + smoothing) / total;
+    const double solvedAt = (printing + smoothing + solving) / total;
+    const double fittedAt = (printing + smoothing + solving + grainAndFit) / total;
+
+    CBandRunner smoothingLoops = RowLoopsFor(static_cast<std::size_t>(Area(read)), true);
+    GreyPrint print;
+    print.image = grey.size();
+    print.read = read;
+    print.lanes = quality::Fingerprint(grey, read, smoothingLoops);
+    if (smoothingLoops.Cancelled())
+        return kCancelled;
+    ReportFraction(printedAt);
+    if (!(print == m_keptPrint))
+        ForgetKept();
+    if (m_smoothedRect != smoothed)
     {
-        SolverProgressFn& slot;
-        SolverProgressFn kept;
-        ~RestoreReport() { slot = kept; }
-    } restore{m_pfnProgress, m_pfnProgress};
+        // An unfinished smoothing is not kept, nor a grain estimate without its smoothing.
+        ForgetKept();
+        quality::SmoothGrey(grey, smoothed, m_pSmoothGrey, smoothingLoops);
+        if (smoothingLoops.Cancelled())
+            return kCancelled;
+        m_smoothedRect = smoothed;
+        m_keptPrint = print;
+    }
+    const cv::Mat smooth = m_pSmoothGrey;
+    ReportFraction(smoothedAt);
+
+    SolveStep step;
+    step.fractionBegin = smoothedAt;
+    step.fractionEnd = solvedAt;
+    // A wider solve would describe its own size; the status line is the exact run's.
     if (solved != working)
-        m_pfnProgress = nullptr;
-    int solvedOk = 0;
+        step.statusRegion = {working.x - solved.x, working.y - solved.y, working.width,
+                             working.height};
+    cv::Mat guide;
+    int outcome = kRefused;
     if (s == 1)
     {
-        // At full size the solver reads only its region, so the smoothing covers only that
-        // (with the real pixels around it) and the solver is handed that part alone.
-        quality::SmoothGrey(grey, solved, m_pSmoothGrey, workers);
-        smooth = m_pSmoothGrey;
-        solvedOk = SolveChroma(smooth, scribble(solved), 1, {0, 0, 0, 0});
+        // The solver is handed the solved rectangle alone.
+        outcome = SolveChromaStep(smooth, scribble(solved), 1, {0, 0, 0, 0}, step);
         guide = smooth;
     }
     else
     {
-        // The reduction samples the whole image.
-        quality::SmoothGrey(grey, cv::Rect(0, 0, grey.cols, grey.rows), m_pSmoothGrey, workers);
-        smooth = m_pSmoothGrey;
-        solvedOk =
-            SolveChroma(smooth, scribble, s,
-                        {solvedPixels.x, solvedPixels.y, solvedPixels.width, solvedPixels.height});
+        outcome = SolveChromaStep(
+            smooth, scribble, s,
+            {solvedPixels.x, solvedPixels.y, solvedPixels.width, solvedPixels.height}, step);
         guide = smooth(solvedPixels);
     }
-    m_pfnProgress = restore.kept;
-    if (!solvedOk)
-        return 0;
-    m_pSmoothGrey = smooth;
-    if (solved != working)
-        ReportStatus(scribble, working, s);
+    if (outcome != kSolved)
+        return outcome;
 
-    m_dGrain = quality::EstimateGrain(grey(solvedPixels), workers);
-    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, workers);
+    CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(Area(solvedPixels)), true);
+    // The grain estimate reads pixels of the smoothed rectangle only, which the print covers.
+    if (m_dKeptGrain < 0.0 || m_grainRect != solvedPixels)
+    {
+        m_dKeptGrain = -1.0;
+        const double estimate = quality::EstimateGrain(grey(solvedPixels), loops);
+        if (loops.Cancelled())
+            return kCancelled;
+        m_dKeptGrain = estimate;
+        m_grainRect = solvedPixels;
+    }
+    const double grain = m_dKeptGrain;
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, loops);
+    if (loops.Cancelled())
+        return kCancelled;
+    ReportFraction(fittedAt);
+    // The last point at which a cancel is taken: the result is written whole or not at all.
+    if (IsCancelled())
+        return kCancelled;
+
+    m_dGrain = grain;
+    CBandRunner composing = RowLoopsFor(static_cast<std::size_t>(Area(written)), false);
     cv::Mat dest = result(written);
     m_refiner.Compose(dest, grey(written), guide, written.tl() - solvedPixels.tl(),
-                      kLumShiftPerGrain * m_dGrain, workers);
-    return 1;
-}
-
-void CQualitySolver::ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const
-{
-    if (!m_pfnProgress)
-        return;
-    // The seeds of the working rectangle, counted on the mask as the solver reduces it.
-    cv::Mat reduced = scribble;
-    if (s > 1)
-        cv::resize(scribble, reduced, cv::Size(scribble.cols / s, scribble.rows / s), 0, 0,
-                   cv::INTER_NEAREST);
-    const int seeds = CountSeeds(reduced(working));
-    const double percent = 100.0 * seeds / (static_cast<double>(working.width) * working.height);
-    char text[160];
-    if (s == 1)
-        std::snprintf(text, sizeof text, "%4d pixels are colored %3.2f percent in %3d X %3d image",
-                      seeds, percent, working.width, working.height);
-    else
-        std::snprintf(text, sizeof text,
-                      "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
-                      percent, s * working.width, s * working.height);
-    m_pfnProgress(0, text);
+                      kLumShiftPerGrain * grain, composing);
+    ReportFraction(1.0);
+    return kSolved;
 }
 
 void CQualitySolver::ReleaseBuffers()
 {
     CBlendSolver::ReleaseBuffers();
     m_pSmoothGrey.release();
+    ForgetKept();
     m_refiner.Release();
 }
 

@@ -2,12 +2,13 @@
 
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
+#include "engine/QualityFilters.h"
 
 #include <cstddef>
 
 // The quality form of the blend solver's full, fast and region runs: closer to the true colours,
-// above all on grainy photographs, at about the exact run's speed. Three steps differ from the exact
-// run (CBlendSolver::Run, which stays as it is):
+// above all on grainy photographs, at about the exact run's speed. Three steps differ from the
+// exact run (CBlendSolver::Run, which stays as it is):
 //   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
 //      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
 //      across weak edges;
@@ -20,12 +21,24 @@
 //      itself hides) before its chroma is reduced to fit. The exact run clips such colours.
 //
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
-// (returning 0, writing nothing) and writes the same pixels of result: the solve region at scale
-// 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact run's.
-// A region is solved with a margin of the filter's reach around it (CChromaRefiner::Reach), moved
-// out to the filter's grid as a run over the whole image lays it and kept within the image, so
-// that its edges are filtered as in that run and show no seam; scribbles in that margin
-// therefore take part. The result is the same for every thread count.
+// (returning kRefused, writing nothing) and writes the same pixels of result: the solve region at
+// scale 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact
+// run's, reported at the same point (after seeding). A region is solved with a margin of the
+// filter's reach around it (CChromaRefiner::Reach), moved out to the filter's grid as a run over
+// the whole image lays it and kept within the image, so that its edges are filtered as in that
+// run and show no seam; scribbles in that margin therefore take part.
+//
+// The run controls are the blend solver's: the steps run on its threads (SetThreadCount) with the
+// same result for every count; the cancel flag is polled throughout them, and a cancelled run
+// writes nothing and returns kCancelled. A cancel is taken until the composition starts, which
+// then writes the whole result. The progress fraction covers the whole run, the quality steps
+// with the solve, and ends with 1.
+//
+// A kept solver keeps the smoothed grey image and the grain estimate of its last run for the
+// next, which takes them up when its grey image has the same size and the same pixels where the
+// smoothing reads them (known by a fingerprint of those pixels) and it smooths the same
+// rectangle: so repeated runs on one photograph (a live preview after every stroke) smooth it
+// once. The result is the same as a new solver's.
 class CQualitySolver : public CBlendSolver
 {
 public:
@@ -38,13 +51,8 @@ public:
             SolveRegion region) override;
     void ReleaseBuffers() override;
 
-    // Threads for the smoothing, the grain estimate, the filter and the composition: 0 (the
-    // default) uses all cores, 1 runs them on the calling thread; a small rectangle takes fewer.
-    void SetRefineThreadCount(int threads) { m_nRefineThreads = threads; }
-    int GetRefineThreadCount() const { return m_nRefineThreads; }
-
     // Grain of the last run's grey image over the solved rectangle, standard deviation in grey
-    // levels (quality::EstimateGrain); 0 when the run solved nothing.
+    // levels (quality::EstimateGrain); 0 when the run solved nothing or was cancelled.
     double GetGrainEstimate() const { return m_dGrain; }
 
     // Bytes held between runs beside the blend solver's own (GetWorkingMemoryBytes): the
@@ -54,12 +62,24 @@ public:
     std::size_t GetRefineMemoryBytes() const;
 
 private:
-    // The blend solver's status line for the working rectangle (in the solver's coordinates at
-    // scale s), when the solve itself covered more.
-    void ReportStatus(const cv::Mat& scribble, const cv::Rect& working, int s) const;
+    // The grey pixels that the smoothing of a rectangle reads, known again by their place and
+    // their fingerprint (quality::Fingerprint).
+    struct GreyPrint
+    {
+        cv::Size image;
+        cv::Rect read;
+        quality::Print lanes = {0, 0};
+        bool operator==(const GreyPrint& other) const;
+    };
+    void ForgetKept();
 
-    int m_nRefineThreads = 0;
     double m_dGrain = 0.0;
+    // The smoothing of m_smoothedRect (none when empty) and the grain estimate m_dKeptGrain over
+    // m_grainRect (none when negative), both of the grey pixels m_keptPrint describes.
     cv::Mat m_pSmoothGrey;
+    cv::Rect m_smoothedRect;
+    double m_dKeptGrain = -1.0;
+    cv::Rect m_grainRect;
+    GreyPrint m_keptPrint;
     CChromaRefiner m_refiner;
 };

@@ -36,7 +36,7 @@ struct FileRequest
 {
     FileKind kind = FileKind::Photo;
     std::string defaultSuffix; // without its dot; a save adds it to a name typed without one
-    std::string initialName;   // the name a save offers; empty for an open
+    std::string initialName;   // the name (or path) a save offers; empty for an open
 };
 
 // File and colour dialogs and message boxes.

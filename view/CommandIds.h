@@ -52,3 +52,9 @@ constexpr unsigned ID_VIEW_CANVAS_PANE = 32901;
 constexpr unsigned ID_VIEW_RESULT_PANE = 32902;
 constexpr unsigned ID_VIEW_SEPARATE_WINDOWS = 32903;
 constexpr unsigned ID_VIEW_REFERENCE_PANE = 32935;
+
+// The background runs' commands.
+constexpr unsigned ID_CANCEL_SOLVE = 32910;
+constexpr unsigned ID_LIVE_PREVIEW = 32911;
+constexpr unsigned ID_REFINE_COLOURS = 32912;
+constexpr unsigned ID_EXACT_RECTANGLE = 32913;

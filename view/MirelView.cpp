@@ -14,12 +14,13 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,    ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,       ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,      ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,    ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,      ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE, ID_OPEN_REFERENCE};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,      ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,         ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,        ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,      ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,        ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,   ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
+    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE};
 
 CommandState Enabled(bool enabled)
 {
@@ -31,8 +32,6 @@ CommandState Checked(bool enabled, bool checked)
     return CommandState{enabled, true, checked};
 }
 } // namespace
-
-thread_local CMirelView* t_pSolvingView = nullptr;
 
 CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform)
@@ -49,7 +48,9 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
         });
     RestoreRecentColours();
     m_announcedRecent = m_recentColours;
+    ReadColorizeSettings();
     m_announcedRows = GetStatusRows();
+    m_announcedTitle = ResultPaneTitle();
     for (unsigned id : kViewCommands)
         m_announcedStates[id] = GetCommandState(id);
 }
@@ -58,10 +59,26 @@ CMirelView::~CMirelView()
 {
     if (m_bImageOpen)
         CloseSession();
+    EndSolves();
 }
 
 void CMirelView::AnnounceChanges()
 {
+    MaybeStartPreview();
+    const bool running = IsSolveShown();
+    const int percent = running ? static_cast<int>(m_dFraction * 100.0) : -1;
+    if (running != m_bAnnouncedRunning || percent != m_nAnnouncedPercent)
+    {
+        m_bAnnouncedRunning = running;
+        m_nAnnouncedPercent = percent;
+        emit SolveProgressChanged(running, running ? m_dFraction : 0.0);
+    }
+    const QString title = ResultPaneTitle();
+    if (title != m_announcedTitle)
+    {
+        m_announcedTitle = title;
+        emit ResultTitleChanged(title);
+    }
     const StatusRows rows = GetStatusRows();
     if (rows != m_announcedRows)
     {
@@ -183,6 +200,18 @@ bool CMirelView::OnCommand(unsigned id)
     case ID_OPEN_REFERENCE:
         OnOpenReference();
         return true;
+    case ID_CANCEL_SOLVE:
+        OnCancelSolve();
+        return true;
+    case ID_LIVE_PREVIEW:
+        OnToggleLive();
+        return true;
+    case ID_REFINE_COLOURS:
+        OnToggleRefine();
+        return true;
+    case ID_EXACT_RECTANGLE:
+        OnToggleExactRectangle();
+        return true;
     default:
         return false;
     }
@@ -218,12 +247,20 @@ CommandState CMirelView::GetCommandState(unsigned id) const
         return Checked(true, m_nBrush == -5);
     case ID_ERASER_9:
         return Checked(true, m_nBrush == -9);
+    // Any run after any other; one the user asked for at a time.
     case ID_SOLVE_FULL:
-        return Enabled(open && (m_nSolveScale == 0 || m_nSolveScale == 1));
     case ID_SOLVE_FAST:
-        return Enabled(open && (m_nSolveScale == 0 || m_nSolveScale == 4));
+        return Enabled(open && !IsCommandSolving());
     case ID_SELECT_REGION:
-        return Checked(open && m_nSolveScale == 4, m_bSelectArmed != 0);
+        return Checked(open && m_bResultValid && !IsCommandSolving(), m_bSelectArmed != 0);
+    case ID_CANCEL_SOLVE:
+        return Enabled(IsSolveShown());
+    case ID_LIVE_PREVIEW:
+        return Checked(true, m_bLive != 0);
+    case ID_REFINE_COLOURS:
+        return Checked(true, m_bRefine != 0);
+    case ID_EXACT_RECTANGLE:
+        return Checked(true, m_bExactRectangle != 0);
     case ID_CLEAR_SCRIBBLES:
         return Enabled(
             open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke || m_pOpenErase));
@@ -280,24 +317,6 @@ StatusRows CMirelView::GetStatusRows() const
     return rows;
 }
 
-void CMirelView::OnSolverProgress(const char* text)
-{
-    m_strStatus = text ? text : "";
-    m_strProgress = m_strStatus;
-    // Shown at once: the solve holds up the event loop until it ends.
-    RestoreRecentColours();
-    m_announcedRecent = m_recentColours;
-    m_announcedRows = GetStatusRows();
-    emit StatusChanged(m_announcedRows);
-}
-
-void CMirelView::SolverProgressCallback(int flag, const char* text)
-{
-    if (flag != 0 || !t_pSolvingView)
-        return;
-    t_pSolvingView->OnSolverProgress(text);
-}
-
 // ----------------------------------------------------------------------------------------------
 // Working images
 
@@ -331,8 +350,8 @@ void CMirelView::ResetWorkImages()
 void CMirelView::ReleaseWorkImages()
 {
     for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
-                           &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
-                           &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
+                           &m_pResultChroma, &m_pDispResult, &m_pDispOriginal, &m_pDispGrey,
+                           &m_pDispScribble, &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
         image->release();
 }
 
@@ -427,6 +446,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
 void CMirelView::CloseSession()
 {
+    // Nothing of a running solve reaches a closed image.
+    EndSolves();
     ClearHistory();
     if (m_bImageOpen)
     {
@@ -441,9 +462,10 @@ void CMirelView::CloseSession()
     {
         m_pSolver->ReleaseBuffers();
         m_pSolver.reset();
-        m_nSolveScale = 0;
     }
+    m_nSolveScale = 0;
     m_bResultValid = 0;
+    m_bResultIsPreview = 0;
 }
 
 bool CMirelView::MayDiscardMask(const QString& question)
@@ -484,6 +506,7 @@ void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
     // A drag's step painted so far comes before this one.
     EndCanvasStep();
     m_history.ApplyOperation(std::move(op), m_pScribble);
+    NoteScribbleEdit();
 }
 
 void CMirelView::OnUndo()
@@ -492,6 +515,7 @@ void CMirelView::OnUndo()
     if (!CanUndo())
         return;
     m_history.OnUndo(m_pScribble);
+    NoteScribbleEdit();
 }
 
 void CMirelView::OnRedo()
@@ -500,6 +524,7 @@ void CMirelView::OnRedo()
     if (!CanRedo())
         return;
     m_history.OnRedo(m_pScribble);
+    NoteScribbleEdit();
 }
 
 bool CMirelView::CanUndo() const

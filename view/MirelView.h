@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "view/SolveJob.h"
 #include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
 
@@ -151,8 +153,6 @@ public:
     void OnPickOriginal(int x, int y);
     void OnPickResult(int x, int y);
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
-    // The solver's status line, shown at once.
-    void OnSolverProgress(const char* text);
     // Pulls a stroke point into the canvas; values above 32767 count as negative and become 0.
     void ClampToDisplay(cv::Point* point) const;
 
@@ -230,11 +230,23 @@ public:
     void OnToggleMask();
     void OnSaveResult();
     void OnSaveScribbled();
-    void SolveWhole();
     // The result at the full image size; the format follows the extension.
     bool SaveResultTo(const std::string& path);
     // The grey image with the scribbles painted over it, at the full image size.
     bool SaveScribbledTo(const std::string& path);
+
+    // --- Runs in the background (MirelViewSolve.cpp) -------------------------------------------
+    // Stops the running solve (Esc, the status bar's Cancel): the result stays as it was.
+    void OnCancelSolve();
+    // Colorize > Live, Refine Colours, Exact Rectangle: switched and remembered.
+    void OnToggleLive();
+    void OnToggleRefine();
+    void OnToggleExactRectangle();
+    // A solve is running or waiting to run (also a live preview).
+    bool IsSolving() const { return m_pJob != nullptr || m_pending.has_value(); }
+    // The Colorized Image pane's title: marked when the result is a live preview, or out of
+    // date because the scribbles changed after the run that made it.
+    QString ResultPaneTitle() const;
 
     // --- State, in declaration order. The document, the application and the tests read it; the
     // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
@@ -255,6 +267,7 @@ public:
     cv::Mat m_pScribble;                   // colour mask: scribble colours on black
     cv::Mat m_pWorkMask;                   // scratch, 1 channel, lent to the edits
     cv::Mat m_pResult;                     // colourised result (black until the first solve)
+    cv::Mat m_pResultChroma;               // the chroma that composed it (Cb, Cr), after a solve
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;
@@ -287,6 +300,13 @@ public:
     cv::Rect m_rcVisible;      // the part of the zoomed image the canvas pane shows (device px)
     bool m_bReleasing = false; // the pictures are being released: no rendering for the panes
     bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
+    // Colorize menu settings, kept in the settings' "Colorize" section.
+    int m_bLive = 1;                   // a fast run follows every finished edit of the scribbles
+    int m_bRefine = 1;                 // runs use the quality solver
+    int m_bExactRectangle = 0;         // rectangle runs use only the scribbles inside the rectangle
+    std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
+    std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
+    int m_bResultIsPreview = 0;        // the result is a live preview (a fast run)
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,
@@ -346,10 +366,14 @@ signals:
     // Some command's state changed (GetCommandState).
     void CommandStatesChanged();
     void ModifiedChanged(bool modified);
+    // A solve started, went on or ended: the status bar's progress bar and Cancel button.
+    // fraction runs from 0 to 1 while running.
+    void SolveProgressChanged(bool running, double fraction);
+    // The Colorized Image pane's title changed (ResultPaneTitle).
+    void ResultTitleChanged(const QString& title);
 
 private:
     friend class CChangeScope;
-    friend class CSolveProgressScope;
 
     void SelectTool(int brush);
     CViewportMath CanvasMath() const;
@@ -384,9 +408,42 @@ private:
     bool MayDiscardMask(const QString& question);
     // Emits the signals of what changed since the last announcement.
     void AnnounceChanges();
-    static void SolverProgressCallback(int flag, const char* text);
+
+    // A run asked for and not yet started: the running one has to end first.
+    struct PendingSolve
+    {
+        SolveKind kind = SolveKind::Full;
+        cv::Rect region;
+    };
+    void RequestSolve(SolveKind kind, const cv::Rect& region = cv::Rect());
+    void StartPendingSolve();
+    void OnJobStatus(const QString& text);
+    void OnJobProgress(double fraction);
+    void OnJobFinished(int code);
+    // Ends a running solve and forgets a waiting one, waiting for its thread (a close).
+    void EndSolves();
+    // The colour mask changed: results from before are out of date.
+    void NoteScribbleEdit();
+    // Starts the live preview when the mask changed since the last run was asked for and no
+    // drag is painting.
+    void MaybeStartPreview();
+    // A run the user asked for (not a preview) is running or waiting.
+    bool IsCommandSolving() const;
+    // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
+    bool IsSolveShown() const;
+    void ReadColorizeSettings();
+    void WriteColorizeSetting(const char* entry, int value);
 
     CPlatformServices& m_platform;
+    std::unique_ptr<CSolveJob> m_pJob;
+    std::optional<PendingSolve> m_pending;
+    std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
+    std::uint32_t m_dwJobStart = 0;
+    double m_dFraction = 0.0;
+    int m_bTimeValidBefore = 0; // m_bTimeValid before the running command solve cleared it
+    bool m_bAnnouncedRunning = false;
+    int m_nAnnouncedPercent = -1;
+    QString m_announcedTitle;
     int m_nChangeDepth = 0;
     StatusRows m_announcedRows;
     std::map<unsigned, CommandState> m_announcedStates;

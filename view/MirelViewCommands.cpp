@@ -60,52 +60,6 @@ void CMirelView::OnEraser9()
     SelectTool(-9);
 }
 
-void CMirelView::OnSelectRegion()
-{
-    if (!m_bImageOpen || m_nSolveScale != 4)
-        return;
-    m_bSelectArmed = 1 - m_bSelectArmed;
-    m_nMouseMode = kModeDraw;
-    m_nBrush = 0;
-}
-
-// The kept solver's buffers fit the scale of its first run, so a full and a fast solve never
-// share one: each refuses once the other has run on this image.
-void CMirelView::OnSolveFull()
-{
-    if (!m_bImageOpen || (m_nSolveScale != 0 && m_nSolveScale != 1))
-        return;
-    m_nSolveScale = 1;
-    SolveWhole();
-}
-
-void CMirelView::OnSolveFast()
-{
-    if (!m_bImageOpen || (m_nSolveScale != 0 && m_nSolveScale != 4))
-        return;
-    m_nSolveScale = 4;
-    SolveWhole();
-}
-
-void CMirelView::SolveWhole()
-{
-    if (!m_pSolver)
-        m_pSolver = std::make_unique<CBlendSolver>();
-    m_bTimeValid = 0;
-    m_dwTime = m_platform.TimeGetTime();
-    {
-        const CSolveProgressScope progress(*this);
-        m_pSolver->m_pfnProgress = &CMirelView::SolverProgressCallback;
-        m_pSolver->Run(m_pResult, m_pGrey, m_pScribble, m_nSolveScale, SolveRegion{0, 0, 0, 0});
-    }
-    m_dwTime = m_platform.TimeGetTime() - m_dwTime;
-    m_bTimeValid = 1;
-    m_bResultValid = 1;
-    ShowResult();
-    // The result is there to be seen, and from now on a click on it picks its colour.
-    emit PaneWanted(Pane::Result);
-}
-
 void CMirelView::OnClearScribbles()
 {
     // Without an edit to clear, the mask is a loaded one: nothing could bring it back.
@@ -114,6 +68,7 @@ void CMirelView::OnClearScribbles()
         return;
     ResetWorkImages();
     ClearHistory();
+    NoteScribbleEdit();
     // The cleared mask is the clean one again when that was empty too.
     if (m_bCleanMaskBlank)
         m_history.MarkClean();

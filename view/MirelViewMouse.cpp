@@ -181,6 +181,7 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
         if (m_pOpenErase)
             ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
     }
+    NoteScribbleEdit();
 }
 
 void CMirelView::OnCanvasErase(int x, int y)
@@ -195,6 +196,7 @@ void CMirelView::OnCanvasErase(int x, int y)
         m_pOpenErase = std::move(erase);
     if (m_pOpenErase)
         ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
+    NoteScribbleEdit();
 }
 
 void CMirelView::OnCanvasRelease()
@@ -221,43 +223,6 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
     *region = SelectionRegion(p1, p2);
     // A side of 0 would mean "the whole side" to the solver.
     return region->width > 0 && region->height > 0;
-}
-
-void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
-{
-    if (!m_bSelectArmed)
-        return;
-    // Every release with the selection armed disarms it, solved or not.
-    m_bSelectArmed = 0;
-    if (!m_bImageOpen || !start || !end)
-        return;
-    const cv::Point a = *start;
-    const cv::Point b = *end;
-    cv::Rect region;
-    if (!SelectionToSolve(a, b, &region))
-    {
-        // Nothing to solve; the dashed rectangle must not stay on the canvas.
-        ComposeCanvas(true);
-        return;
-    }
-
-    CBlendSolver solver;
-    m_bTimeValid = 0;
-    m_dwTime = m_platform.TimeGetTime();
-    {
-        const CSolveProgressScope progress(*this);
-        solver.m_pfnProgress = &CMirelView::SolverProgressCallback;
-        solver.Run(m_pResult, m_pGrey, m_pScribble, 1,
-                   SolveRegion{region.x, region.y, region.width, region.height});
-    }
-    m_dwTime = m_platform.TimeGetTime() - m_dwTime;
-    m_bTimeValid = 1;
-    m_bResultValid = 1;
-
-    ShowResult();
-    emit PaneWanted(Pane::Result);
-    ComposeCanvas(true);
-    ShowCanvas();
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -20,27 +20,3 @@ public:
 private:
     CMirelView& m_view;
 };
-
-// The view whose solve is running on this thread. The solver's progress callback carries no
-// context of its own; it reaches the view only while that view's solve runs.
-extern thread_local CMirelView* t_pSolvingView;
-
-// Points the solver's progress callback at the view for the length of one solve.
-class CSolveProgressScope
-{
-public:
-    explicit CSolveProgressScope(CMirelView& view) : m_pPrevious(t_pSolvingView)
-    {
-        t_pSolvingView = &view;
-    }
-    ~CSolveProgressScope()
-    {
-        t_pSolvingView->m_strProgress.clear();
-        t_pSolvingView = m_pPrevious;
-    }
-    CSolveProgressScope(const CSolveProgressScope&) = delete;
-    CSolveProgressScope& operator=(const CSolveProgressScope&) = delete;
-
-private:
-    CMirelView* m_pPrevious;
-};

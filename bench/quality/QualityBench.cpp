@@ -1,14 +1,18 @@
-// The time the quality form adds to a run: its steps (smoothing the grey image, estimating the
-// grain, fitting the filter, composing) on a 12 megapixel photograph, for the full run (scale 1)
-// and the fast run (scale 4), at 1 and 8 threads and on all cores; the blend solve itself is made
-// once, outside the timing. Whole runs of both forms are timed beside them on the 12 MP fast run
-// and the 1 MP full run, where the solve is short enough for the difference to show.
+// The time the quality form adds to a run: its steps (the grey image's fingerprint, smoothing it,
+// estimating the grain, fitting the filter, composing) on a 12 megapixel photograph, for the full
+// run (scale 1) and the fast run (scale 4), at 1 and 8 threads and on all cores, on a pool as the
+// solver's; the blend solve itself is made once, outside the timing. Whole runs of both forms on
+// 8 threads are timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is
+// short enough for the difference to show; the quality form's both on one grey image again and
+// again (as a live preview runs after every stroke: its smoothing and grain are kept) and on a
+// grey image that changes every run; and the fingerprint alone.
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
 #include "engine/QualityFilters.h"
 #include "engine/QualitySolver.h"
+#include "engine/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -80,18 +85,20 @@ int ThreadsArg(const benchmark::State& state)
     return static_cast<int>(state.range(1));
 }
 
-// The steps that the quality form adds, exactly as CQualitySolver::Run takes them.
+// The steps that the quality form adds, exactly as CQualitySolver::Run takes them on a grey image
+// it has not seen before (fingerprint, smoothing, grain estimate, fit, composition).
 void BM_QualitySteps(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
     const int threads = ThreadsArg(state);
     const Case& c = CaseFor(12);
     const cv::Rect whole(0, 0, c.grey.cols, c.grey.rows);
+    // The solver's pool: all threads, the caller's among them.
+    const std::unique_ptr<CWorkerPool> pool =
+        threads > 1 ? std::make_unique<CWorkerPool>(threads) : nullptr;
+    CBandRunner loops(pool.get());
     cv::Mat smooth;
-    {
-        CBandWorkers workers(threads);
-        quality::SmoothGrey(c.grey, whole, smooth, workers);
-    }
+    quality::SmoothGrey(c.grey, whole, smooth, loops);
     CBlendSolver solver;
     solver.SolveChroma(smooth, c.mask, scale, {0, 0, 0, 0});
     const SolveRegion working = solver.GetWorkingRegion();
@@ -100,14 +107,14 @@ void BM_QualitySteps(benchmark::State& state)
     CChromaRefiner refiner;
     for (auto _ : state)
     {
-        CBandWorkers workers(threads);
-        quality::SmoothGrey(c.grey, whole, smooth, workers);
-        const double grain = quality::EstimateGrain(c.grey(written), workers);
+        benchmark::DoNotOptimize(quality::Fingerprint(c.grey, whole, loops));
+        quality::SmoothGrey(c.grey, whole, smooth, loops);
+        const double grain = quality::EstimateGrain(c.grey(written), loops);
         const cv::Mat guide = smooth(written);
-        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, workers);
+        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, loops);
         cv::Mat dest = result(written);
         refiner.Compose(dest, c.grey(written), guide, {0, 0},
-                        CQualitySolver::kLumShiftPerGrain * grain, workers);
+                        CQualitySolver::kLumShiftPerGrain * grain, loops);
         benchmark::DoNotOptimize(dest.data);
     }
     const double pixels = static_cast<double>(c.grey.total());
@@ -117,21 +124,46 @@ void BM_QualitySteps(benchmark::State& state)
         static_cast<double>(smooth.total() + refiner.GetMemoryBytes()) / pixels;
 }
 
-// A whole run of either form (form 0 exact, 1 quality) on a kept solver.
+// The fingerprint alone, by which a kept solver knows a grey image again.
+void BM_Fingerprint(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const Case& c = CaseFor(12);
+    const std::unique_ptr<CWorkerPool> pool =
+        threads > 1 ? std::make_unique<CWorkerPool>(threads) : nullptr;
+    CBandRunner loops(pool.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            quality::Fingerprint(c.grey, cv::Rect(0, 0, c.grey.cols, c.grey.rows), loops));
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(c.grey.total()) * 1e-6 * state.iterations(),
+                           benchmark::Counter::kIsRate);
+}
+
+// A whole run of either form (form 0 exact, 1 quality) on a kept solver, on the same grey image
+// every run (same 1) or on one whose pixels change every run (same 0: one pixel flips between
+// two values, so nothing kept fits).
 void BM_Run(benchmark::State& state)
 {
     const int megapixels = static_cast<int>(state.range(0));
     const int scale = static_cast<int>(state.range(1));
     const bool quality = state.range(2) != 0;
+    const bool sameGrey = state.range(3) != 0;
     const Case& c = CaseFor(megapixels);
+    cv::Mat grey = c.grey.clone();
     cv::Mat result(c.grey.size(), CV_8UC3);
     CBlendSolver exact;
     CQualitySolver refined;
-    refined.SetRefineThreadCount(8);
+    exact.SetThreadCount(8);
+    refined.SetThreadCount(8);
     CChromaSolver& solver = quality ? static_cast<CChromaSolver&>(refined) : exact;
-    solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
+    solver.Run(result, grey, c.mask, scale, {0, 0, 0, 0});
     for (auto _ : state)
-        benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
+    {
+        if (!sameGrey)
+            grey.at<unsigned char>(0, 0) ^= 1;
+        benchmark::DoNotOptimize(solver.Run(result, grey, c.mask, scale, {0, 0, 0, 0}));
+    }
     const double pixels = static_cast<double>(c.grey.total());
     state.counters["MP/s"] =
         benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
@@ -147,12 +179,20 @@ BENCHMARK(BM_QualitySteps)
                    {1, 8, static_cast<long>(std::max(1u, std::thread::hardware_concurrency()))}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Fingerprint)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Run)
-    ->ArgNames({"MP", "scale", "quality"})
-    ->Args({12, 4, 0})
-    ->Args({12, 4, 1})
-    ->Args({1, 1, 0})
-    ->Args({1, 1, 1})
+    ->ArgNames({"MP", "scale", "quality", "same"})
+    ->Args({12, 4, 0, 1})
+    ->Args({12, 4, 1, 0})
+    ->Args({12, 4, 1, 1})
+    ->Args({1, 1, 0, 1})
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -32,7 +32,7 @@ const char* const kUsage =
     "usage: mirel-quality-eval [FOLDER] [--threads N] [--pictures DIR]\n"
     "  FOLDER          the quality cases (default ../shared/data/quality beside the\n"
     "                  repository)\n"
-    "  --threads N     threads of the quality steps (0, the default, uses all cores)\n"
+    "  --threads N     threads of the solvers (0, the default, uses all cores)\n"
     "  --pictures DIR  also write, for every case, true colours | exact | quality side by side\n";
 
 struct Reference
@@ -182,7 +182,8 @@ cv::Mat RunForm(Form form, const cv::Mat& grey, const cv::Mat& mask, int threads
     const int scale = form == kExactFast || form == kQualityFast ? 4 : 1;
     CBlendSolver exact;
     CQualitySolver quality;
-    quality.SetRefineThreadCount(threads);
+    exact.SetThreadCount(threads);
+    quality.SetThreadCount(threads);
     CChromaSolver& solver = form == kExactFull || form == kExactFast
                                 ? static_cast<CChromaSolver&>(exact)
                                 : static_cast<CChromaSolver&>(quality);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTimer>
 
@@ -68,7 +69,24 @@ int CountDifferences(const cv::Mat& a, const cv::Mat& b)
 void AppTest::SetUp()
 {
     m_dir = AppTestOutputDir();
-    MirelSettings().clear();
+    QSettings settings = MirelSettings();
+    settings.clear();
+    // Today's exact runs, none by itself; the suites of the new forms switch them.
+    settings.setValue("Colorize/Live", 0);
+    settings.setValue("Colorize/RefineColours", 0);
+    settings.setValue("Colorize/ExactRectangle", 1);
+}
+
+void AppTest::WaitForSolves()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_app && m_app->View()->IsSolving())
+    {
+        ASSERT_LT(timer.elapsed(), 60000) << "a solve did not end";
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QApplication::processEvents();
 }
 
 void AppTest::TearDown()

@@ -55,6 +55,8 @@ protected:
     QAction* Action(unsigned id) const { return Frame().Action(id); }
     // Triggers the command's action as a click on its button or menu item would.
     void Trigger(unsigned id);
+    // Runs the event loop until no solve runs or waits (at most a minute).
+    void WaitForSolves();
 
     // Writes the picture into the test's folder and opens it through the open command.
     std::string OpenPhoto(const cv::Mat& image, const std::string& name = "photo.png");

@@ -179,6 +179,12 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     EXPECT_EQ(m_dialogs.SaveCalls().size(), 1u);
     EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
     EXPECT_FALSE(Doc().IsModified());
+
+    // Save As again: the dialog is offered the mask's own path, not its bare name.
+    m_dialogs.PushSaveCancel();
+    Trigger(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_dialogs.SaveCalls().size(), 2u);
+    EXPECT_EQ(m_dialogs.SaveCalls()[1].initialName, path);
 }
 
 TEST_F(App_Document, FailedSaveSaysSoAndKeepsTheDocumentsName)

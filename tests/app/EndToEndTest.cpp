@@ -72,6 +72,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     EXPECT_TRUE(Doc().IsModified());
 
     Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
     EXPECT_TRUE(View().m_bTimeValid);
     const cv::Mat fast = View().m_pResult.clone();
     cv::Mat grey3;
@@ -86,6 +87,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     Trigger(ID_SELECT_REGION);
     ASSERT_TRUE(Action(ID_SELECT_REGION)->isChecked());
     DragOnCanvas({{96, 80}, {180, 150}, {256, 200}});
+    WaitForSolves();
     EXPECT_FALSE(View().m_bSelectArmed);
     const cv::Rect region(96, 80, 160, 120);
     const cv::Mat selective = View().m_pResult.clone();
@@ -163,6 +165,7 @@ TEST_P(App_EndToEndEnabling, EveryCommandIsEnabledExactlyWhenItMayRun)
         OpenPhoto(MakePhoto(96, 64));
         DragOnCanvas({{10, 10}, {40, 20}, {60, 40}});
         Trigger(c.solve);
+        WaitForSolves();
     }
     QApplication::processEvents();
     const unsigned all[] = {ID_FILE_OPEN,        ID_FILE_SAVE,        ID_FILE_SAVE_AS,
@@ -176,7 +179,8 @@ TEST_P(App_EndToEndEnabling, EveryCommandIsEnabledExactlyWhenItMayRun)
                             ID_LINE_1,           ID_LINE_2,           ID_LINE_3,
                             ID_LINE_7,           ID_ERASER_1,         ID_ERASER_3,
                             ID_ERASER_5,         ID_ERASER_9,         ID_PALETTE,
-                            ID_ZOOM_IN,          ID_ZOOM_OUT};
+                            ID_ZOOM_IN,          ID_ZOOM_OUT,         ID_CANCEL_SOLVE,
+                            ID_LIVE_PREVIEW,     ID_REFINE_COLOURS,   ID_EXACT_RECTANGLE};
     for (unsigned id : all)
     {
         ASSERT_NE(Action(id), nullptr) << id;
@@ -193,17 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_MRU_FILE1, ID_CLOSE_IMAGE,
                       ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES,
                       ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
-                      ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE}},
-        // A full solve binds the image to full solves.
+                      ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}},
+        // After either whole-image solve every solve may follow, and nothing is left to cancel.
         EnablingCase{"AfterFullSolve",
                      ID_SOLVE_FULL,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FAST,
-                      ID_SELECT_REGION, ID_VIEW_CANVAS_PANE}},
-        // A fast solve to fast solves and rectangles.
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
+                      ID_CANCEL_SOLVE}},
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_SOLVE_FULL,
-                      ID_VIEW_CANVAS_PANE}}),
+                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
+                      ID_CANCEL_SOLVE}}),
     [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)

@@ -124,7 +124,9 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
         (std::vector<std::string>{"&Undo=32772", "&Redo=32773", "-", "C&lear Scribbles=32786"}));
     EXPECT_EQ(Describe(menus[2]->menu()->actions()),
               (std::vector<std::string>{"&Full Colorization=32785", "F&ast Colorization=32802",
-                                        "Colorize a &Rectangle=32803"}));
+                                        "Colorize a &Rectangle=32803", "-", "&Live=32911",
+                                        "Refine &Colours=32912", "&Exact Rectangle=32913", "-",
+                                        "Ca&ncel Colorization=32910"}));
     EXPECT_EQ(Describe(menus[5]->menu()->actions()),
               (std::vector<std::string>{"&About Mirel...=57664"}));
     // Every button of the toolbars has its menu item too.
@@ -408,6 +410,7 @@ TEST_F(App_MainWindow, AClosedPaneComesBackForASolveAndAnOpen)
     Trigger(ID_REDO_OPERATION);
     EXPECT_FALSE(Frame().Dock(Pane::Result)->isVisible());
     Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
     EXPECT_TRUE(Frame().Dock(Pane::Result)->isVisible());
     EXPECT_FALSE(Picture(Pane::Result)->Picture().isNull());
     EXPECT_FALSE(Frame().Dock(Pane::Original)->isVisible());

@@ -84,7 +84,10 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     OpenPhoto(MakePhoto(64, 48));
     DragOnCanvas({{5, 5}, {20, 12}, {30, 20}});
     if (c.save == Save::Result)
+    {
         Trigger(ID_SOLVE_FAST);
+        WaitForSolves();
+    }
     m_app->Services().SetDialogs(nullptr); // the real Qt dialogs from here on
 
     const std::string existing = (m_dir / c.existing).string();

@@ -152,6 +152,37 @@ TEST_F(Cli_Batch, EveryLineGivesTheResultOfItsSingleRunInListOrder)
         }
 }
 
+TEST_F(Cli_Batch, QualityReachesEveryLine)
+{
+    // --quality applies to every line as to a single run, and the lines without it stay exact.
+    WriteList("list.txt", "@a.png\t@a-mask.png\t@out/a.png\n@b.png\t@b-mask.png\t@out/b.png\n"
+                          "@c.png\t@c-mask.png\t@out/c.png\n");
+    const std::vector<std::string> options = {"--quality", "--scale", "2"};
+    std::vector<std::string> args = {"--batch", "@list.txt", "--threads", "3"};
+    args.insert(args.end(), options.begin(), options.end());
+
+    const ToolRun run = Run(args);
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> out = Lines(run.out);
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string n(1, static_cast<char>('a' + i));
+        std::string status;
+        const cv::Mat expected =
+            SingleResult("@" + n + ".png", "@" + n + "-mask.png", options, status);
+        std::string exactStatus;
+        const cv::Mat exact =
+            SingleResult("@" + n + ".png", "@" + n + "-mask.png", {"--scale", "2"}, exactStatus);
+        EXPECT_EQ(out[static_cast<std::size_t>(i)],
+                  Expand("@list.txt:" + std::to_string(i + 1) + ": @out/" + n + ".png: " + status));
+        const cv::Mat actual = cv::imread(Expand("@out/" + n + ".png"), cv::IMREAD_UNCHANGED);
+        EXPECT_EQ(Difference(actual, expected), "") << n;
+        EXPECT_NE(Difference(actual, exact), "") << n << " got the exact run's result";
+    }
+}
+
 TEST_F(Cli_Batch, BadLinesAreReportedWithTheirNumberAndTheOthersAreDone)
 {
     // The tool runs unprivileged so that the read-only folder holds for it; a copy in the

@@ -1,6 +1,7 @@
 #include "CliImages.h"
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
+#include "engine/QualitySolver.h"
 #include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -56,14 +58,17 @@ void CaptureStatus(int flag, const char* text)
         g_status = text;
 }
 
-// The engine's own answer for the inputs the tool is given.
+// The engine's own answer for the inputs the tool is given: the exact run's, or the quality
+// form's.
 cv::Mat SolveDirectly(const cv::Mat& photo, const cv::Mat& mask, const cv::Mat& start, int scale,
-                      SolveRegion region, std::string& status)
+                      SolveRegion region, std::string& status, bool quality = false)
 {
     cv::Mat grey;
     cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
     cv::Mat result = start.clone();
-    CBlendSolver solver;
+    CBlendSolver exact;
+    CQualitySolver refined;
+    CBlendSolver& solver = quality ? refined : exact;
     solver.m_pfnProgress = CaptureStatus;
     g_status.clear();
     solver.Run(result, grey, mask, scale, region);
@@ -158,6 +163,7 @@ struct GoodRunCase
     bool withBase;
     bool greyMaskFile; // mask.png saved with one channel
     const char* outName;
+    bool quality = false; // --quality given: the quality form's result
 };
 
 void PrintTo(const GoodRunCase& c, std::ostream* os)
@@ -190,7 +196,8 @@ TEST_P(Cli_ColorizeRun, WritesTheEngineResult)
     EXPECT_EQ(run.err, "");
     const cv::Mat start = c.withBase ? m_base : cv::Mat::zeros(m_photo.size(), CV_8UC3);
     std::string status;
-    const cv::Mat expected = SolveDirectly(m_photo, mask, start, c.scale, c.region, status);
+    const cv::Mat expected =
+        SolveDirectly(m_photo, mask, start, c.scale, c.region, status, c.quality);
     EXPECT_FALSE(status.empty()) << "the engine made no status report";
     EXPECT_EQ(run.out, status + "\n");
 
@@ -282,11 +289,125 @@ const GoodRunCase kGoodRuns[] = {
      false,
      true,
      "out.bmp"},
+    {"QualityFull",
+     {"@image.png", "@mask.png", "@out.png", "--quality"},
+     1,
+     {0, 0, 42, 31},
+     {0, 0, 42, 31},
+     false,
+     false,
+     "out.png",
+     true},
+    {"QualityFastOnBase",
+     {"--quality", "@image.png", "@mask.png", "@out.png", "--scale", "4", "--base", "@base.png"},
+     4,
+     {0, 0, 42, 31},
+     {0, 0, 40, 28},
+     true,
+     false,
+     "out.png",
+     true},
+    {"QualityFastRegionSerial",
+     {"@image.png", "@mask.png", "--quality", "@out.png", "--scale=4", "--region=3,5,30,20",
+      "--threads", "1"},
+     4,
+     {3, 5, 30, 20},
+     {0, 4, 28, 20},
+     false,
+     false,
+     "out.png",
+     true},
+    {"QualityRegionOnBase",
+     {"@image.png", "@mask.png", "@out.png", "--region", "8,4,16,12", "--base", "@base.png",
+      "--quality"},
+     1,
+     {8, 4, 16, 12},
+     {8, 4, 16, 12},
+     true,
+     false,
+     "out.png",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeRun, testing::ValuesIn(kGoodRuns),
                          [](const testing::TestParamInfo<GoodRunCase>& info)
                          { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The quality form keeps the grey image's luminance where it writes, and only when asked for.
+
+struct QualityLuminanceCase
+{
+    const char* name;
+    std::vector<std::string> options;
+    int scale;
+    SolveRegion region; // as the engine is asked
+    cv::Rect written;
+};
+
+void PrintTo(const QualityLuminanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Cli_QualityLuminance : public CliFiles,
+                             public testing::WithParamInterface<QualityLuminanceCase>
+{
+};
+
+TEST_P(Cli_QualityLuminance, IsTheGreyImagesAndTheDefaultRunStaysExact)
+{
+    // Within one level of rounding; a colour that only fits the RGB cube with its luminance
+    // moved (it then lies on a face of the cube) by at most half the grain the engine estimates.
+    const QualityLuminanceCase& c = GetParam();
+    std::vector<std::string> args = {"@image.png", "@mask.png", "@quality.png", "--quality"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun quality = Run(args);
+    ASSERT_EQ(quality.exitCode, 0) << quality.err;
+    args = {"@image.png", "@mask.png", "@exact.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun exact = Run(args);
+    ASSERT_EQ(exact.exitCode, 0) << exact.err;
+
+    cv::Mat grey;
+    cv::cvtColor(m_photo, grey, cv::COLOR_BGR2GRAY);
+    const cv::Mat refined = cv::imread(m_dir / "quality.png", cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(refined.type(), CV_8UC3);
+    CQualitySolver engine;
+    cv::Mat scratch(grey.size(), CV_8UC3, cv::Scalar::all(0));
+    ASSERT_EQ(engine.Run(scratch, grey, m_mask, c.scale, c.region), CChromaSolver::kSolved);
+    const double allowed = 1.0 + CQualitySolver::kLumShiftPerGrain * engine.GetGrainEstimate();
+    cv::Mat lum;
+    cv::cvtColor(refined, lum, cv::COLOR_BGR2GRAY);
+    for (int y = c.written.y; y < c.written.br().y; ++y)
+        for (int x = c.written.x; x < c.written.br().x; ++x)
+        {
+            const cv::Vec3b bgr = refined.at<cv::Vec3b>(y, x);
+            const bool face = bgr[0] == 0 || bgr[1] == 0 || bgr[2] == 0 || bgr[0] == 255 ||
+                              bgr[1] == 255 || bgr[2] == 255;
+            const int error = std::abs(lum.at<unsigned char>(y, x) - grey.at<unsigned char>(y, x));
+            ASSERT_LE(error, face ? allowed : 1.0) << "at (" << x << ", " << y << "), " << bgr;
+        }
+
+    // The default run is still the exact one, which the quality form does not give.
+    std::string status;
+    const cv::Mat expected = SolveDirectly(m_photo, m_mask, cv::Mat::zeros(m_photo.size(), CV_8UC3),
+                                           c.scale, c.region, status);
+    const cv::Mat exactResult = cv::imread(m_dir / "exact.png", cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(Differences(exactResult, expected), "");
+    EXPECT_NE(Differences(refined, exactResult), "") << "--quality gave the exact result";
+    EXPECT_EQ(quality.out, exact.out) << "the status lines differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Cli_QualityLuminance,
+    testing::Values(QualityLuminanceCase{"Full", {}, 1, {0, 0, 42, 31}, {0, 0, 42, 31}},
+                    QualityLuminanceCase{
+                        "Fast", {"--scale", "4"}, 4, {0, 0, 42, 31}, {0, 0, 40, 28}},
+                    QualityLuminanceCase{
+                        "Region", {"--region", "8,4,16,12"}, 1, {8, 4, 16, 12}, {8, 4, 16, 12}}),
+    [](const testing::TestParamInfo<QualityLuminanceCase>& info)
+    { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Bad input: one line on stderr naming the file or argument and why, a non-zero exit, nothing
@@ -480,6 +601,23 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@mask.png", "@out.png", "--scale", "1", "--scale", "4"},
      2,
      {"'--scale' is given twice"}},
+    {"QualityTwice",
+     {"--quality", "@image.png", "@mask.png", "@out.png", "--quality"},
+     2,
+     {"'--quality' is given twice"}},
+    {"QualityWithAValue",
+     {"@image.png", "@mask.png", "@out.png", "--quality=yes"},
+     2,
+     {"'--quality' takes no value"}},
+    {"QualityTwiceInABatch",
+     {"--quality", "--batch", "@plain.txt", "--quality"},
+     2,
+     {"'--quality' is given twice"}},
+    // A region the quality form cannot solve either.
+    {"QualityScaleLargerThanRegion",
+     {"@image.png", "@mask.png", "@out.png", "--quality", "--scale", "4", "--region", "1,1,3,10"},
+     1,
+     {"--scale 4", "region is 3x10"}},
     {"MissingOut", {"@image.png", "@mask.png"}, 2, {"missing OUT"}},
     {"ExtraArgument",
      {"@image.png", "@mask.png", "@out.png", "@more.png"},
@@ -603,10 +741,10 @@ TEST_F(Cli_Colorize, HelpExplainsEveryArgument)
 
         EXPECT_EQ(run.exitCode, 0) << flag;
         EXPECT_EQ(run.err, "") << flag;
-        for (const char* word :
-             {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT", "--scale", "--region",
-              "--base", "--time", "--threads", "--batch LIST", "IMAGE<TAB>MASK<TAB>OUT",
-              "--version", "Exit status", "rounded down to a multiple of S"})
+        for (const char* word : {"Usage: mirel-colorize IMAGE MASK OUT", "IMAGE", "MASK", "OUT",
+                                 "--scale", "--region", "--base", "--time", "--threads",
+                                 "--quality", "--batch LIST", "IMAGE<TAB>MASK<TAB>OUT", "--version",
+                                 "Exit status", "rounded down to a multiple of S"})
             EXPECT_NE(run.out.find(word), std::string::npos) << flag << " lacks " << word;
     }
 }

@@ -309,10 +309,23 @@ TEST(Engine_BlendSolver, EveryRunStartsFromNewCells)
     }
 }
 
+// A derived form with buffers of its own, which only its owner's call may give back: a solve
+// that reallocates its planes and cells must not call the virtual release.
+class CCountingSolver : public CBlendSolver
+{
+public:
+    void ReleaseBuffers() override
+    {
+        ++releases;
+        CBlendSolver::ReleaseBuffers();
+    }
+    int releases = 0;
+};
+
 TEST(Engine_BlendSolver, KeptSolverFollowsAChangeOfWorkingSize)
 {
     // Another image size, another region, another scale: each run reallocates as needed and
-    // answers as a new solver would.
+    // answers as a new solver would, and leaves a derived solver's buffers alone.
     const cv::Mat small = Noise(60, 40, 4);
     const cv::Mat large = Noise(97, 71, 5);
     cv::Mat smallMask = Black(small);
@@ -333,13 +346,15 @@ TEST(Engine_BlendSolver, KeptSolverFollowsAChangeOfWorkingSize)
         {&large, &largeMask, 1, {8, 8, 40, 32}}, {&large, &largeMask, 4, kWhole},
         {&small, &smallMask, 4, kWhole},         {&small, &smallMask, 1, kWhole},
     };
-    CBlendSolver kept;
+    CCountingSolver kept;
     for (const Step& s : steps)
     {
         cv::Mat result(s.grey->size(), CV_8UC3, cv::Scalar(3, 141, 59));
         ASSERT_EQ(kept.Run(result, *s.grey, *s.mask, s.scale, s.region), 1);
         ASSERT_TRUE(SameImage(result, Solve(*s.grey, *s.mask, s.scale, s.region), "resized_run"))
             << s.grey->cols << "x" << s.grey->rows << " scale " << s.scale;
+        ASSERT_EQ(kept.SolveChroma(*s.grey, *s.mask, s.scale, s.region), 1);
     }
+    EXPECT_EQ(kept.releases, 0);
 }
 } // namespace

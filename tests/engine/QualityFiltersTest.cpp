@@ -1,7 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include "engine/BandWorkers.h"
+#include "engine/BandRunner.h"
 #include "engine/QualityFilters.h"
+#include "engine/WorkerPool.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,14 +22,19 @@ using enginetest::SameImage;
 
 namespace
 {
-// Kept workers of each count, as a solver keeps them for a run.
-CBandWorkers& Workers(int threads)
+// Runners of each thread count on pools kept for the whole test program, as a solver keeps its
+// pool from run to run; one thread runs without a pool.
+CBandRunner& Loops(int threads)
 {
-    static std::map<int, std::unique_ptr<CBandWorkers>> kept;
-    std::unique_ptr<CBandWorkers>& workers = kept[threads];
-    if (!workers)
-        workers = std::make_unique<CBandWorkers>(threads);
-    return *workers;
+    static std::map<int, std::unique_ptr<CWorkerPool>> pools;
+    static std::map<int, CBandRunner> runners;
+    const auto found = runners.find(threads);
+    if (found != runners.end())
+        return found->second;
+    CWorkerPool* pool = nullptr;
+    if (threads > 1)
+        pool = (pools[threads] = std::make_unique<CWorkerPool>(threads)).get();
+    return runners.emplace(threads, CBandRunner(pool)).first->second;
 }
 
 // Smooth shading with a few hard edges, as a photograph without grain might have.
@@ -42,62 +48,6 @@ cv::Mat Shading(cv::Size size)
     cv::rectangle(grey, {40, 30}, {120, 90}, 220, cv::FILLED);
     cv::circle(grey, {200, 120}, 35, 30, cv::FILLED);
     return grey;
-}
-
-TEST(Engine_QualityBandWorkers, EveryLoopCoversEachIndexOnce)
-{
-    // Loop after loop on the same workers, with counts below, at and above the thread count:
-    // a worker that missed a loop, ran one twice or ran a band of an earlier loop would show.
-    for (int threads : {1, 2, 3, 8})
-    {
-        CBandWorkers workers(threads);
-        EXPECT_EQ(workers.GetThreadCount(), threads);
-        for (int loop = 0; loop < 200; ++loop)
-        {
-            const int count = loop % 23;
-            const int minPerBand = 1 + loop % 4;
-            std::vector<int> visits(static_cast<std::size_t>(count), 0);
-            std::vector<std::pair<int, int>> bands;
-            std::mutex guard;
-            workers.ForEachBand(count, minPerBand,
-                                [&](int begin, int end)
-                                {
-                                    for (int i = begin; i < end; ++i)
-                                        ++visits[static_cast<std::size_t>(i)];
-                                    const std::lock_guard<std::mutex> lock(guard);
-                                    bands.emplace_back(begin, end);
-                                });
-            EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), count)
-                << threads << " threads, count " << count;
-            EXPECT_LE(static_cast<int>(bands.size()), threads * CBandWorkers::kBandsPerThread);
-            for (const auto& band : bands)
-                EXPECT_TRUE(band.second - band.first >= minPerBand || bands.size() == 1u)
-                    << band.first << ".." << band.second << " of " << count;
-        }
-    }
-}
-
-TEST(Engine_QualityBandWorkers, PassOnAFailingBandAndStayUsable)
-{
-    // A band that fails on a worker thread must not end the program: the loop throws on the
-    // caller once every band is done, and the next loop runs as usual.
-    CBandWorkers workers(4);
-    for (int failing : {0, 3})
-    {
-        std::atomic<int> done{0};
-        EXPECT_THROW(workers.ForEachBand(40, 10,
-                                         [&](int begin, int end)
-                                         {
-                                             if (begin / 10 == failing)
-                                                 throw std::runtime_error("band failed");
-                                             done += end - begin;
-                                         }),
-                     std::runtime_error);
-        EXPECT_EQ(done.load(), 30) << "failing band " << failing;
-        std::atomic<int> after{0};
-        workers.ForEachBand(40, 10, [&](int begin, int end) { after += end - begin; });
-        EXPECT_EQ(after.load(), 40);
-    }
 }
 
 struct GrainCase
@@ -127,11 +77,11 @@ TEST_P(Engine_QualityGrain, EstimatesTheDeviationOfAddedNoise)
     sum += noise;
     cv::Mat grey;
     sum.convertTo(grey, CV_8UC1);
-    const double serial = quality::EstimateGrain(grey, Workers(1));
+    const double serial = quality::EstimateGrain(grey, Loops(1));
     // The shading and the edges must not pass for grain, and rounding to whole grey levels
     // adds its own deviation of about 0.3.
     EXPECT_NEAR(serial, c.deviation, 0.1 * c.deviation + 0.5);
-    EXPECT_EQ(quality::EstimateGrain(grey, Workers(8)), serial);
+    EXPECT_EQ(quality::EstimateGrain(grey, Loops(8)), serial);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrain,
@@ -142,18 +92,18 @@ INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrain,
 
 TEST(Engine_QualityGrainOfTinyImages, IsZeroWithoutAnInterior)
 {
-    EXPECT_EQ(quality::EstimateGrain(cv::Mat(2, 50, CV_8UC1, cv::Scalar(9)), Workers(1)), 0.0);
-    EXPECT_EQ(quality::EstimateGrain(cv::Mat(50, 2, CV_8UC1, cv::Scalar(9)), Workers(1)), 0.0);
+    EXPECT_EQ(quality::EstimateGrain(cv::Mat(2, 50, CV_8UC1, cv::Scalar(9)), Loops(1)), 0.0);
+    EXPECT_EQ(quality::EstimateGrain(cv::Mat(50, 2, CV_8UC1, cv::Scalar(9)), Loops(1)), 0.0);
     cv::Mat checker(3, 3, CV_8UC1, cv::Scalar(0));
     checker.at<unsigned char>(1, 1) = 255;
-    EXPECT_GT(quality::EstimateGrain(checker, Workers(1)), 0.0);
+    EXPECT_GT(quality::EstimateGrain(checker, Loops(1)), 0.0);
 }
 
 TEST(Engine_QualitySmoothing, KeepsAFlatImageFlatToItsEdges)
 {
     const cv::Mat flat(37, 23, CV_8UC1, cv::Scalar(201));
     cv::Mat smooth;
-    quality::SmoothGrey(flat, {0, 0, 23, 37}, smooth, Workers(1));
+    quality::SmoothGrey(flat, {0, 0, 23, 37}, smooth, Loops(1));
     EXPECT_TRUE(SameImage(smooth, flat, "flat_smoothed"));
 }
 
@@ -163,17 +113,17 @@ TEST(Engine_QualitySmoothing, AnyRectangleIsThatPartOfTheWholeImageSmoothed)
     // pixels around the rectangle taking part, or the propagation would see a seam there.
     const cv::Mat grey = Shading({300, 200});
     cv::Mat whole;
-    quality::SmoothGrey(grey, {0, 0, 300, 200}, whole, Workers(1));
+    quality::SmoothGrey(grey, {0, 0, 300, 200}, whole, Loops(1));
     for (const cv::Rect rect : {cv::Rect(50, 40, 120, 90), cv::Rect(0, 0, 7, 5),
                                 cv::Rect(293, 195, 7, 5), cv::Rect(10, 0, 1, 200)})
     {
         cv::Mat part;
-        quality::SmoothGrey(grey, rect, part, Workers(3));
+        quality::SmoothGrey(grey, rect, part, Loops(3));
         EXPECT_TRUE(SameImage(part, whole(rect), "smoothed_part"))
             << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
     }
     cv::Mat parallel;
-    quality::SmoothGrey(grey, {0, 0, 300, 200}, parallel, Workers(8));
+    quality::SmoothGrey(grey, {0, 0, 300, 200}, parallel, Loops(8));
     EXPECT_TRUE(SameImage(parallel, whole, "smoothed_in_parallel"));
 }
 
@@ -183,7 +133,7 @@ TEST(Engine_QualitySmoothing, IsTheRoundedGaussianOfTheImage)
     // the weights may move a pixel by one level, never more.
     const cv::Mat grey = Shading({120, 80});
     cv::Mat smooth;
-    quality::SmoothGrey(grey, {0, 0, 120, 80}, smooth, Workers(1));
+    quality::SmoothGrey(grey, {0, 0, 120, 80}, smooth, Loops(1));
     cv::Mat reference;
     grey.convertTo(reference, CV_32FC1);
     cv::GaussianBlur(reference, reference,
@@ -196,5 +146,39 @@ TEST(Engine_QualitySmoothing, IsTheRoundedGaussianOfTheImage)
     double worst = 0.0;
     cv::minMaxLoc(diff, nullptr, &worst);
     EXPECT_LE(worst, 1.0);
+}
+
+TEST(Engine_QualityFingerprint, IsTheSameOnEveryThreadCountAndChangesWithAnyPixel)
+{
+    // 203 columns: rows of whole 8-byte words and a tail of 3 bytes; every changed pixel, in a
+    // word or in the tail, in the first or the last row, must change the print.
+    const cv::Mat grey = Shading({203, 131});
+    const cv::Rect whole(0, 0, grey.cols, grey.rows);
+    const quality::Print print = quality::Fingerprint(grey, whole, Loops(1));
+    for (int threads : {2, 3, 8})
+        EXPECT_EQ(quality::Fingerprint(grey, whole, Loops(threads)), print) << threads;
+    EXPECT_EQ(quality::Fingerprint(grey.clone(), whole, Loops(1)), print) << "a copy";
+
+    const cv::Point changed[] = {{0, 0}, {7, 0}, {8, 0}, {200, 0}, {202, 130}, {100, 65}, {0, 130}};
+    for (const cv::Point& at : changed)
+    {
+        cv::Mat edited = grey.clone();
+        edited.at<unsigned char>(at) ^= 1;
+        EXPECT_NE(quality::Fingerprint(edited, whole, Loops(4)), print) << at;
+    }
+    // Two rows swapped, and the same pixels read over another rectangle.
+    cv::Mat swapped = grey.clone();
+    grey.row(3).copyTo(swapped.row(4));
+    grey.row(4).copyTo(swapped.row(3));
+    EXPECT_NE(quality::Fingerprint(swapped, whole, Loops(1)), print);
+    const cv::Mat flat(40, 40, CV_8UC1, cv::Scalar(77));
+    EXPECT_NE(quality::Fingerprint(flat, {0, 0, 40, 20}, Loops(1)),
+              quality::Fingerprint(flat, {0, 0, 20, 40}, Loops(1)));
+    // A pixel outside the rectangle does not count.
+    cv::Mat outside = grey.clone();
+    outside.at<unsigned char>(130, 202) ^= 1;
+    const cv::Rect part(10, 10, 150, 100);
+    EXPECT_EQ(quality::Fingerprint(outside, part, Loops(1)),
+              quality::Fingerprint(grey, part, Loops(1)));
 }
 } // namespace

@@ -284,13 +284,13 @@ TEST_P(Engine_QualityThreads, GiveTheSameResultForAnyCount)
     const cv::Mat mask = SaturatedStrokes(c.image);
     cv::Mat serial(c.image, CV_8UC3, cv::Scalar::all(0));
     CQualitySolver one;
-    one.SetRefineThreadCount(1);
+    one.SetThreadCount(1);
     ASSERT_EQ(one.Run(serial, grey, mask, c.scale, c.region), 1);
     for (int threads : {2, 3, 8, 0})
     {
         cv::Mat parallel(c.image, CV_8UC3, cv::Scalar::all(0));
         CQualitySolver many;
-        many.SetRefineThreadCount(threads);
+        many.SetThreadCount(threads);
         ASSERT_EQ(many.Run(parallel, grey, mask, c.scale, c.region), 1);
         EXPECT_TRUE(SameImage(parallel, serial, "threads_" + std::to_string(threads)));
         EXPECT_EQ(many.GetGrainEstimate(), one.GetGrainEstimate());
@@ -406,8 +406,8 @@ TEST(Engine_QualitySolver, ComesCloserToTheTrueColoursThanTheExactRun)
 
 TEST(Engine_QualitySolver, KeptSolverFollowsAChangeOfWorkingSize)
 {
-    // The blend solver gives back its buffers (and so ours) in the middle of a solve whose
-    // working size differs from the last; the run must go on with its own smoothed image.
+    // Each run's working size differs from the last, so the blend solver reallocates its planes
+    // and cells mid-run; the smoothed image and the filter's planes must stay ours.
     const cv::Mat grey = WithGrain(Scene({150, 110}), 6.0, 8);
     const cv::Mat mask = SaturatedStrokes(grey.size());
     const int scales[] = {1, 4, 1, 2};

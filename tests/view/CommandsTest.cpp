@@ -17,9 +17,10 @@ namespace
 {
 // Every command whose button the view enables or disables.
 const unsigned kEnabledByState[] = {
-    ID_OPEN_IMAGE,      ID_CLOSE_IMAGE, ID_SOLVE_FULL,  ID_SOLVE_FAST,     ID_SELECT_REGION,
-    ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,   ID_SAVE_RESULT, ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION,
-    ID_REDO_OPERATION,  ID_ZOOM_IN,     ID_ZOOM_OUT,    ID_FILE_OPEN,      ID_FILE_SAVE};
+    ID_OPEN_IMAGE,     ID_CLOSE_IMAGE,     ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION,  ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,      ID_SAVE_RESULT,
+    ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION,  ID_REDO_OPERATION, ID_ZOOM_IN,
+    ID_ZOOM_OUT,       ID_FILE_OPEN,       ID_FILE_SAVE,      ID_CANCEL_SOLVE};
 
 std::string ReadFile(const std::string& path)
 {
@@ -57,7 +58,7 @@ TEST_F(View_Commands, BeforeAnOpenOnlyOpeningTheToolsAndTheColourDialogAreAvaila
     EXPECT_FALSE(State(ID_PALETTE).checkable);
 }
 
-TEST_F(View_Commands, EnablingFollowsTheKindOfWholeImageSolve)
+TEST_F(View_Commands, AnyWholeImageSolveFollowsAnyOther)
 {
     Open(160, 120);
     EXPECT_EQ(EnabledCommands(),
@@ -68,21 +69,18 @@ TEST_F(View_Commands, EnablingFollowsTheKindOfWholeImageSolve)
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
     EXPECT_TRUE(Enabled(ID_CLEAR_SCRIBBLES));
     EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
+    EXPECT_FALSE(Enabled(ID_SELECT_REGION)) << "no result to refine yet";
 
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     EXPECT_TRUE(Enabled(ID_SOLVE_FULL));
-    EXPECT_FALSE(Enabled(ID_SOLVE_FAST));
-    EXPECT_FALSE(Enabled(ID_SELECT_REGION));
+    EXPECT_TRUE(Enabled(ID_SOLVE_FAST));
+    EXPECT_TRUE(Enabled(ID_SELECT_REGION));
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
-    // A refused command does nothing: the kept solver stays a full-scale one.
-    m_view->OnCommand(ID_SOLVE_FAST);
+    EXPECT_FALSE(Enabled(ID_CANCEL_SOLVE)) << "nothing runs";
     EXPECT_EQ(m_view->m_nSolveScale, 1);
-
-    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
-    m_view->OnCommand(ID_CLOSE_IMAGE);
-    Open(160, 120);
-    m_view->OnCommand(ID_SOLVE_FAST);
-    EXPECT_FALSE(Enabled(ID_SOLVE_FULL));
+    Solve(ID_SOLVE_FAST);
+    EXPECT_EQ(m_view->m_nSolveScale, 4);
+    EXPECT_TRUE(Enabled(ID_SOLVE_FULL));
     EXPECT_TRUE(Enabled(ID_SOLVE_FAST));
     EXPECT_TRUE(Enabled(ID_SELECT_REGION));
 }
@@ -184,13 +182,14 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
     for (int i = 0; i < 16; ++i)
         custom[i] = 0x010101u * static_cast<COLORREF>(i);
 
+    const auto firstSettings = m_fake.Settings();
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     ASSERT_EQ(m_fake.Dialogs().ColorCalls().size(), 1u);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, 255u);
     for (COLORREF c : m_fake.Dialogs().ColorCalls()[0].custom)
         EXPECT_EQ(c, 0xFFFFFFu) << "white on the first use";
-    EXPECT_TRUE(m_fake.Settings().empty()) << "a cancelled dialog writes nothing";
+    EXPECT_EQ(m_fake.Settings(), firstSettings) << "a cancelled dialog writes nothing";
 
     m_fake.Dialogs().PushColor(0x00FF00, custom);
     m_view->OnCommand(ID_PALETTE);
@@ -198,6 +197,7 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color0"), 0);
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color15"), 0x0F0F0F);
 
+    const auto settingsBefore = m_fake.Settings();
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].custom, custom);
@@ -224,7 +224,7 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
 {
     Open(160, 120);
     Drag({{10, 10}, {30, 30}});
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     const std::string path = (m_dir / (std::string("result") + GetParam().extension)).string();
     m_fake.Dialogs().PushSaveFile(path);
     m_view->OnCommand(ID_SAVE_RESULT);
@@ -279,7 +279,7 @@ TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
 {
     // 65536 pixels wide: more than a JPEG can hold, so the encoder refuses.
     Open(65536, 2);
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     const std::string earlier = "an earlier file";
     struct Save
     {
@@ -338,7 +338,7 @@ TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
         m_view->OnCommand(ID_PALETTE);
         Drag({s.from, (s.from + s.to) / 2, s.to});
     }
-    m_view->OnCommand(ID_SOLVE_FAST);
+    Solve(ID_SOLVE_FAST);
 
     // The result is the engine's fast run on the grey photo and the mask,
     cv::Mat expected = cv::Mat::zeros(m_view->m_pResult.size(), CV_8UC3);

@@ -92,7 +92,7 @@ TEST_F(View_Members, CloseReleasesEveryImageTheSolverAndTheWindows)
 {
     Open(200, 150);
     Drag({{10, 10}, {20, 20}});
-    m_view->OnCommand(ID_SOLVE_FAST);
+    Solve(ID_SOLVE_FAST);
     ASSERT_NE(m_view->m_pSolver, nullptr);
 
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
@@ -112,7 +112,7 @@ TEST_F(View_Members, CloseReleasesEveryImageTheSolverAndTheWindows)
 TEST_F(View_Members, DestroyingTheViewClosesTheOpenImage)
 {
     Open(120, 90);
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     m_view.reset();
     EXPECT_EQ(m_record.picturesReleased, 1);
 }

@@ -264,7 +264,7 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
     EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
 
     Drag({{10, 10}, {40, 30}});
-    m_view->OnCommand(ID_SOLVE_FAST);
+    Solve(ID_SOLVE_FAST);
     m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
     ClickResult(749, 499);
     EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
@@ -275,7 +275,7 @@ TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
     Open(120, 90);
     m_view->OnCommand(ID_LINE_7);
     Drag({{20, 20}, {60, 40}});
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     ClickResult(70, 50);
     const cv::Vec3b pixel = m_view->m_pResult.at<cv::Vec3b>(50, 70);
     EXPECT_EQ(m_view->m_crColor, pixel[2] | (pixel[1] << 8) | (pixel[0] << 16));
@@ -397,7 +397,7 @@ TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
 {
     Open(200, 150);
     Drag({{10, 10}, {60, 60}});
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     m_record.Clear();
     for (cv::Point p : {cv::Point(200, 10), cv::Point(10, 150), cv::Point(-1, 5), cv::Point(5, -1)})
     {

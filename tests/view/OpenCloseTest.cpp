@@ -155,7 +155,7 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
 TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
 {
     Open(120, 90);
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     m_view->OnCommand(ID_CLOSE_IMAGE);
     Open(120, 90);
 
@@ -171,7 +171,7 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
     ClickResult(10, 10);
     EXPECT_EQ(m_view->m_crColor, 0x123456u);
 
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
 }
 

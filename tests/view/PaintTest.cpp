@@ -320,7 +320,7 @@ TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
     EXPECT_EQ(0, m_view->BrushOutlineSide());
     Open(400, 300);
     EXPECT_EQ(3, m_view->BrushOutlineSide());
-    m_view->OnCommand(ID_SOLVE_FAST);
+    Solve(ID_SOLVE_FAST);
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(0, m_view->BrushOutlineSide());
 }

@@ -29,7 +29,7 @@ protected:
         Open(width, height);
         m_view->OnCommand(ID_LINE_7);
         Drag({{5, 5}, {60, 40}});
-        m_view->OnCommand(ID_SOLVE_FAST);
+        Solve(ID_SOLVE_FAST);
         m_view->OnCommand(ID_SELECT_REGION);
         ASSERT_EQ(m_view->m_bSelectArmed, 1);
         m_view->m_pResult.setTo(cv::Scalar(kSentinel));
@@ -62,6 +62,7 @@ TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
     const SelectionCase& c = GetParam();
     PrepareArmedSelection(c.width, c.height);
     Drag({c.from, c.to});
+    WaitForSolves();
     EXPECT_EQ(ChangedRegion(m_view->m_pResult), c.region);
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
     EXPECT_TRUE(Solved());
@@ -136,6 +137,7 @@ TEST_F(View_Selection, WithAZoomToolTheDragZoomsFirstAndSolvesWithTheNewMapping)
     m_view->OnCommand(ID_ZOOM_IN);
     ASSERT_EQ(m_view->m_bSelectArmed, 1);
     Drag({{100, 100}, {164, 164}});
+    WaitForSolves();
     ASSERT_EQ(m_view->m_nZoom, 2);
     // Zoomed around (132, 132): the window starts at the image's corner, so the corners map to
     // (50, 50) and (82, 82).
@@ -143,12 +145,12 @@ TEST_F(View_Selection, WithAZoomToolTheDragZoomsFirstAndSolvesWithTheNewMapping)
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
 }
 
-TEST_F(View_Selection, ArmingNeedsAFastSolveAndStopsTheDrawingTool)
+TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
 {
     Open(200, 150);
     m_view->OnCommand(ID_SELECT_REGION);
-    EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no fast solve yet";
-    m_view->OnCommand(ID_SOLVE_FAST);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no solve yet";
+    Solve(ID_SOLVE_FULL);
 
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(m_view->m_bSelectArmed, 1);
@@ -158,12 +160,14 @@ TEST_F(View_Selection, ArmingNeedsAFastSolveAndStopsTheDrawingTool)
     MoveTo(30, 30);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "no stroke while no tool is chosen";
     Release(30, 30);
+    WaitForSolves();
 
     // A line tool keeps the selection armed: one drag then paints and selects.
     m_view->OnCommand(ID_SELECT_REGION);
     m_view->OnCommand(ID_LINE_2);
     EXPECT_EQ(m_view->m_bSelectArmed, 1);
     Drag({{10, 10}, {60, 60}});
+    WaitForSolves();
     EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
 }

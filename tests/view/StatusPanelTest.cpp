@@ -83,7 +83,7 @@ TEST_F(View_StatusPanel, ASolveShowsItsProgressAtOnceAndItsTimeAfterwards)
                      });
     m_record.Clear();
 
-    m_view->OnCommand(ID_SOLVE_FULL);
+    Solve(ID_SOLVE_FULL);
 
     // During the solve: the solver's text in the tool row, the waiting text in the status row,
     // announced while the solve ran.

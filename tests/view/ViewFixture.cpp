@@ -1,6 +1,10 @@
 #include "tests/view/ViewFixture.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <QPainter>
 
@@ -48,6 +52,10 @@ bool CViewRecord::Wanted(CMirelView::Pane pane) const
 void ViewTest::SetUp()
 {
     m_dir = TestOutputDir();
+    const ColorizeSettings settings = InitialSettings();
+    m_fake.WriteProfileInt("Colorize", "Live", settings.live ? 1 : 0);
+    m_fake.WriteProfileInt("Colorize", "RefineColours", settings.refine ? 1 : 0);
+    m_fake.WriteProfileInt("Colorize", "ExactRectangle", settings.exactRectangle ? 1 : 0);
     m_view = std::make_unique<CMirelView>(m_fake);
     m_record.Attach(*m_view, &m_context);
 }
@@ -65,4 +73,16 @@ void ViewTest::SaveScreenshot(const QImage& picture, const std::string& file)
         return;
     const std::string path = (m_dir / file).string();
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+}
+
+void ViewTest::WaitForSolves()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (m_view->IsSolving())
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a solve did not end";
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    // The signals the last one queued.
+    QCoreApplication::processEvents();
 }

@@ -64,10 +64,20 @@ struct CViewRecord
     bool Wanted(CMirelView::Pane pane) const;
 };
 
+// The Colorize settings a suite starts with: today's exact runs, none by itself.
+struct ColorizeSettings
+{
+    bool live = false;
+    bool refine = false;
+    bool exactRectangle = true;
+};
+
 class ViewTest : public testing::Test
 {
 protected:
     void SetUp() override;
+    // The settings the view is made with; a suite of the new forms overrides it.
+    virtual ColorizeSettings InitialSettings() const { return {}; }
     void TearDown() override { m_view.reset(); }
 
     std::string WriteImage(const cv::Mat& image, const std::string& name = "image.png");
@@ -108,6 +118,16 @@ protected:
     // A left click on the Original Image or the Colorized Image.
     void ClickOriginal(int x, int y) { m_view->OnOriginalPressed(QPoint(x, y), Qt::LeftButton); }
     void ClickResult(int x, int y) { m_view->OnResultPressed(QPoint(x, y), Qt::LeftButton); }
+
+    // Gives the running and waiting solves time to end, as the event loop does between user
+    // actions; fails the test when they take more than a minute.
+    void WaitForSolves();
+    // A solve command, run to its end.
+    void Solve(unsigned id)
+    {
+        m_view->OnCommand(id);
+        WaitForSolves();
+    }
 
     CommandState State(unsigned id) const { return m_view->GetCommandState(id); }
     bool Enabled(unsigned id) const { return State(id).enabled; }

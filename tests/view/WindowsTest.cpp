@@ -231,7 +231,7 @@ TEST_F(View_Windows, OnlyASolveAndAnOpenWantPanesBack)
     EXPECT_GT(m_record.canvasShown, 0);
     EXPECT_TRUE(m_record.panesWanted.empty());
 
-    m_view->OnCommand(ID_SOLVE_FAST);
+    Solve(ID_SOLVE_FAST);
     EXPECT_EQ(m_record.panesWanted, std::vector<CMirelView::Pane>{CMirelView::Pane::Result});
     EXPECT_EQ(m_record.result.size(), QSize(200, 150));
 
