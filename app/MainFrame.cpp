@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
@@ -570,6 +571,32 @@ void CMainFrame::KeepOnScreen()
     const QRect area = primary->availableGeometry();
     resize(size().boundedTo(area.size()));
     move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
+}
+
+void CMainFrame::KeepWithinScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int dx = std::max(std::min(0, area.right() - frame.right()), area.left() - frame.left());
+    const int dy = std::max(std::min(0, area.bottom() - frame.bottom()), area.top() - frame.top());
+    if (dx != 0 || dy != 0)
+        move(pos() + QPoint(dx, dy));
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // A window grows by itself when its contents need more room than it has (a status line
+    // with large fonts or at a scale factor of 2, pictures opened); it grows to the right and
+    // down, past the screen's edge, where the user could no longer reach its panes' buttons.
+    const QSize before = event->oldSize();
+    const bool grew = before.isValid() && (event->size().width() > before.width() ||
+                                           event->size().height() > before.height());
+    if (grew && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        KeepWithinScreen();
 }
 
 void CMainFrame::showEvent(QShowEvent* event)

@@ -105,6 +105,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -123,6 +124,9 @@ private:
     void OnFitFrame(int widthToAdd);
     // Moves the window back onto a screen when none holds enough of it.
     void KeepOnScreen();
+    // Moves the window left and up, as far as needed and possible, so that its frame ends within
+    // its screen's available area.
+    void KeepWithinScreen();
 
     QStatusBar* m_wndStatus = nullptr;
     QToolBar* m_wndMainBar = nullptr;

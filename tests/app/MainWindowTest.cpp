@@ -539,6 +539,22 @@ TEST_F(App_MainWindow, AWindowLeftOffEveryScreenComesBack)
     EXPECT_TRUE(screen.contains(Frame().frameGeometry().center()));
 }
 
+TEST_F(App_MainWindow, AWindowThatGrowsByItselfStaysWithinTheScreen)
+{
+    // As when its contents come to need more room (a status line at a scale factor of 2):
+    // the window grows to the right and down, and is moved back so that all of it shows.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Frame().resize(screen.width() / 2, screen.height() / 2);
+    Frame().move(screen.right() - Frame().frameGeometry().width() - 10,
+                 screen.bottom() - Frame().frameGeometry().height() - 10);
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.contains(Frame().frameGeometry()));
+    Frame().setMinimumSize(Frame().width() + 100, Frame().height() + 60);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(Frame().frameGeometry())) << "the window sticks out";
+    Frame().setMinimumSize(0, 0);
+}
+
 TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
 {
     const std::string photo = (m_dir / "dropped.png").string();
