@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include "engine/BlendSolver.h"
+
 #include "tests/support/TestOutput.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -39,6 +41,49 @@ void StatusLog::Clear()
 {
     TextStore().clear();
     FlagStore().clear();
+}
+
+void RunReports::Attach(CBlendSolver& solver)
+{
+    solver.SetProgressCallback(
+        [this](double f)
+        {
+            fractions.push_back(f);
+            threads.push_back(std::this_thread::get_id());
+        });
+    solver.SetStatusCallback(
+        [this](const std::string& text)
+        {
+            statuses.push_back(text);
+            threads.push_back(std::this_thread::get_id());
+        });
+    solver.m_pfnProgress = StatusLog::Record;
+}
+
+void RunReports::Clear()
+{
+    fractions.clear();
+    statuses.clear();
+    threads.clear();
+    StatusLog::Clear();
+}
+
+void ExpectFractionsRiseToOneOnTheCallingThread(const RunReports& reports)
+{
+    const std::vector<double>& fractions = reports.fractions;
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_GT(fractions.front(), 0.0);
+    for (std::size_t i = 1; i < fractions.size(); ++i)
+    {
+        EXPECT_LE(fractions[i], 1.0);
+        if (fractions[i] < 1.0)
+            EXPECT_GE(fractions[i], fractions[i - 1] + 0.01) << "step " << i;
+        else
+            EXPECT_GT(fractions[i], fractions[i - 1]) << "step " << i;
+    }
+    for (const std::thread::id& id : reports.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 const std::vector<std::string>& StatusLog::Texts()

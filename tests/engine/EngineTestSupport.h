@@ -5,7 +5,10 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+class CBlendSolver;
 
 namespace enginetest
 {
@@ -17,6 +20,23 @@ struct StatusLog
     static const std::vector<std::string>& Texts();
     static const std::vector<int>& Flags();
 };
+
+// What a solver reports through its callbacks during a run, and the threads it reports on.
+struct RunReports
+{
+    std::vector<double> fractions;
+    std::vector<std::string> statuses;
+    std::vector<std::thread::id> threads;
+
+    // Installs the progress and status callbacks, and StatusLog for the status line.
+    void Attach(CBlendSolver& solver);
+    // Forgets the reports, StatusLog's too.
+    void Clear();
+};
+
+// A finished run's fractions rise to exactly 1 in noticeable steps (at least 0.01 a step below
+// 1), and every report came on the thread that ran it.
+void ExpectFractionsRiseToOneOnTheCallingThread(const RunReports& reports);
 
 // Pass when both images have the same size, type and bytes. On a mismatch, the message names
 // the number of differing pixels and the first of them, and both pictures are written to

@@ -14,6 +14,7 @@
 using enginetest::AddStrokes;
 using enginetest::GreyKind;
 using enginetest::MakeGrey;
+using enginetest::RunReports;
 using enginetest::SameImage;
 using enginetest::StatusLog;
 
@@ -145,57 +146,28 @@ TEST_P(Engine_Progress, FractionsRiseInNoticeableStepsToOneOnTheCallingThread)
     const Inputs in = MakeInputs();
     CBlendSolver solver;
     solver.SetThreadCount(c.threads);
-    std::vector<double> fractions;
-    std::vector<std::thread::id> threads;
-    solver.SetProgressCallback(
-        [&](double f)
-        {
-            fractions.push_back(f);
-            threads.push_back(std::this_thread::get_id());
-        });
-    std::vector<std::string> statuses;
-    solver.SetStatusCallback(
-        [&](const std::string& text)
-        {
-            statuses.push_back(text);
-            threads.push_back(std::this_thread::get_id());
-        });
-    solver.m_pfnProgress = StatusLog::Record;
+    RunReports reports;
+    reports.Attach(solver);
 
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE("run " + std::to_string(run));
-        fractions.clear();
-        statuses.clear();
-        threads.clear();
-        StatusLog::Clear();
+        reports.Clear();
         cv::Mat result(in.grey.size(), CV_8UC3);
         ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
                   CChromaSolver::kSolved);
 
-        ASSERT_FALSE(fractions.empty());
-        EXPECT_EQ(fractions.back(), 1.0);
-        EXPECT_GT(fractions.front(), 0.0);
-        for (std::size_t i = 1; i < fractions.size(); ++i)
-        {
-            EXPECT_LE(fractions[i], 1.0);
-            if (fractions[i] < 1.0)
-                EXPECT_GE(fractions[i], fractions[i - 1] + 0.01) << "step " << i;
-            else
-                EXPECT_GT(fractions[i], fractions[i - 1]) << "step " << i;
-        }
-        ASSERT_EQ(statuses.size(), 1u);
-        EXPECT_EQ(StatusLog::Texts(), statuses);
-        for (const std::thread::id& id : threads)
-            EXPECT_EQ(id, std::this_thread::get_id());
+        ExpectFractionsRiseToOneOnTheCallingThread(reports);
+        ASSERT_EQ(reports.statuses.size(), 1u);
+        EXPECT_EQ(StatusLog::Texts(), reports.statuses);
     }
 
     // A refused run reports nothing.
-    fractions.clear();
+    reports.fractions.clear();
     cv::Mat wrongSize(10, 10, CV_8UC3);
     EXPECT_EQ(solver.Run(wrongSize, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
               CChromaSolver::kRefused);
-    EXPECT_TRUE(fractions.empty());
+    EXPECT_TRUE(reports.fractions.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Progress, ::testing::ValuesIn(kControlCases), CaseName);
