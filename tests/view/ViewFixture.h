@@ -82,12 +82,16 @@ protected:
 
     std::string WriteImage(const cv::Mat& image, const std::string& name = "image.png");
 
-    // Opens the picture through the open command and its dialog.
+    // Opens the picture through the open command and its dialog. The command is there only
+    // while no image is open: a test that opens a second one closes the first, or calls
+    // OpenImageFile.
     void Open(const cv::Mat& image)
     {
+        ASSERT_TRUE(Enabled(ID_OPEN_IMAGE)) << "Open Image waits until the open image is closed";
         m_fake.Dialogs().PushOpenFile(WriteImage(image));
         ASSERT_TRUE(m_view->OnCommand(ID_OPEN_IMAGE));
         ASSERT_TRUE(m_view->m_bImageOpen);
+        ASSERT_EQ(cv::Size(m_view->m_nWidth, m_view->m_nHeight), image.size());
     }
     void Open(int width, int height) { Open(MakeTestImage(width, height)); }
 
