@@ -327,7 +327,8 @@ void CMirelApp::OnFileNew()
 void CMirelApp::OnFileOpen()
 {
     std::string path;
-    if (!m_services.Dialogs().GetOpenFileName({FileKind::Scribbles, kMaskDefaultSuffix, ""}, &path))
+    if (!m_services.Dialogs().GetOpenFileName(
+            {FileKind::Scribbles, kMaskDefaultSuffix, "", m_pView->ImageFolder()}, &path))
         return;
     OpenDocumentFile(path);
 }

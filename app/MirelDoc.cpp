@@ -99,7 +99,8 @@ bool CMirelDoc::DoSaveAs()
     // folder the dialog last saw.
     const std::string offered = m_strPathName.empty() ? GetTitle() : m_strPathName;
     std::string path;
-    if (!Dialogs().GetSaveFileName({FileKind::Scribbles, kMaskDefaultSuffix, offered}, &path))
+    if (!Dialogs().GetSaveFileName(
+            {FileKind::Scribbles, kMaskDefaultSuffix, offered, m_pView->ImageFolder()}, &path))
         return false;
     if (!OnSaveDocument(path))
         return false;

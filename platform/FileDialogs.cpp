@@ -119,8 +119,11 @@ bool RunFileDialog(QWidget* parent, const FileRequest& request, bool save, std::
     QFileDialog dialog(parent, FileDialogTitle(request.kind, save));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(texts);
+    const QString start = QFile::decodeName(request.startFolder.c_str());
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         dialog.setDirectory(folder);
+    else if (!start.isEmpty() && QFileInfo(start).isDir())
+        dialog.setDirectory(start);
     if (save)
     {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -37,6 +37,9 @@ struct FileRequest
     FileKind kind = FileKind::Photo;
     std::string defaultSuffix; // without its dot; a save adds it to a name typed without one
     std::string initialName;   // the name (or path) a save offers; empty for an open
+    // Where the dialog starts when it remembers no folder for this kind of file: the open
+    // photo's folder, so that results and scribbles go beside it by default. May be empty.
+    std::string startFolder = {};
 };
 
 // File and colour dialogs and message boxes.

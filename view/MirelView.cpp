@@ -1,5 +1,8 @@
 #include "view/MirelView.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
@@ -405,6 +408,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     }
 
     m_pOriginal = loaded;
+    m_strImageFolder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
     m_nWidth = m_nDispWidth = m_pOriginal.cols;
     m_nHeight = m_nDispHeight = m_pOriginal.rows;
     m_zoomOp.Reset();
@@ -457,6 +462,7 @@ void CMirelView::CloseSession()
         m_bReleasing = false;
     }
     ReleaseWorkImages();
+    m_strImageFolder.clear();
     m_zoomOp.Reset();
     if (m_pSolver)
     {

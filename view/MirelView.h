@@ -97,6 +97,8 @@ public:
     void OnCloseImage();
     // Throws the work away: history, pictures, images, the kept solver.
     void CloseSession();
+    // The open photo's folder (absolute); empty while no image is open.
+    const std::string& ImageFolder() const { return m_strImageFolder; }
 
     // --- The colour mask, for the document ------------------------------------------------------
     // Whether LoadMask would take `image`: an image is open, and `image` is three-channel 8-bit
@@ -288,8 +290,9 @@ public:
     std::unique_ptr<CStrokeOp> m_pOpenStroke;
     std::unique_ptr<CEraseOp> m_pOpenErase;
     std::string m_strStatus;
-    int m_bCleanMaskBlank = 0; // the clean state of the colour mask is all black
-    int m_bResultValid = 0;    // m_pResult holds a solve of the open image
+    std::string m_strImageFolder; // the open photo's folder, where its saves start
+    int m_bCleanMaskBlank = 0;    // the clean state of the colour mask is all black
+    int m_bResultValid = 0;       // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
     int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
     cv::Point m_ptLast;        // previous point of the running stroke

@@ -104,7 +104,8 @@ void CMirelView::OnSaveResult()
     if (!m_bImageOpen || !m_bResultValid)
         return;
     std::string path;
-    if (!m_platform.Dialogs().GetSaveFileName({FileKind::Result, "bmp", "Colorized.bmp"}, &path))
+    if (!m_platform.Dialogs().GetSaveFileName(
+            {FileKind::Result, "bmp", "Colorized.bmp", m_strImageFolder}, &path))
         return;
     SaveResultTo(path);
 }
@@ -114,7 +115,8 @@ void CMirelView::OnSaveScribbled()
     if (!m_bImageOpen)
         return;
     std::string path;
-    if (!m_platform.Dialogs().GetSaveFileName({FileKind::Scribbled, "jpg", "Scribble.jpg"}, &path))
+    if (!m_platform.Dialogs().GetSaveFileName(
+            {FileKind::Scribbled, "jpg", "Scribble.jpg", m_strImageFolder}, &path))
         return;
     SaveScribbledTo(path);
 }

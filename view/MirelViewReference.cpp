@@ -21,7 +21,8 @@ COLORREF ColourOf(const cv::Mat& image, cv::Point point)
 void CMirelView::OnOpenReference()
 {
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Reference, "", ""}, &path))
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Reference, "", "", m_strImageFolder},
+                                              &path))
         return;
     OpenReferenceFile(path);
 }

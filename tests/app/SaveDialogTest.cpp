@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
+#include "platform/Settings.h"
 #include "tests/app/AppFixture.h"
 
 namespace
@@ -157,19 +159,78 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, App_SaveDialog,
-    testing::Values(SaveDialogCase{"MaskTypedWithoutExtensionNo", Save::MaskSaveAs, "old.bmp",
-                                   "old", false},
-                    SaveDialogCase{"MaskTypedWithoutExtensionYes", Save::MaskSaveAs, "old.bmp",
-                                   "old", true},
-                    SaveDialogCase{"UntitledOverUntitledBmpNo", Save::MaskSaveUntitled,
-                                   "Untitled.bmp", nullptr, false},
-                    SaveDialogCase{"UntitledOverUntitledBmpYes", Save::MaskSaveUntitled,
-                                   "Untitled.bmp", nullptr, true},
-                    SaveDialogCase{"ResultTypedWithoutExtensionNo", Save::Result, "Colorized.bmp",
-                                   "Colorized", false},
-                    SaveDialogCase{"ResultTypedWithoutExtensionYes", Save::Result,
-                                   "Colorized.bmp", "Colorized", true},
-                    SaveDialogCase{"ScribbledTypedWithoutExtensionNo", Save::Scribbled,
-                                   "Scribble.jpg", "Scribble", false}),
+    testing::Values(
+        SaveDialogCase{"MaskTypedWithoutExtensionNo", Save::MaskSaveAs, "old.bmp", "old", false},
+        SaveDialogCase{"MaskTypedWithoutExtensionYes", Save::MaskSaveAs, "old.bmp", "old", true},
+        SaveDialogCase{"UntitledOverUntitledBmpNo", Save::MaskSaveUntitled, "Untitled.bmp", nullptr,
+                       false},
+        SaveDialogCase{"UntitledOverUntitledBmpYes", Save::MaskSaveUntitled, "Untitled.bmp",
+                       nullptr, true},
+        SaveDialogCase{"ResultTypedWithoutExtensionNo", Save::Result, "Colorized.bmp", "Colorized",
+                       false},
+        SaveDialogCase{"ResultTypedWithoutExtensionYes", Save::Result, "Colorized.bmp", "Colorized",
+                       true},
+        SaveDialogCase{"ScribbledTypedWithoutExtensionNo", Save::Scribbled, "Scribble.jpg",
+                       "Scribble", false}),
     [](const testing::TestParamInfo<SaveDialogCase>& info)
+    { return std::string(info.param.name); });
+
+struct StartFolderCase
+{
+    const char* name;
+    unsigned command;
+    bool remembered; // the dialog's kind has a folder of its own kept in the settings
+};
+
+void PrintTo(const StartFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class App_DialogStartFolder : public AppTest, public testing::WithParamInterface<StartFolderCase>
+{
+};
+
+// With no folder remembered for its kind of file, a dialog starts beside the open photo, not in
+// the program's working folder; a folder it remembers comes first.
+TEST_P(App_DialogStartFolder, IsThePhotosFolderUnlessOneIsRemembered)
+{
+    const StartFolderCase& c = GetParam();
+    Start();
+    OpenPhoto(MakePhoto(64, 48));
+    DragOnCanvas({{5, 5}, {20, 12}, {30, 20}});
+    Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
+    const std::filesystem::path elsewhere = m_dir / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    if (c.remembered)
+    {
+        QSettings settings = MirelSettings();
+        for (const char* kind : {"Scribbles", "Result", "Scribbled"})
+            settings.setValue(QStringLiteral("FileDialogs/%1Folder").arg(kind),
+                              QString::fromStdString(elsewhere.string()));
+    }
+    m_app->Services().SetDialogs(nullptr); // the real Qt dialogs from here on
+
+    QString shown;
+    AnswerModalOf<QFileDialog>(
+        [&](QFileDialog* dialog)
+        {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+    Trigger(c.command);
+    const std::filesystem::path expected = c.remembered ? elsewhere : m_dir;
+    EXPECT_EQ(shown.toStdString(), std::filesystem::canonical(expected).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, App_DialogStartFolder,
+    testing::Values(StartFolderCase{"SaveScribblesAs", ID_FILE_SAVE_AS, false},
+                    StartFolderCase{"SaveResult", ID_SAVE_RESULT, false},
+                    StartFolderCase{"SaveScribbled", ID_SAVE_SCRIBBLED, false},
+                    StartFolderCase{"OpenScribbles", ID_FILE_OPEN, false},
+                    StartFolderCase{"SaveResultRemembered", ID_SAVE_RESULT, true},
+                    StartFolderCase{"OpenScribblesRemembered", ID_FILE_OPEN, true}),
+    [](const testing::TestParamInfo<StartFolderCase>& info)
     { return std::string(info.param.name); });
