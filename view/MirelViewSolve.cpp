@@ -222,7 +222,9 @@ void CMirelView::OnJobFinished(int code)
         m_pResult = job->Result();
         m_pResultChroma = job->Chroma();
         m_nResultEdit = order.edit;
-        m_bResultIsPreview = order.kind == SolveKind::Preview ? 1 : 0;
+        // A rectangle refines the result it lies in, so a preview stays a preview.
+        if (order.kind != SolveKind::Rectangle)
+            m_bResultIsPreview = order.kind == SolveKind::Preview ? 1 : 0;
         if (order.kind == SolveKind::Full)
             m_nSolveScale = 1;
         else if (order.kind != SolveKind::Rectangle)

@@ -517,6 +517,18 @@ TEST_F(View_Live, AFullRunIsACommandAndAPreviewFollowsTheEditsAfterIt)
     EXPECT_EQ(m_view->m_nSolveScale, 4);
 }
 
+TEST_F(View_Live, ARectangleOnAPreviewLeavesItAPreviewAndOnAFullRunAFullRun)
+{
+    OpenScribbled();
+    WaitForSolves();
+    ASSERT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
+    SolveRectangle({40, 30, 60, 40});
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
+    Solve(ID_SOLVE_FULL);
+    SolveRectangle({40, 30, 60, 40});
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+}
+
 TEST_F(View_Live, SwitchedOffNoRunStartsByItselfAndTheChoiceIsKept)
 {
     Open(160, 120);
