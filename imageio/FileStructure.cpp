@@ -311,7 +311,7 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* r
     if (OverPixelLimit(width, height))
         return true;
     const std::uint64_t sampleBytes = floats ? 4 : kind != '4' && values[2] > 255 ? 2 : 1;
-    const std::uint64_t rowBytes = kind == '4'                 ? (width + 7) / 8
+    const std::uint64_t rowBytes = kind == '4'                  ? (width + 7) / 8
                                    : kind == '5' || kind == 'f' ? width * sampleBytes
                                                                 : 3 * width * sampleBytes;
     if (fileSize < headerSize + rowBytes * height)

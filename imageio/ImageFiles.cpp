@@ -158,8 +158,7 @@ void SilenceLibraryLog()
                    []
                    {
                        if (!std::getenv("OPENCV_LOG_LEVEL"))
-                           cv::utils::logging::setLogLevel(
-                               cv::utils::logging::LOG_LEVEL_SILENT);
+                           cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
                    });
 }
 

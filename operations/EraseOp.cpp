@@ -53,10 +53,9 @@ int CEraseOp::Add(cv::Mat& target, const EraseParams& params)
 {
     if (!CanPaint(target) || params.size <= 0 || params.size > kMaxSize)
         return 0;
-    m_segments.push_back(
-        EraseSegment{MapDisplayToImage(params.from.x, params.from.y, params.ratio, params.viewport),
-                     MapDisplayToImage(params.to.x, params.to.y, params.ratio, params.viewport),
-                     params.size});
+    m_segments.push_back(EraseSegment{
+        MapDisplayToImage(params.from.x, params.from.y, params.ratio, params.viewport),
+        MapDisplayToImage(params.to.x, params.to.y, params.ratio, params.viewport), params.size});
     PaintNewestShape(target);
     return 1;
 }
@@ -68,10 +67,9 @@ cv::Rect CEraseOp::ShapeBox(std::size_t index, cv::Size size) const
     if (!ClipToReach(s, size, &a, &b))
         return cv::Rect();
     const std::int64_t h = s.size / 2;
-    return footprint::ClipBox(std::int64_t{std::min(a.x, b.x)} - h,
-                              std::int64_t{std::min(a.y, b.y)} - h,
-                              std::int64_t{std::max(a.x, b.x)} + h,
-                              std::int64_t{std::max(a.y, b.y)} + h, size);
+    return footprint::ClipBox(
+        std::int64_t{std::min(a.x, b.x)} - h, std::int64_t{std::min(a.y, b.y)} - h,
+        std::int64_t{std::max(a.x, b.x)} + h, std::int64_t{std::max(a.y, b.y)} + h, size);
 }
 
 void CEraseOp::DrawShape(std::size_t index, cv::Mat& image, const cv::Scalar& value) const

@@ -10,10 +10,10 @@
 // One segment as the canvas reports it; a press is a segment whose ends are the same point.
 struct EraseParams
 {
-    cv::Point from;        // start, canvas display coordinates
-    cv::Point to;          // end, canvas display coordinates
-    int size = 1;          // eraser size, 1 to 32767; the square is 2 * (size / 2) + 1 image pixels a side
-    int ratio = 1;         // canvas zoom ratio when the segment was made
+    cv::Point from; // start, canvas display coordinates
+    cv::Point to;   // end, canvas display coordinates
+    int size = 1;   // eraser size, 1 to 32767; the square is 2 * (size / 2) + 1 image pixels a side
+    int ratio = 1;  // canvas zoom ratio when the segment was made
     ZoomViewport viewport; // where that rendering put the image on the display
 };
 

@@ -57,7 +57,8 @@ int CStrokeOp::Add(cv::Mat& target, const StrokeParams& params)
         MapDisplayToImage(params.from.x, params.from.y, params.ratio, params.viewport),
         MapDisplayToImage(params.to.x, params.to.y, params.ratio, params.viewport), params.colour,
         params.thickness};
-    if (segment.thickness > 1 && (TooFarForThickLine(segment.from) || TooFarForThickLine(segment.to)))
+    if (segment.thickness > 1 &&
+        (TooFarForThickLine(segment.from) || TooFarForThickLine(segment.to)))
         return 0;
     m_segments.push_back(segment);
     PaintNewestShape(target);

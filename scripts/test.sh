@@ -13,6 +13,8 @@ for arg in "$@"; do
     esac
 done
 "$root/scripts/install-deps.sh"
+# The source checks come first: they take a second and fail before a long build.
+"$root/scripts/check-format.sh"
 cmake_args=()
 if ((sanitize)); then
     export MIREL_BUILD_DIR=${MIREL_BUILD_DIR:-$root/build-asan}

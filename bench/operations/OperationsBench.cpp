@@ -155,8 +155,7 @@ void BM_HistoryOfThousandLongStrokes(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.counters["recordsPerStroke"] =
-        static_cast<double>(records) / COperationHistory::kMaxUndo;
+    state.counters["recordsPerStroke"] = static_cast<double>(records) / COperationHistory::kMaxUndo;
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_HistoryOfThousandLongStrokes)

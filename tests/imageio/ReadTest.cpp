@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <sys/stat.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -304,53 +304,82 @@ TEST_P(ImageIo_ReadDamaged, IsRefusedWithAReasonAndNothingOnStderr)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ImageIo_ReadDamaged,
-    testing::Values(
-        DamagedCase{"JpegCutInHalf", "half.jpg",
-                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() / 2); },
-                    "the file is incomplete"},
-        DamagedCase{"JpegWithoutItsEndMarker", "short.jpg",
-                    [] { const std::string b = Encoded(".jpg"); return Cut(b, b.size() - 2); },
-                    "the file is incomplete"},
-        DamagedCase{"JpegHeaderOnly", "head.jpg", [] { return Cut(Encoded(".jpg"), 30); },
-                    "the file is incomplete"},
-        DamagedCase{"PngCutShort", "short.png",
-                    [] { const std::string b = Encoded(".png"); return Cut(b, b.size() - 10); },
-                    "the file is incomplete"},
-        DamagedCase{"PngDataDamaged", "damaged.png",
-                    []
-                    {
-                        std::string b = Encoded(".png");
-                        b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A);
-                        return b;
-                    },
-                    "the file is damaged: its PNG chunk 'IDAT' fails its checksum"},
-        DamagedCase{"JpegDataScrambled", "scrambled.jpg", [] { return Scrambled(Encoded(".jpg")); },
-                    "the file is damaged: Corrupt JPEG data"},
-        DamagedCase{"PngDataDamagedUnderAValidChecksum", "decoder.png",
-                    PngDamagedUnderAValidChecksum, "the file is damaged: "},
-        DamagedCase{"BmpCutShort", "short.bmp",
-                    [] { const std::string b = Encoded(".bmp"); return Cut(b, b.size() - 1); },
-                    "the file is incomplete"},
-        DamagedCase{"PpmCutShort", "short.ppm",
-                    [] { const std::string b = Encoded(".ppm"); return Cut(b, b.size() / 3); },
-                    "the file is incomplete"},
-        DamagedCase{"PfmCutShort", "short.pfm",
-                    []
-                    {
-                        cv::Mat picture(20, 30, CV_32FC3, cv::Scalar(0.25, 0.5, 0.75));
-                        std::vector<uchar> bytes;
-                        EXPECT_TRUE(cv::imencode(".pfm", picture, bytes));
-                        return std::string(bytes.begin(), bytes.end() - 4);
-                    },
-                    "the file is incomplete"},
-        DamagedCase{"Jpeg2000CutShort", "short.jp2",
-                    [] { const std::string b = Encoded(".jp2"); return Cut(b, b.size() - 3); },
-                    "the file is incomplete"},
-        DamagedCase{"TiffCutShort", "short.tif",
-                    [] { const std::string b = Encoded(".tif"); return Cut(b, b.size() / 2); },
-                    "the file is not an image"},
-        DamagedCase{"TextWithAnImageName", "text.png", [] { return std::string("not a picture"); },
-                    "the file is not an image"}),
+    testing::Values(DamagedCase{"JpegCutInHalf", "half.jpg",
+                                []
+                                {
+                                    const std::string b = Encoded(".jpg");
+                                    return Cut(b, b.size() / 2);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"JpegWithoutItsEndMarker", "short.jpg",
+                                []
+                                {
+                                    const std::string b = Encoded(".jpg");
+                                    return Cut(b, b.size() - 2);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"JpegHeaderOnly", "head.jpg",
+                                [] { return Cut(Encoded(".jpg"), 30); }, "the file is incomplete"},
+                    DamagedCase{"PngCutShort", "short.png",
+                                []
+                                {
+                                    const std::string b = Encoded(".png");
+                                    return Cut(b, b.size() - 10);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"PngDataDamaged", "damaged.png",
+                                []
+                                {
+                                    std::string b = Encoded(".png");
+                                    b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5A);
+                                    return b;
+                                },
+                                "the file is damaged: its PNG chunk 'IDAT' fails its checksum"},
+                    DamagedCase{"JpegDataScrambled", "scrambled.jpg",
+                                [] { return Scrambled(Encoded(".jpg")); },
+                                "the file is damaged: Corrupt JPEG data"},
+                    DamagedCase{"PngDataDamagedUnderAValidChecksum", "decoder.png",
+                                PngDamagedUnderAValidChecksum, "the file is damaged: "},
+                    DamagedCase{"BmpCutShort", "short.bmp",
+                                []
+                                {
+                                    const std::string b = Encoded(".bmp");
+                                    return Cut(b, b.size() - 1);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"PpmCutShort", "short.ppm",
+                                []
+                                {
+                                    const std::string b = Encoded(".ppm");
+                                    return Cut(b, b.size() / 3);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"PfmCutShort", "short.pfm",
+                                []
+                                {
+                                    cv::Mat picture(20, 30, CV_32FC3, cv::Scalar(0.25, 0.5, 0.75));
+                                    std::vector<uchar> bytes;
+                                    EXPECT_TRUE(cv::imencode(".pfm", picture, bytes));
+                                    return std::string(bytes.begin(), bytes.end() - 4);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"Jpeg2000CutShort", "short.jp2",
+                                []
+                                {
+                                    const std::string b = Encoded(".jp2");
+                                    return Cut(b, b.size() - 3);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"TiffCutShort", "short.tif",
+                                []
+                                {
+                                    const std::string b = Encoded(".tif");
+                                    return Cut(b, b.size() / 2);
+                                },
+                                "the file is not an image"},
+                    DamagedCase{"TextWithAnImageName", "text.png",
+                                [] { return std::string("not a picture"); },
+                                "the file is not an image"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 // The codecs' messages belong to the thread that reads: a damaged file read on one thread
@@ -395,7 +424,8 @@ TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
         if (std::string(extension) == ".pfm")
         {
             std::vector<uchar> encoded;
-            ASSERT_TRUE(cv::imencode(extension, cv::Mat(7, 13, CV_32FC3, cv::Scalar(0.5)), encoded));
+            ASSERT_TRUE(
+                cv::imencode(extension, cv::Mat(7, 13, CV_32FC3, cv::Scalar(0.5)), encoded));
             bytes.assign(encoded.begin(), encoded.end());
         }
         else if (std::string(extension) == ".pbm" || std::string(extension) == ".pgm")

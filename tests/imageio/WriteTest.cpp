@@ -257,8 +257,8 @@ TEST_P(ImageIo_WriteInterrupted, ASignalDuringAWriteRemovesTheTemporaryFile)
             for (char* p = events; p < events + n;)
             {
                 const auto* event = reinterpret_cast<const inotify_event*>(p);
-                created = created || (event->len > 0 && std::string(event->name).rfind(
-                                                              ".big.bmp.", 0) == 0);
+                created = created ||
+                          (event->len > 0 && std::string(event->name).rfind(".big.bmp.", 0) == 0);
                 p += sizeof(inotify_event) + event->len;
             }
         }

@@ -128,8 +128,8 @@ TEST_P(Operations_EraseOpDrag, BlackensTheBandAlongThePath)
     CEraseOp op(&work, EraseParams{c.display[0], c.display[0], c.size, c.ratio, c.viewport});
     ASSERT_EQ(1, op.Apply(target));
     for (std::size_t i = 1; i < c.display.size(); ++i)
-        ASSERT_EQ(1, op.Extend(target, EraseParams{c.display[i - 1], c.display[i], c.size,
-                                                   c.ratio, c.viewport}));
+        ASSERT_EQ(1, op.Extend(target, EraseParams{c.display[i - 1], c.display[i], c.size, c.ratio,
+                                                   c.viewport}));
     op.EndGesture();
     ASSERT_EQ(c.image.size(), op.GetSegments().size());
     for (std::size_t i = 0; i < c.image.size(); ++i)
@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0, 20, 10},
                  {{41, 20}, {121, 20}, {121, 100}},
                  {{30, 15}, {50, 15}, {50, 35}}},
-        DragCase{"RatioMinus2", 3, -2, {}, {{5, 6}, {25, 6}, {5, 20}}, {{10, 12}, {50, 12}, {10, 40}}}),
+        DragCase{
+            "RatioMinus2", 3, -2, {}, {{5, 6}, {25, 6}, {5, 20}}, {{10, 12}, {50, 12}, {10, 40}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A segment to a point far off, as a drag far outside a reduced canvas maps, walks only the part
@@ -185,7 +186,7 @@ TEST(Operations_EraseOp, ASegmentToAFarOffPointErasesUpToTheEdge)
     ASSERT_EQ(1, op.Extend(target, EraseParams{{5, 4}, {-2000000000, 4}, 5, 1, {}}));
     ASSERT_EQ(1, op.Extend(target, EraseParams{{30, 20}, {30, 2000000000}, 5, 1, {}}));
     cv::Mat expected = before.clone();
-    expected(cv::Rect(0, 2, 8, 5)).setTo(cv::Scalar::all(0));   // the press, then leftwards
+    expected(cv::Rect(0, 2, 8, 5)).setTo(cv::Scalar::all(0));    // the press, then leftwards
     expected(cv::Rect(28, 18, 5, 12)).setTo(cv::Scalar::all(0)); // down to the bottom edge
     EXPECT_TRUE(ShowsExpected(target, expected, "far"));
     op.Undo(target);

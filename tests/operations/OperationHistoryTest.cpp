@@ -428,7 +428,8 @@ TEST(Operations_Restore, UndoIntoASmallerTargetSkipsTheRecordsOutsideIt)
         cv::Mat target = original.clone();
         std::unique_ptr<CImageOp> op;
         if (std::string(kind) == "stroke")
-            op = std::make_unique<CStrokeOp>(&work, StrokeParams{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}});
+            op = std::make_unique<CStrokeOp>(&work,
+                                             StrokeParams{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}});
         else
             op = std::make_unique<CEraseOp>(&work, EraseParams{{20, 15}, {30, 5}, 9, 1, {}});
         ASSERT_EQ(1, op->Apply(target)) << kind;

@@ -285,8 +285,8 @@ TEST_P(Operations_StrokeOpRedo, RedrawsAtTheStoredImagePoints)
     StrokeParams params{{3, 4}, {9, 7}, 0x00FF8040, 3, ratio, {0, 0, 20, 10}};
     CStrokeOp op(&work, params);
     ASSERT_EQ(1, op.Apply(target));
-    ASSERT_EQ(1, op.Extend(target, StrokeParams{{9, 7}, {4, 12}, 0x000000FF, 2, ratio,
-                                                {0, 0, 20, 10}}));
+    ASSERT_EQ(
+        1, op.Extend(target, StrokeParams{{9, 7}, {4, 12}, 0x000000FF, 2, ratio, {0, 0, 20, 10}}));
     op.EndGesture();
     const cv::Mat applied = target.clone();
     const std::vector<PixelBackup> applyRecords = op.GetBackups();

@@ -8,9 +8,9 @@ namespace
 {
 std::vector<const cv::Mat*> AllImages(const CMirelView& v)
 {
-    return {&v.m_pOriginal,     &v.m_pGrey,         &v.m_pGrey3,       &v.m_pScribble,
-            &v.m_pWorkMask,     &v.m_pResult,       &v.m_pDispGrey,    &v.m_pDispScribble,
-            &v.m_pDispCanvas,   &v.m_pDispResult,   &v.m_pDispOriginal, &v.m_pDispMask};
+    return {&v.m_pOriginal,   &v.m_pGrey,       &v.m_pGrey3,        &v.m_pScribble,
+            &v.m_pWorkMask,   &v.m_pResult,     &v.m_pDispGrey,     &v.m_pDispScribble,
+            &v.m_pDispCanvas, &v.m_pDispResult, &v.m_pDispOriginal, &v.m_pDispMask};
 }
 } // namespace
 
@@ -49,13 +49,12 @@ TEST_F(View_Members, OpenCreatesTheWorkingImagesAtImageAndDisplaySize)
         int type;
     };
     const Expected expected[] = {
-        {&v.m_pOriginal, image, CV_8UC3},       {&v.m_pGrey3, image, CV_8UC3},
-        {&v.m_pGrey, image, CV_8UC1},           {&v.m_pScribble, image, CV_8UC3},
-        {&v.m_pResult, image, CV_8UC3},         {&v.m_pWorkMask, image, CV_8UC1},
-        {&v.m_pDispResult, display, CV_8UC3},
-        {&v.m_pDispOriginal, display, CV_8UC3}, {&v.m_pDispGrey, display, CV_8UC3},
-        {&v.m_pDispScribble, display, CV_8UC3}, {&v.m_pDispCanvas, display, CV_8UC3},
-        {&v.m_pDispMask, display, CV_8UC1},
+        {&v.m_pOriginal, image, CV_8UC3},     {&v.m_pGrey3, image, CV_8UC3},
+        {&v.m_pGrey, image, CV_8UC1},         {&v.m_pScribble, image, CV_8UC3},
+        {&v.m_pResult, image, CV_8UC3},       {&v.m_pWorkMask, image, CV_8UC1},
+        {&v.m_pDispResult, display, CV_8UC3}, {&v.m_pDispOriginal, display, CV_8UC3},
+        {&v.m_pDispGrey, display, CV_8UC3},   {&v.m_pDispScribble, display, CV_8UC3},
+        {&v.m_pDispCanvas, display, CV_8UC3}, {&v.m_pDispMask, display, CV_8UC1},
     };
     for (const Expected& e : expected)
     {

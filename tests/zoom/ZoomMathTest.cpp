@@ -220,11 +220,10 @@ TEST(Zoom_ZoomMath, EightPiecesOnlyWhenBothSidesAreLongerThan24)
         cv::Point br; // from (0, 0)
         std::size_t segments;
     };
-    for (const Case& c : {Case{{25, 25}, 16u}, Case{{24, 25}, 12u}, Case{{25, 24}, 12u},
-                          Case{{24, 24}, 12u}})
+    for (const Case& c :
+         {Case{{25, 25}, 16u}, Case{{24, 25}, 12u}, Case{{25, 24}, 12u}, Case{{24, 24}, 12u}})
     {
-        EXPECT_EQ(DashedRectSegments({0, 0}, c.br).size(), c.segments)
-            << c.br.x << " x " << c.br.y;
+        EXPECT_EQ(DashedRectSegments({0, 0}, c.br).size(), c.segments) << c.br.x << " x " << c.br.y;
     }
 }
 
