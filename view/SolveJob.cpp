@@ -9,8 +9,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/QualitySolver.h"
+#include "engine/SeamlessSeeds.h"
 #include "view/FastStrips.h"
-#include "view/SeamlessSeeds.h"
 
 namespace
 {
