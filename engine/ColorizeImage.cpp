@@ -10,10 +10,11 @@
 
 namespace
 {
-ColorizeOutcome Refused(const std::string& message)
+ColorizeOutcome Refused(const std::string& message, bool outOfMemory = false)
 {
     ColorizeOutcome outcome;
     outcome.error = message;
+    outcome.outOfMemory = outOfMemory;
     return outcome;
 }
 
@@ -112,12 +113,12 @@ ColorizeOutcome ColorizeImage(cv::Mat image, const cv::Mat& mask, cv::Mat& resul
     }
     catch (const std::bad_alloc&)
     {
-        return Refused(outOfMemory);
+        return Refused(outOfMemory, true);
     }
     catch (const cv::Exception& e)
     {
         if (e.code == cv::Error::StsNoMem)
-            return Refused(outOfMemory);
+            return Refused(outOfMemory, true);
         return Refused("cannot colourise the " + SizeText(mask) + " " + names.namedImage + ": " +
                        e.err);
     }

@@ -46,6 +46,7 @@ struct ColorizeOutcome
     // seen, also at the very end of a run).
     int code = CChromaSolver::kRefused;
     std::string error;
+    bool outOfMemory = false; // the refusal is for want of memory
     std::chrono::steady_clock::duration solveTime{};
 };
 

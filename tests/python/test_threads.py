@@ -1,0 +1,48 @@
+"""The interpreter is released while colorize solves: two solves in two threads take about the
+time of one. CTest runs this file alone (RUN_SERIAL), so that the two threads find two cores."""
+
+import os
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import mirel
+
+
+def _photo():
+    rng = np.random.default_rng(5)
+    grey = rng.integers(0, 256, (480, 640), dtype=np.uint8)
+    scribbles = np.zeros((480, 640, 3), np.uint8)
+    scribbles[10:20, 10:600] = (200, 40, 40)
+    scribbles[450:460, 40:630] = (40, 40, 200)
+    return grey, scribbles
+
+
+def _seconds(work):
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
+
+
+@pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="needs two cores")
+def test_two_solves_in_two_threads_take_about_the_time_of_one():
+    grey, scribbles = _photo()
+
+    def solve():
+        mirel.colorize(grey, scribbles, threads=1)
+
+    def in_two_threads():
+        threads = [threading.Thread(target=solve) for _ in range(2)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+
+    # The least of three tries of each: a machine busy with something else slows a try down,
+    # never speeds one up. Held, the interpreter would make the two threads take as long as two
+    # solves one after the other (a ratio of 1); released, about half that.
+    one_after_the_other = min(_seconds(lambda: (solve(), solve())) for _ in range(3))
+    side_by_side = min(_seconds(in_two_threads) for _ in range(3))
+    assert side_by_side < 0.75 * one_after_the_other, (side_by_side, one_after_the_other)
