@@ -51,4 +51,17 @@ if(TARGET mirel_python)
     string(JOIN "" CPACK_COMPONENT_PYTHON_DESCRIPTION ${CPACK_COMPONENT_PYTHON_DESCRIPTION})
 endif()
 
+if(TARGET mirel_gimp)
+    list(APPEND CPACK_COMPONENTS_ALL gimp)
+    set(CPACK_DEBIAN_GIMP_PACKAGE_NAME mirel-gimp)
+    # GIMP itself, which runs the plug-in; the libraries come from the plug-in's own links.
+    set(CPACK_DEBIAN_GIMP_PACKAGE_DEPENDS "gimp (>= 2.10)")
+    set(CPACK_COMPONENT_GIMP_DESCRIPTION
+        "The GIMP 2.10 plug-in Filters > Colors > Colorize from Scribbles: paint\n"
+        "colour strokes on a layer of their own above a grey photo, and the\n"
+        "plug-in adds the photo colourised from them as a new layer, in one undo\n"
+        "step. A selection limits the run to its bounding rectangle.")
+    string(JOIN "" CPACK_COMPONENT_GIMP_DESCRIPTION ${CPACK_COMPONENT_GIMP_DESCRIPTION})
+endif()
+
 include(CPack)

@@ -74,6 +74,9 @@ std::vector<std::string> BuiltPackages()
 #ifdef MIREL_PYTHON_EXE
     packages.push_back("python3-mirel");
 #endif
+#ifdef MIREL_GIMP_PLUGIN
+    packages.push_back("mirel-gimp");
+#endif
     return packages;
 }
 
@@ -303,6 +306,38 @@ TEST_F(Packaging_PythonDeb, PackagedModuleColourisesThePackagedSampleAsTheBatchT
     EXPECT_FALSE(result.empty());
     EXPECT_TRUE(result == ReadBytes(root / "built.png"))
         << "the packaged module's result differs from the batch tool's";
+}
+#endif
+
+#ifdef MIREL_GIMP_PLUGIN
+class Packaging_GimpDeb : public testing::Test
+{
+protected:
+    const fs::path m_package = PackageFile("mirel-gimp");
+};
+
+TEST_F(Packaging_GimpDeb, HoldsThePlugInInGimpsPlugInFolderAndDeclaresGimp)
+{
+    const std::map<std::string, std::string> expected = {
+        {"./usr/lib/gimp/2.0/plug-ins/mirel-gimp/mirel-gimp", "-rwxr-xr-x"}};
+    EXPECT_EQ(PackagedFiles(m_package), expected);
+    std::map<std::string, std::string> declared = DeclaredDependencies(m_package);
+    EXPECT_EQ(declared["gimp"], ">= 2.10");
+    for (const char* library : {"libc6", "libstdc++6", "libgimp2.0", "libopencv-core406"})
+        EXPECT_EQ(declared[library].rfind(">= ", 0), 0u) << library << " has no lowest version";
+}
+
+// Started by hand, a plug-in says that GIMP must run it: the packaged one finds every library it
+// links on this machine.
+TEST_F(Packaging_GimpDeb, PackagedPlugInStartsWithTheLibrariesOfThisMachine)
+{
+    const CExtractFolder extracted;
+    const CommandRun extract =
+        RunCommand("dpkg-deb --extract " + Quote(m_package) + " " + Quote(extracted.path));
+    ASSERT_EQ(extract.exitCode, 0) << extract.out;
+    const CommandRun started =
+        RunCommand(Quote(extracted.path / "usr/lib/gimp/2.0/plug-ins/mirel-gimp/mirel-gimp"));
+    EXPECT_NE(started.out.find("must be run by GIMP"), std::string::npos) << started.out;
 }
 #endif
 
