@@ -227,12 +227,13 @@ bool AskForChoice(gint32 image, const cv::Rect& selection, Choice* choice)
 
     if (!selection.empty())
     {
-        const std::string text = "Only the selection's rectangle is colourised, " +
-                                 std::to_string(selection.width) + " x " +
-                                 std::to_string(selection.height) + " pixels, at full size.";
+        const std::string text = "Only the selection's rectangle (" +
+                                 std::to_string(selection.width) + " \u00d7 " +
+                                 std::to_string(selection.height) +
+                                 " pixels) is colourised: within the newest\nearlier result "
+                                 "where there is one, else from the scribbles inside it.";
         GtkWidget* note = gtk_label_new(text.c_str());
         gtk_misc_set_alignment(GTK_MISC(note), 0.0, 0.5);
-        gtk_label_set_line_wrap(GTK_LABEL(note), TRUE);
         gtk_box_pack_start(GTK_BOX(box), note, FALSE, FALSE, 0);
     }
 
@@ -269,10 +270,9 @@ gint32 AddResultLayer(gint32 image, const Choice& choice, const LayerResult& res
     for (gint32 layer : LayersBeside(image, choice.photo))
         if (IsResultLayer(layer))
             position = std::min(position, gimp_image_get_item_position(image, layer));
-    gimp_image_undo_group_start(image);
+    // Filled and marked before it joins the image, so that its one undo step is its arrival.
     const gint32 layer = gimp_layer_new(image, name.c_str(), result.pixels.cols, result.pixels.rows,
                                         GIMP_RGB_IMAGE, 100.0, GIMP_LAYER_MODE_NORMAL);
-    gimp_image_insert_layer(image, layer, parent > 0 ? parent : 0, position);
     gimp_layer_set_offsets(layer, px + result.placedAt.x, py + result.placedAt.y);
     WritePixels(layer, result.pixels);
     GimpParasite* parasite =
@@ -280,6 +280,8 @@ gint32 AddResultLayer(gint32 image, const Choice& choice, const LayerResult& res
                           static_cast<guint32>(formName.size()), formName.c_str());
     gimp_item_attach_parasite(layer, parasite);
     gimp_parasite_free(parasite);
+    gimp_image_undo_group_start(image);
+    gimp_image_insert_layer(image, layer, parent > 0 ? parent : 0, position);
     gimp_image_undo_group_end(image);
     return layer;
 }
@@ -395,7 +397,16 @@ void Run(const gchar*, gint nparams, const GimpParam* param, gint* nreturn_vals,
     }
     // The cancel button of GIMP's progress ends the plug-in: nothing is changed before the end.
     gimp_progress_init("Colorize from Scribbles");
-    run.onProgress = [](double fraction) { gimp_progress_update(fraction); };
+    // Each report is a round trip to GIMP, which redraws its progress bar: ten a second at most.
+    gint64 lastReport = 0;
+    run.onProgress = [&lastReport](double fraction)
+    {
+        const gint64 now = g_get_monotonic_time();
+        if (now - lastReport < G_USEC_PER_SEC / 10 && fraction < 1.0)
+            return;
+        lastReport = now;
+        gimp_progress_update(fraction);
+    };
     run.onStatus = [](const std::string& status) { gimp_progress_set_text(status.c_str()); };
     const LayerResult result =
         ColorizeLayers(ReadPixels(choice.photo, "R'G'B' u8", CV_8UC3),
