@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -271,6 +272,10 @@ void WriteImage(const std::filesystem::path& file, const py::array& image)
 PYBIND11_MODULE(_mirel, m)
 {
     m.doc() = "The engine of the mirel package; import mirel instead.";
+    // pybind11 finds NumPy's C API on first use, in a function-local static whose lookup may let
+    // go of the interpreter: threads meeting there the first time would wait for each other.
+    // The import, on one thread, makes that first use.
+    py::array_t<std::uint8_t>(std::vector<py::ssize_t>{0});
     m.attr("__version__") = kMirelVersion;
 
     g_cancelledError = PyErr_NewExceptionWithDoc(

@@ -2,6 +2,8 @@
 time of one. CTest runs this file alone (RUN_SERIAL), so that the two threads find two cores."""
 
 import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -46,3 +48,17 @@ def test_two_solves_in_two_threads_take_about_the_time_of_one():
     one_after_the_other = min(_seconds(lambda: (solve(), solve())) for _ in range(3))
     side_by_side = min(_seconds(in_two_threads) for _ in range(3))
     assert side_by_side < 0.75 * one_after_the_other, (side_by_side, one_after_the_other)
+
+
+def test_threads_that_call_the_module_first_at_once_do_not_wait_for_each_other(scene):
+    # In a new interpreter, so that these calls are the module's first.
+    script = (
+        "import sys, threading, mirel\n"
+        "def work(): mirel.colorize(mirel.read_image(sys.argv[1]), mirel.read_image(sys.argv[2]))\n"
+        "threads = [threading.Thread(target=work) for _ in range(8)]\n"
+        "[t.start() for t in threads]\n"
+        "[t.join() for t in threads]\n"
+    )
+    run = subprocess.run([sys.executable, "-c", script, str(scene.colour_file),
+                          str(scene.mask_file)], timeout=60, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
