@@ -285,9 +285,10 @@ TEST_F(Packaging_PythonDeb, PackagedModuleColourisesThePackagedSampleAsTheBatchT
             RunCommand("dpkg-deb --extract " + Quote(package) + " " + Quote(root));
         ASSERT_EQ(extract.exitCode, 0) << extract.out;
     }
-    const std::string python = "env -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=" +
-                               Quote(root / "usr/lib/python3/dist-packages") + " " +
-                               Quote(MIREL_PYTHON_EXE);
+    // MIREL_PYTHON_ENV: what the interpreter needs to load a sanitized module, or nothing.
+    const std::string python =
+        "env -u PYTHONPATH " MIREL_PYTHON_ENV " PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=" +
+        Quote(root / "usr/lib/python3/dist-packages") + " " + Quote(MIREL_PYTHON_EXE);
     const CommandRun where = RunCommand(python + " -c 'import mirel; print(mirel.__file__)'");
     ASSERT_EQ(where.exitCode, 0) << where.out;
     EXPECT_EQ(where.out,
