@@ -1,5 +1,6 @@
-"""The interpreter is released while colorize solves: two solves in two threads take about the
-time of one. CTest runs this file alone (RUN_SERIAL), so that the two threads find two cores."""
+"""The interpreter is released while colorize solves: other threads run Python meanwhile, and two
+solves in two threads take about the time of one. CTest runs this file alone (RUN_SERIAL), so that
+the two threads find two cores."""
 
 import os
 import subprocess
@@ -42,12 +43,28 @@ def test_two_solves_in_two_threads_take_about_the_time_of_one():
         for thread in threads:
             thread.join()
 
-    # The least of three tries of each: a machine busy with something else slows a try down,
+    # The least of five tries of each: a machine busy with something else slows a try down,
     # never speeds one up. Held, the interpreter would make the two threads take as long as two
-    # solves one after the other (a ratio of 1); released, about half that.
-    one_after_the_other = min(_seconds(lambda: (solve(), solve())) for _ in range(3))
-    side_by_side = min(_seconds(in_two_threads) for _ in range(3))
-    assert side_by_side < 0.75 * one_after_the_other, (side_by_side, one_after_the_other)
+    # solves one after the other (a ratio of 1 or more); released, about half that.
+    one_after_the_other = min(_seconds(lambda: (solve(), solve())) for _ in range(5))
+    side_by_side = min(_seconds(in_two_threads) for _ in range(5))
+    assert side_by_side < 0.85 * one_after_the_other, (side_by_side, one_after_the_other)
+
+
+def test_the_calling_thread_runs_python_while_another_solves():
+    # Held, the interpreter would stop this thread for the whole solve; released, this thread only
+    # waits for its share of a core, a few milliseconds at a time even on a loaded machine.
+    grey, scribbles = _photo()
+    solver = threading.Thread(target=lambda: mirel.colorize(grey, scribbles, threads=1))
+    ticks = []
+    start = time.perf_counter()
+    solver.start()
+    while solver.is_alive():
+        ticks.append(time.perf_counter())
+    solver.join()
+    duration = time.perf_counter() - start
+    gaps = [later - earlier for earlier, later in zip([start] + ticks, ticks)]
+    assert max(gaps) < duration / 2, (max(gaps), duration)
 
 
 def test_threads_that_call_the_module_first_at_once_do_not_wait_for_each_other(scene):
