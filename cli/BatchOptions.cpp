@@ -98,20 +98,6 @@ bool ParseRegion(const std::string& text, SolveRegion& region)
     return true;
 }
 
-bool ResolveRegion(const SolveRegion& typed, int imageWidth, int imageHeight, SolveRegion& resolved)
-{
-    if (typed.x >= imageWidth || typed.y >= imageHeight)
-        return false;
-    resolved = typed;
-    if (resolved.width == 0)
-        resolved.width = imageWidth - typed.x;
-    if (resolved.height == 0)
-        resolved.height = imageHeight - typed.y;
-    // In 64 bits: x + width of two large ints must not wrap.
-    return static_cast<long long>(resolved.x) + resolved.width <= imageWidth &&
-           static_cast<long long>(resolved.y) + resolved.height <= imageHeight;
-}
-
 namespace
 {
 

@@ -1,14 +1,8 @@
 #include "Colorize.h"
 
-#include "BatchOptions.h"
-#include "engine/BlendSolver.h"
-#include "engine/QualitySolver.h"
 #include "imageio/ImageFiles.h"
 
-#include <opencv2/imgproc.hpp>
-
-#include <memory>
-#include <new>
+#include <utility>
 
 namespace
 {
@@ -20,17 +14,6 @@ PhotoOutcome Failed(const std::string& message)
     outcome.exitCode = kExitFileError;
     outcome.error = message;
     return outcome;
-}
-
-std::string SizeText(const cv::Mat& image)
-{
-    return std::to_string(image.cols) + "x" + std::to_string(image.rows);
-}
-
-std::string RegionText(const SolveRegion& r)
-{
-    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
-           std::to_string(r.height);
 }
 } // namespace
 
@@ -46,86 +29,37 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     if (!CheckOutputPath(outPath, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
 
+    InputNames names;
+    names.namedImage = Named("IMAGE", imagePath);
+    names.mask = Named("MASK", maskPath);
+    names.base = Named("RESULT", settings.basePath);
     cv::Mat colour;
     if (!ReadColourImage(imagePath, &colour, &reason))
-        return Failed(Named("IMAGE", imagePath) + ": " + reason);
+        return Failed(names.namedImage + ": " + reason);
     cv::Mat mask;
     if (!ReadColourImage(maskPath, &mask, &reason))
-        return Failed(Named("MASK", maskPath) + ": " + reason);
+        return Failed(names.mask + ": " + reason);
+    // The mask is checked before the base is read, so that its message comes first.
     if (mask.size() != colour.size())
-        return Failed(Named("MASK", maskPath) + " is " + SizeText(mask) + " but IMAGE is " +
-                      SizeText(colour));
+        return Failed(SizeMismatch(names.mask, mask, names.image, colour));
     cv::Mat result;
     if (settings.base)
     {
         if (settings.base->size() != colour.size())
-            return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(*settings.base) +
-                          " but IMAGE is " + SizeText(colour));
+            return Failed(SizeMismatch(names.base, *settings.base, names.image, colour));
         result = settings.base->clone();
     }
-    else if (!settings.basePath.empty())
+    else if (!settings.basePath.empty() && !ReadColourImage(settings.basePath, &result, &reason))
     {
-        if (!ReadColourImage(settings.basePath, &result, &reason))
-            return Failed(Named("RESULT", settings.basePath) + ": " + reason);
-        if (result.size() != colour.size())
-            return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(result) +
-                          " but IMAGE is " + SizeText(colour));
+        return Failed(names.base + ": " + reason);
     }
 
-    SolveRegion region = {0, 0, colour.cols, colour.rows};
-    if (settings.hasRegion && !ResolveRegion(settings.region, colour.cols, colour.rows, region))
-        return Failed("--region " + RegionText(settings.region) + " does not lie inside the " +
-                      SizeText(colour) + " image");
-    if (region.width < settings.scale || region.height < settings.scale)
-        return Failed("--scale " + std::to_string(settings.scale) + " needs at least " +
-                      std::to_string(settings.scale) + "x" + std::to_string(settings.scale) +
-                      " pixels to solve on, but " +
-                      (settings.hasRegion ? "the region is " : "IMAGE is ") +
-                      std::to_string(region.width) + "x" + std::to_string(region.height));
-
-    const std::string outOfMemory =
-        "not enough memory to colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath);
-    PhotoOutcome outcome;
-    try
-    {
-        cv::Mat grey;
-        cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
-        colour.release();
-        if (result.empty())
-        {
-            // Not cv::Mat::zeros: its matrix expression starts OpenCV's shared expression state
-            // lazily, a race when several batch threads make their first result at once.
-            result.create(grey.size(), CV_8UC3);
-            result.setTo(cv::Scalar::all(0));
-        }
-
-        std::unique_ptr<CBlendSolver> solver;
-        if (settings.quality)
-            solver = std::make_unique<CQualitySolver>();
-        else
-            solver = std::make_unique<CBlendSolver>();
-        solver->SetThreadCount(settings.threads);
-        if (settings.onStatus)
-            solver->SetStatusCallback(settings.onStatus);
-        const auto start = std::chrono::steady_clock::now();
-        const int solved = solver->Run(result, grey, mask, settings.scale, region);
-        outcome.solveTime = std::chrono::steady_clock::now() - start;
-        if (solved != CChromaSolver::kSolved)
-            return Failed("the solver refused the inputs of " + Named("IMAGE", imagePath));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return Failed(outOfMemory);
-    }
-    catch (const cv::Exception& e)
-    {
-        if (e.code == cv::Error::StsNoMem)
-            return Failed(outOfMemory);
-        return Failed("cannot colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath) +
-                      ": " + e.err);
-    }
-
+    const ColorizeOutcome run = ColorizeImage(std::move(colour), mask, result, settings, names);
+    if (run.code != CChromaSolver::kSolved)
+        return Failed(run.error);
     if (!WriteImageFile(outPath, result, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
+    PhotoOutcome outcome;
+    outcome.solveTime = run.solveTime;
     return outcome;
 }

@@ -1,27 +1,19 @@
 #pragma once
 
-#include "engine/ChromaSolver.h"
+#include "engine/ColorizeImage.h"
 
 #include <opencv2/core.hpp>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 // What colourising one photo needs besides its three files.
-struct PhotoSettings
+struct PhotoSettings : ColorizeSettings
 {
-    int scale = 1;
-    bool hasRegion = false;
-    SolveRegion region = {0, 0, 0, 0}; // as typed; 0 reaches to the image's edge
     // The earlier result to start from: read here from basePath, or given already read (a batch
     // reads it once for all its lines). Neither: the result starts black.
     std::string basePath;
     const cv::Mat* base = nullptr;
-    int threads = 0;      // the solver's; 0 for every core
-    bool quality = false; // CQualitySolver's run instead of the exact CBlendSolver's
-    // Gets the solver's status line as soon as the solver reports it.
-    std::function<void(const std::string& status)> onStatus;
 };
 
 struct PhotoOutcome
