@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace
 {
@@ -25,6 +26,15 @@ PhotoOutcome Failed(const std::string& message)
 std::string SizeText(const cv::Mat& image)
 {
     return std::to_string(image.cols) + "x" + std::to_string(image.rows);
+}
+
+// The image library's texts may run over several lines; a message is one.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
 }
 
 std::string RegionText(const SolveRegion& r)
@@ -45,6 +55,14 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     std::string reason;
     if (!CheckOutputPath(outPath, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
+    const std::string out = FileIdentity(outPath);
+    if (out == FileIdentity(imagePath))
+        return Failed(Named("OUT", outPath) + " is the IMAGE, which it would replace");
+    if (out == FileIdentity(maskPath))
+        return Failed(Named("OUT", outPath) + " is the MASK, which it would replace");
+    if (!settings.basePath.empty() && out == FileIdentity(settings.basePath))
+        return Failed(Named("OUT", outPath) + " is the RESULT given with --base, which it would " +
+                      "replace");
 
     cv::Mat colour;
     if (!ReadColourImage(imagePath, &colour, &reason))
@@ -83,8 +101,8 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
                       (settings.hasRegion ? "the region is " : "IMAGE is ") +
                       std::to_string(region.width) + "x" + std::to_string(region.height));
 
-    const std::string outOfMemory =
-        "not enough memory to colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath);
+    const std::string what = "the " + SizeText(mask) + " " + Named("IMAGE", imagePath);
+    const std::string outOfMemory = "not enough memory to colourise " + what;
     PhotoOutcome outcome;
     try
     {
@@ -105,11 +123,17 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
         else
             solver = std::make_unique<CBlendSolver>();
         solver->SetThreadCount(settings.threads);
+        solver->SetCancelFlag(settings.cancel);
         if (settings.onStatus)
             solver->SetStatusCallback(settings.onStatus);
         const auto start = std::chrono::steady_clock::now();
         const int solved = solver->Run(result, grey, mask, settings.scale, region);
         outcome.solveTime = std::chrono::steady_clock::now() - start;
+        if (solved == CChromaSolver::kCancelled)
+        {
+            outcome.interrupted = true;
+            return outcome;
+        }
         if (solved != CChromaSolver::kSolved)
             return Failed("the solver refused the inputs of " + Named("IMAGE", imagePath));
     }
@@ -117,12 +141,21 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     {
         return Failed(outOfMemory);
     }
+    catch (const std::system_error& e)
+    {
+        // A thread the system would not start.
+        return Failed("not enough resources to colourise " + what +
+                      ": the system starts no more threads (" + e.code().message() + ")");
+    }
     catch (const cv::Exception& e)
     {
         if (e.code == cv::Error::StsNoMem)
             return Failed(outOfMemory);
-        return Failed("cannot colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath) +
-                      ": " + e.err);
+        return Failed("cannot colourise " + what + ": " + OneLine(e.err));
+    }
+    catch (const std::exception& e)
+    {
+        return Failed("cannot colourise " + what + ": " + OneLine(e.what()));
     }
 
     if (!WriteImageFile(outPath, result, &reason))
