@@ -315,7 +315,13 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
         return Refuse(reason, "not enough memory to load the image");
     }
     if (!messages.Damage().empty())
-        return Refuse(reason, "the file is damaged: " + messages.Damage());
+    {
+        // libtiff names the file in its messages; the caller names it already.
+        std::string damage = messages.Damage();
+        for (std::size_t at; (at = damage.find(path + ": ")) != std::string::npos;)
+            damage.erase(at, path.size() + 2);
+        return Refuse(reason, "the file is damaged: " + damage);
+    }
     if (loaded.empty())
     {
         // A format's signature that its decoder then gives up on: damaged, not unknown.
