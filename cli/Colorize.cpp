@@ -52,9 +52,6 @@ std::string Named(const char* role, const std::string& path)
 PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& maskPath,
                            const std::string& outPath, const PhotoSettings& settings)
 {
-    std::string reason;
-    if (!CheckOutputPath(outPath, &reason))
-        return Failed(Named("OUT", outPath) + ": " + reason);
     const std::string out = FileIdentity(outPath);
     if (out == FileIdentity(imagePath))
         return Failed(Named("OUT", outPath) + " is the IMAGE, which it would replace");
@@ -63,6 +60,9 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     if (!settings.basePath.empty() && out == FileIdentity(settings.basePath))
         return Failed(Named("OUT", outPath) + " is the RESULT given with --base, which it would " +
                       "replace");
+    std::string reason;
+    if (!CheckOutputPath(outPath, &reason))
+        return Failed(Named("OUT", outPath) + ": " + reason);
 
     cv::Mat colour;
     if (!ReadColourImage(imagePath, &colour, &reason))
