@@ -112,13 +112,13 @@ constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // and the process then ends by the signal. A second one ends it at once, with the temporary
 // files of the writes under way removed.
 std::atomic<bool> g_stopping{false};
-volatile std::sig_atomic_t g_stopSignal = 0;
+// Atomic rather than volatile sig_atomic_t: the handler may run on any thread.
+std::atomic<int> g_stopSignal{0};
 
 extern "C" void StopBatch(int signal)
 {
-    if (g_stopSignal != 0)
+    if (g_stopSignal.exchange(signal) != 0)
         RemovePendingFilesAndEnd(signal);
-    g_stopSignal = signal;
     g_stopping.store(true);
 }
 
