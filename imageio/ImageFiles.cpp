@@ -107,16 +107,42 @@ bool Refuse(std::string* reason, const std::string& text)
     return false;
 }
 
-bool HasWriterFor(const fs::path& target)
+// What the image library writes for an extension, found out once an extension under a lock:
+// its look-up of the encoders and its encoders' first runs are not safe on several threads at
+// once (ThreadSanitizer saw two batch workers race in them while checking their outputs).
+struct WriterAnswer
 {
+    bool writes = false;
+    bool encodesEightBitColour = false; // some (PGM, PBM, EXR) cannot take an 8-bit colour image
+};
+
+WriterAnswer WriterFor(const std::string& extension)
+{
+    static std::mutex s_mutex;
+    static std::map<std::string, WriterAnswer> s_known;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    const auto known = s_known.find(extension);
+    if (known != s_known.end())
+        return known->second;
+    WriterAnswer answer;
     try
     {
-        return cv::haveImageWriter(target.string());
+        answer.writes = cv::haveImageWriter("x" + extension);
+        std::vector<uchar> bytes;
+        answer.encodesEightBitColour =
+            answer.writes &&
+            cv::imencode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), bytes);
     }
     catch (const cv::Exception&)
     {
-        return false;
     }
+    s_known.emplace(extension, answer);
+    return answer;
+}
+
+bool HasWriterFor(const fs::path& target)
+{
+    return WriterFor(target.extension().string()).writes;
 }
 
 // What a write to target and its folder needs, short of creating a file there.
@@ -194,29 +220,6 @@ void SilenceLibraryLog()
                        if (!std::getenv("OPENCV_LOG_LEVEL"))
                            cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
                    });
-}
-
-// A small trial, once an extension, under a lock: the image library's encoders are not all safe
-// to run at once on several threads for the first time.
-bool EncodesEightBitColour(const std::string& extension)
-{
-    static std::mutex s_mutex;
-    static std::map<std::string, bool> s_known;
-    const std::lock_guard<std::mutex> lock(s_mutex);
-    const auto known = s_known.find(extension);
-    if (known != s_known.end())
-        return known->second;
-    bool encodes = false;
-    try
-    {
-        std::vector<uchar> bytes;
-        encodes = cv::imencode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), bytes);
-    }
-    catch (const cv::Exception&)
-    {
-    }
-    s_known.emplace(extension, encodes);
-    return encodes;
 }
 
 std::string CannotWriteInFolder(const fs::path& target, int code)
@@ -362,7 +365,7 @@ bool CheckOutputPath(const std::string& path, std::string* reason)
         return false;
     // Some formats (PGM, PBM, EXR) have a writer but cannot take an 8-bit colour image.
     const std::string extension = target.extension().string();
-    if (!EncodesEightBitColour(extension))
+    if (!WriterFor(extension).encodesEightBitColour)
         return Refuse(reason, "the '" + extension + "' format cannot hold an 8-bit colour image");
     // Only creating a file shows whether the folder takes one (permissions, read-only mounts,
     // pseudo file systems).
