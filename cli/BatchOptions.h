@@ -23,6 +23,10 @@ struct BatchOptions
     std::string batchPath;
 };
 
+// The most threads --threads may ask for: several times the cores of the largest machines, far
+// below the count at which starting them would exhaust the system.
+constexpr int kMostThreads = 1024;
+
 enum class ParseOutcome
 {
     Run,

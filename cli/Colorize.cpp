@@ -25,6 +25,14 @@ std::string Named(const char* role, const std::string& path)
 PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& maskPath,
                            const std::string& outPath, const PhotoSettings& settings)
 {
+    const std::string out = FileIdentity(outPath);
+    if (out == FileIdentity(imagePath))
+        return Failed(Named("OUT", outPath) + " is the IMAGE, which it would replace");
+    if (out == FileIdentity(maskPath))
+        return Failed(Named("OUT", outPath) + " is the MASK, which it would replace");
+    if (!settings.basePath.empty() && out == FileIdentity(settings.basePath))
+        return Failed(Named("OUT", outPath) + " is the RESULT given with --base, which it would " +
+                      "replace");
     std::string reason;
     if (!CheckOutputPath(outPath, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
@@ -55,11 +63,16 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     }
 
     const ColorizeOutcome run = ColorizeImage(std::move(colour), mask, result, settings, names);
+    PhotoOutcome outcome;
+    outcome.solveTime = run.solveTime;
+    if (run.code == CChromaSolver::kCancelled)
+    {
+        outcome.interrupted = true;
+        return outcome;
+    }
     if (run.code != CChromaSolver::kSolved)
         return Failed(run.error);
     if (!WriteImageFile(outPath, result, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
-    PhotoOutcome outcome;
-    outcome.solveTime = run.solveTime;
     return outcome;
 }

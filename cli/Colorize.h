@@ -18,13 +18,15 @@ struct PhotoSettings : ColorizeSettings
 
 struct PhotoOutcome
 {
-    int exitCode = 0;  // 0 done, 1 a file could not be read or written or does not fit
-    std::string error; // when not done: one line naming the file or argument and why
+    int exitCode = 0;         // 0 done, 1 a file could not be read or written or does not fit
+    std::string error;        // when not done: one line naming the file or argument and why
+    bool interrupted = false; // the cancel flag stopped it before anything was written
     std::chrono::steady_clock::duration solveTime{};
 };
 
 // Reads IMAGE and MASK (and the base), solves, writes OUT: the work of one mirel-colorize run,
-// with its messages. Checks OUT before reading anything, and writes nothing on failure.
+// with its messages. Checks OUT before reading anything (also that it is none of the inputs),
+// and writes nothing on failure. A lack of memory or threads is a failure with its message.
 PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& maskPath,
                            const std::string& outPath, const PhotoSettings& settings);
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace
 {
@@ -21,6 +22,15 @@ ColorizeOutcome Refused(const std::string& message, bool outOfMemory = false)
 std::string SizeText(const cv::Mat& image)
 {
     return std::to_string(image.cols) + "x" + std::to_string(image.rows);
+}
+
+// The image library's texts may run over several lines; a message is one.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
 }
 
 std::string RegionText(const SolveRegion& r)
@@ -69,8 +79,8 @@ ColorizeOutcome ColorizeImage(cv::Mat image, const cv::Mat& mask, cv::Mat& resul
                        (settings.hasRegion ? "the region is " : names.image + " is ") +
                        std::to_string(region.width) + "x" + std::to_string(region.height));
 
-    const std::string outOfMemory =
-        "not enough memory to colourise the " + SizeText(mask) + " " + names.namedImage;
+    const std::string what = "the " + SizeText(mask) + " " + names.namedImage;
+    const std::string outOfMemory = "not enough memory to colourise " + what;
     ColorizeOutcome outcome;
     try
     {
@@ -115,12 +125,22 @@ ColorizeOutcome ColorizeImage(cv::Mat image, const cv::Mat& mask, cv::Mat& resul
     {
         return Refused(outOfMemory, true);
     }
+    catch (const std::system_error& e)
+    {
+        // A thread the system would not start.
+        return Refused("not enough resources to colourise " + what +
+                           ": the system starts no more threads (" + e.code().message() + ")",
+                       true);
+    }
     catch (const cv::Exception& e)
     {
         if (e.code == cv::Error::StsNoMem)
             return Refused(outOfMemory, true);
-        return Refused("cannot colourise the " + SizeText(mask) + " " + names.namedImage + ": " +
-                       e.err);
+        return Refused("cannot colourise " + what + ": " + OneLine(e.err));
+    }
+    catch (const std::exception& e)
+    {
+        return Refused("cannot colourise " + what + ": " + OneLine(e.what()));
     }
     return outcome;
 }

@@ -46,7 +46,7 @@ struct ColorizeOutcome
     // seen, also at the very end of a run).
     int code = CChromaSolver::kRefused;
     std::string error;
-    bool outOfMemory = false; // the refusal is for want of memory
+    bool outOfMemory = false; // the refusal is for want of memory or threads
     std::chrono::steady_clock::duration solveTime{};
 };
 
