@@ -142,6 +142,19 @@ std::string SizeText(std::uint64_t width, std::uint64_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// A header may claim any size: products of its numbers saturate instead of wrapping round.
+std::uint64_t Product(std::uint64_t a, std::uint64_t b)
+{
+    return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
+
+// For data (coded, or of the pixels) that cannot hold the picture the header claims.
+std::string TooShortFor(const std::string& data, std::uint64_t width, std::uint64_t height)
+{
+    return "the file is incomplete: its " + data + " is too short for the " +
+           SizeText(width, height) + " pixels its header claims";
+}
+
 // Notes what the header claims; refuses a claim over the pixel limit.
 bool Claim(ClaimedPicture* claimed, std::uint64_t width, std::uint64_t height, std::string* reason)
 {
@@ -270,10 +283,7 @@ bool CheckJpeg(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
             // A frame of a few kilobytes that claims millions of pixels would take the decoder
             // seconds and gigabytes before it found the data missing.
             if (frame.seen && frame.huffman && codedBytes * 8 < frame.leastBits)
-                return Refuse(reason, "the file is incomplete: its coded data is too short for "
-                                      "the " +
-                                          SizeText(frame.width, frame.height) +
-                                          " pixels its header claims");
+                return Refuse(reason, TooShortFor("coded data", frame.width, frame.height));
             return true;
         }
         if ((current >= 0xD0 && current <= 0xD7) || current == 0x01 || current == 0x00)
@@ -460,9 +470,43 @@ bool EndsWithEoc(CByteReader& in, std::uint64_t end, std::string* reason)
     return true;
 }
 
+// A JPEG 2000 code stream starts with its SOC marker and SIZ segment: the size of the reference
+// grid and the picture's offset on it, the tiles, then each component's depth and sub-sampling.
+// The decoder holds every component's samples as 32-bit integers. A start of another kind is
+// left to the codec.
+bool ClaimCodestreamSize(CByteReader& in, std::uint64_t start, ClaimedPicture* claimed,
+                         std::string* reason)
+{
+    unsigned char siz[42];
+    if (!in.Seek(start) || !in.Read(siz, sizeof siz) || BigEndian32(siz) != 0xFF4FFF51u)
+        return true;
+    const std::uint64_t gridWidth = BigEndian32(siz + 8), gridHeight = BigEndian32(siz + 12);
+    const std::uint64_t left = BigEndian32(siz + 16), top = BigEndian32(siz + 20);
+    if (gridWidth <= left || gridHeight <= top)
+        return true;
+    if (!Claim(claimed, gridWidth - left, gridHeight - top, reason))
+        return false;
+    const auto samplesAlong = [](std::uint64_t end, std::uint64_t begin, std::uint64_t step)
+    { return (end + step - 1) / step - (begin + step - 1) / step; };
+    const std::uint32_t components = static_cast<std::uint32_t>(siz[40] << 8 | siz[41]);
+    std::uint64_t samples = 0;
+    for (std::uint32_t c = 0; c < components; ++c)
+    {
+        unsigned char sampling[3]; // depth, horizontal and vertical sub-sampling
+        if (!in.Read(sampling, sizeof sampling))
+            break;
+        const std::uint64_t component =
+            Product(samplesAlong(gridWidth, left, std::max<std::uint64_t>(1, sampling[1])),
+                    samplesAlong(gridHeight, top, std::max<std::uint64_t>(1, sampling[2])));
+        samples = samples > UINT64_MAX - component ? UINT64_MAX : samples + component;
+    }
+    claimed->decoderCopyBytes = Product(samples, 4);
+    return true;
+}
+
 // A JP2 file is a row of boxes (length, type, content); the code stream is the content of the
 // "jp2c" box, which may reach to the end of the file.
-bool CheckJp2(CByteReader& in, std::uint64_t fileSize, std::string* reason)
+bool CheckJp2(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed, std::string* reason)
 {
     std::uint64_t at = 0;
     while (at < fileSize)
@@ -486,7 +530,8 @@ bool CheckJp2(CByteReader& in, std::uint64_t fileSize, std::string* reason)
         if (length > fileSize - at)
             return Refuse(reason, kEndsEarly);
         if (std::string(reinterpret_cast<const char*>(head + 4), 4) == "jp2c")
-            return EndsWithEoc(in, at + length, reason);
+            return ClaimCodestreamSize(in, at + headSize, claimed, reason) &&
+                   EndsWithEoc(in, at + length, reason);
         at += length;
     }
     return Refuse(reason, kEndsEarly); // no code stream
@@ -590,6 +635,156 @@ bool CheckWebp(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed,
     return width == 0 || height == 0 || Claim(claimed, width, height, reason);
 }
 
+// Sun raster: eight big-endian words (signature, width, height, bits a pixel, length of the data,
+// type, colour map type and length), the colour map, then rows padded to 16 bits: as they are for
+// types 0, 1 and 3, in runs for type 2.
+bool CheckSunRaster(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed,
+                    std::string* reason)
+{
+    unsigned char header[32];
+    if (!in.Seek(0) || !in.Read(header, sizeof header))
+        return Refuse(reason, kEndsEarly);
+    const std::uint64_t width = BigEndian32(header + 4), height = BigEndian32(header + 8);
+    const std::uint32_t depth = BigEndian32(header + 12), type = BigEndian32(header + 20);
+    const std::uint64_t mapLength = BigEndian32(header + 28);
+    if (!Claim(claimed, width, height, reason))
+        return false;
+    const bool uncompressed = type == 0 || type == 1 || type == 3;
+    if (!uncompressed || (depth != 1 && depth != 8 && depth != 24 && depth != 32))
+        return true; // runs, or a header the codec judges
+    const std::uint64_t rowBytes = (width * depth + 15) / 16 * 2;
+    if (fileSize < 32 + mapLength || fileSize - 32 - mapLength < Product(rowBytes, height))
+        return Refuse(reason, kEndsEarly);
+    return true;
+}
+
+// The count of a Radiance resolution line's half, as "-Y 12": a sign, an axis, a number.
+bool ReadHdrAxis(const std::string& line, std::size_t& at, char& axis, std::uint64_t& count)
+{
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    if (at + 2 > line.size() || (line[at] != '+' && line[at] != '-') ||
+        (line[at + 1] != 'X' && line[at + 1] != 'Y'))
+        return false;
+    axis = line[at + 1];
+    at += 2;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    if (at == line.size() || line[at] < '0' || line[at] > '9')
+        return false;
+    count = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+        if (count < (std::uint64_t{1} << 40)) // larger is over any pixel limit all the same
+            count = count * 10 + static_cast<std::uint64_t>(line[at] - '0');
+    return true;
+}
+
+// Radiance HDR: lines of text up to an empty one, the first "#?RADIANCE" or "#?RGBE"; the
+// resolution line ("-Y 12 +X 16": the scanlines' count, then their length); the scanlines, four
+// bytes a pixel. A scanline 8 to 32767 pixels long may be coded in runs: four bytes of its own,
+// then each of its four channels in pairs of bytes that give up to 127 pixels each. The decoder
+// works on a floating-point copy of the whole picture. A header this does not read to its
+// resolution line (one without its empty line, with a line longer than any decoder reads) is left
+// to the codec, which names what it misses.
+bool CheckHdr(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed, std::string* reason)
+{
+    constexpr std::size_t kLongestLine = 4096;
+    std::uint64_t at = 0;
+    std::string line;
+    enum class LineRead
+    {
+        Whole,
+        TooLong,
+        AtTheEnd
+    };
+    const auto readLine = [&]
+    {
+        line.clear();
+        for (int byte; (byte = in.Byte()) >= 0;)
+        {
+            ++at;
+            if (byte == '\n')
+                return LineRead::Whole;
+            if (line.size() == kLongestLine)
+                return LineRead::TooLong;
+            line += static_cast<char>(byte);
+        }
+        return LineRead::AtTheEnd;
+    };
+    LineRead read = readLine();
+    if (line.rfind("#?RADIANCE", 0) != 0 && line.rfind("#?RGBE", 0) != 0)
+        return true; // not the signature the codec takes
+    while (read == LineRead::Whole && !line.empty())
+        read = readLine();
+    if (read == LineRead::Whole)
+        read = readLine();
+    if (read != LineRead::Whole)
+        return true;
+
+    std::size_t position = 0;
+    char firstAxis = 0, secondAxis = 0;
+    std::uint64_t scanlines = 0, length = 0;
+    if (!ReadHdrAxis(line, position, firstAxis, scanlines) ||
+        !ReadHdrAxis(line, position, secondAxis, length) || firstAxis == secondAxis)
+        return true;
+    const std::uint64_t width = firstAxis == 'X' ? scanlines : length;
+    const std::uint64_t height = firstAxis == 'X' ? length : scanlines;
+    if (!Claim(claimed, width, height, reason))
+        return false;
+    claimed->decoderCopyBytes = Product(Product(width, height), 3 * sizeof(float));
+    const std::uint64_t flat = Product(length, 4);
+    const std::uint64_t inRuns =
+        length >= 8 && length <= 0x7FFF ? 4 + 8 * ((length + 126) / 127) : flat;
+    if (fileSize - at < Product(scanlines, std::min(flat, inRuns)))
+        return Refuse(reason, TooShortFor("pixel data", width, height));
+    return true;
+}
+
+// OpenEXR: after the signature and the version, the header's attributes (name, type name, size
+// and value) up to an empty name; "dataWindow", four little-endian integers, holds the corners of
+// the picture. Only the size is read: what else the header holds is the codec's to judge.
+bool CheckExr(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
+{
+    claimed->floatSamples = true;
+    constexpr std::size_t kLongestName = 255;
+    const auto readName = [&](std::string& name)
+    {
+        name.clear();
+        for (int byte; (byte = in.Byte()) >= 0;)
+        {
+            if (byte == 0)
+                return true;
+            if (name.size() == kLongestName)
+                return false;
+            name += static_cast<char>(byte);
+        }
+        return false;
+    };
+    for (std::string name, type; readName(name) && !name.empty() && readName(type);)
+    {
+        unsigned char size[4];
+        if (!in.Read(size, sizeof size))
+            return true;
+        const std::uint32_t valueSize = LittleEndian32(size);
+        if (name == "dataWindow" && type == "box2i" && valueSize == 16)
+        {
+            unsigned char box[16];
+            if (!in.Read(box, sizeof box))
+                return true;
+            const auto corner = [&](int i)
+            { return std::int64_t{static_cast<std::int32_t>(LittleEndian32(box + 4 * i))}; };
+            const std::int64_t width = corner(2) - corner(0) + 1,
+                               height = corner(3) - corner(1) + 1;
+            return width <= 0 || height <= 0 ||
+                   Claim(claimed, static_cast<std::uint64_t>(width),
+                         static_cast<std::uint64_t>(height), reason);
+        }
+        if (!in.Skip(valueSize))
+            return true;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CheckImageFileWhole(const std::string& path, std::string* reason, ClaimedPicture* claimed)
@@ -607,16 +802,16 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason, ClaimedPi
         return CheckPng(in, claimed, reason);
     static const unsigned char kJp2Signature[8] = {0, 0, 0, 12, 'j', 'P', ' ', ' '};
     if (full && std::equal(magic, magic + 8, kJp2Signature))
-        return CheckJp2(in, fileSize, reason);
+        return CheckJp2(in, fileSize, claimed, reason);
     static const unsigned char kJ2kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
     if (full && std::equal(magic, magic + 4, kJ2kStart))
-        return EndsWithEoc(in, fileSize, reason);
+        return ClaimCodestreamSize(in, 0, claimed, reason) && EndsWithEoc(in, fileSize, reason);
     static const unsigned char kExrMagic[4] = {0x76, 0x2F, 0x31, 0x01};
     if (full && std::equal(magic, magic + 4, kExrMagic))
-    {
-        claimed->floatSamples = true;
-        return true;
-    }
+        return CheckExr(in, claimed, reason);
+    static const unsigned char kSunRasterMagic[4] = {0x59, 0xA6, 0x6A, 0x95};
+    if (full && std::equal(magic, magic + 4, kSunRasterMagic))
+        return CheckSunRaster(in, fileSize, claimed, reason);
     if (full && (std::equal(magic, magic + 4, "II*\0") || std::equal(magic, magic + 4, "MM\0*")))
         return CheckTiff(in, magic[0] == 'I', fileSize, claimed, reason);
     if (in.Read(magic + 8, 4) && std::equal(magic, magic + 4, "RIFF") &&
@@ -635,5 +830,10 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason, ClaimedPi
     if (first[0] == 'P' &&
         ((first[1] >= '1' && first[1] <= '6') || first[1] == 'F' || first[1] == 'f'))
         return CheckPnm(again, static_cast<char>(first[1]), fileSize, claimed, reason);
+    if (first[0] == '#' && first[1] == '?')
+    {
+        CByteReader fromStart(path);
+        return CheckHdr(fromStart, fileSize, claimed, reason);
+    }
     return true;
 }

@@ -280,9 +280,11 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     ClaimedPicture claimed;
     if (!CheckImageFileWhole(path, reason, &claimed))
         return false;
-    // The decoded picture, and for floating-point samples the floats before the 8-bit copy.
+    // The decoded picture, and for floating-point samples the floats before the 8-bit copy;
+    // besides, any copy the decoder makes of its own.
     const std::uint64_t needed =
-        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1);
+        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1) +
+        claimed.decoderCopyBytes;
     const std::uint64_t available = needed > 0 ? AvailableMemoryBytes() : 0;
     if (needed > available)
         return Refuse(reason, "the image is too large for the memory available: its header "

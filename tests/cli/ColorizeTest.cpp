@@ -2,6 +2,7 @@
 #include "ToolRunner.h"
 #include "engine/BlendSolver.h"
 #include "engine/QualitySolver.h"
+#include "tests/imageio/HostileFiles.h"
 #include "tests/support/TestOutput.h"
 
 #include <gtest/gtest.h>
@@ -875,6 +876,53 @@ TEST_F(Cli_Colorize, AFileClaimingAHugePictureIsAnsweredBeforeDecoding)
               std::string::npos)
         << limitedRun.err;
     EXPECT_TRUE(IsOneLine(limitedRun.err)) << limitedRun.err;
+#endif
+}
+
+// The memory a header claims is checked for every format whose header gives a size, and it
+// counts the whole-picture copy a decoder makes of its own: a Radiance HDR's floats, a JPEG
+// 2000's 32-bit samples (and, for OpenEXR, the floats read before the 8-bit picture). 12000 x
+// 8000 pixels take 275 MiB as 8-bit colour alone, 1374 MiB with such a copy.
+TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than the limit";
+#else
+    struct Claim
+    {
+        const char* file;
+        std::string bytes;
+        const char* message;
+    };
+    // Enough pixel data for the claim (junk): 8000 scanlines of 12000 pixels in runs of 127.
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 12000\n" +
+                            std::string(8000 * (4 + 8 * 95), '\x02');
+    const Claim claims[] = {
+        {"@claims.hdr", hdr, "12000 x 8000 pixels, which take 1374 MiB"},
+        {"@claims.jp2", hostile::Jpeg2000WithSize(12000, 8000),
+         "12000 x 8000 pixels, which take 1374 MiB"},
+        {"@claims.exr", hostile::ExrWithDataWindow(0, 0, 11999, 7999),
+         "12000 x 8000 pixels, which take 1374 MiB"},
+        // Rows in runs, which the data's length does not bound; no copy of its own.
+        {"@claims.ras", hostile::SunRasterWith(20000, 20000, 2),
+         "20000 x 20000 pixels, which take 1145 MiB"},
+    };
+    ToolConditions limited;
+    limited.memoryLimit = rlim_t{1} << 30;
+    for (const Claim& claim : claims)
+    {
+        WriteBytes(Expand(claim.file), claim.bytes);
+        const ToolRun run = Run({claim.file, "@mask.png", "@out.png"}, limited);
+        EXPECT_EQ(run.exitCode, 1) << claim.file;
+        EXPECT_NE(run.err.find(Expand("IMAGE '" + std::string(claim.file) +
+                                      "': the image is too large for the memory available: its "
+                                      "header claims " +
+                                      claim.message)),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Expand("@out.png")));
 #endif
 }
 

@@ -160,6 +160,52 @@ inline std::string TiffWithTag(std::uint32_t tag, std::uint32_t value)
     return bytes;
 }
 
+// Sun raster: a 32-byte header of big-endian words; the width at 4, the height at 8, the type
+// (1 plain rows, 2 rows in runs) at 20. Only the header changes: the data stays that of 16 x 12.
+inline std::string SunRasterWith(std::uint32_t width, std::uint32_t height, std::uint32_t type = 1)
+{
+    std::string bytes = Encoded(".ras", SmallPicture());
+    Put32(bytes, 4, width, false);
+    Put32(bytes, 8, height, false);
+    Put32(bytes, 20, type, false);
+    return bytes;
+}
+
+// OpenEXR: the header attribute "dataWindow" holds the picture's corners, four little-endian
+// integers.
+inline std::string ExrWithDataWindow(std::int32_t left, std::int32_t top, std::int32_t right,
+                                     std::int32_t bottom)
+{
+    std::string bytes = Encoded(".exr", SmallPicture(CV_32FC3));
+    const std::string attribute("dataWindow\0box2i\0\x10\0\0\0", 21);
+    const std::size_t at = bytes.find(attribute) + attribute.size();
+    const std::int32_t corners[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i)
+        Put32(bytes, at + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(corners[i]),
+              true);
+    return bytes;
+}
+
+// JPEG 2000 (JP2) of 64 x 48: the codec needs more than a few pixels to code at all.
+inline std::string Jpeg2000File()
+{
+    return Encoded(".jp2", cv::Mat(48, 64, CV_8UC3, cv::Scalar(10, 90, 200)));
+}
+
+// The size twice, as the header box's height and width and as the code stream's grid width and
+// height (its SIZ segment after the SOC marker); the data stays that of 64 x 48.
+inline std::string Jpeg2000WithSize(std::uint32_t width, std::uint32_t height)
+{
+    std::string bytes = Jpeg2000File();
+    const std::size_t header = bytes.find("ihdr") + 4;
+    Put32(bytes, header, height, false);
+    Put32(bytes, header + 4, width, false);
+    const std::size_t siz = bytes.find("\xFF\x4F\xFF\x51");
+    Put32(bytes, siz + 8, width, false);
+    Put32(bytes, siz + 12, height, false);
+    return bytes;
+}
+
 inline std::string Pnm(const std::string& header, std::size_t dataBytes)
 {
     return header + std::string(dataBytes, '\x40');
@@ -305,23 +351,34 @@ inline std::vector<HostileFile> HostileFiles()
         add("RasterMapTypeNine", ".ras", map);
         add("RasterCutInHalf", ".ras", good.substr(0, good.size() / 2));
     }
+    add("RasterBillionsOfPixels", ".ras", SunRasterWith(100000, 100000));
+    add("RasterMillionsOfPixelsNoData", ".ras", SunRasterWith(30000, 30000));
+    add("RasterInRunsMillionsOfPixelsNoData", ".ras", SunRasterWith(30000, 30000, 2));
     // Radiance HDR
     add("HdrSizeZero", ".hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 0 +X 0\n");
     add("HdrBillionsOfPixels", ".hdr",
         "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 100000 +X 100000\n" + std::string(64, '\x02'));
+    // A billion pixels, under the image library's limit, in a hundred bytes: the decoder took 12 GB
+    // for it before it found the data missing.
+    add("HdrBillionPixelsNoData", ".hdr",
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 10000 +X 100000\n" + std::string(64, '\x02'));
     add("HdrCutInHalf", ".hdr",
         []
         {
             const std::string b = Encoded(".hdr", SmallPicture());
             return b.substr(0, b.size() / 2);
         }());
+    // OpenEXR
+    add("ExrBillionsOfPixels", ".exr", ExrWithDataWindow(0, 0, 99999, 99999));
+    add("ExrMillionsOfPixelsNoData", ".exr", ExrWithDataWindow(0, 0, 29999, 29999));
+    add("ExrDataWindowInsideOut", ".exr", ExrWithDataWindow(15, 11, 0, 0));
     // JPEG 2000
+    add("Jpeg2000BillionsOfPixels", ".jp2", Jpeg2000WithSize(100000, 100000));
+    add("Jpeg2000MillionsOfPixelsNoData", ".jp2", Jpeg2000WithSize(30000, 30000));
     add("Jpeg2000CutInHalf", ".jp2",
         []
         {
-            // The codec needs more than a few pixels to code at all.
-            const std::string b =
-                Encoded(".jp2", cv::Mat(48, 64, CV_8UC3, cv::Scalar(10, 90, 200)));
+            const std::string b = Jpeg2000File();
             return b.substr(0, b.size() / 2);
         }());
     return files;

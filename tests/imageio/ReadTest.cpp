@@ -393,6 +393,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"PpmOneByteShort", "short6.ppm",
                                 [] { return "P6\n4 3\n255\n" + std::string(35, '\x40'); },
                                 "the file is incomplete"},
+                    DamagedCase{"RasterOneByteShort", "short.ras",
+                                []
+                                {
+                                    const std::string b = Encoded(".ras");
+                                    return Cut(b, b.size() - 1);
+                                },
+                                "the file is incomplete"},
                     DamagedCase{"TextWithAnImageName", "text.png",
                                 [] { return std::string("not a picture"); },
                                 "the file is not an image"}),
@@ -433,11 +440,12 @@ TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
 // What the checks read must let every whole file through, also with bytes after its end.
 TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
 {
-    for (const char* extension : {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm", ".jp2"})
+    for (const char* extension :
+         {".jpg", ".png", ".bmp", ".ppm", ".pgm", ".pbm", ".pfm", ".jp2", ".ras", ".hdr", ".exr"})
     {
         const std::string path = PathOf(std::string("whole") + extension);
         std::string bytes;
-        if (std::string(extension) == ".pfm")
+        if (std::string(extension) == ".pfm" || std::string(extension) == ".exr")
         {
             std::vector<uchar> encoded;
             ASSERT_TRUE(
@@ -458,3 +466,151 @@ TEST_F(ImageIo_Read, WholeFilesOfEveryCheckedKindAreRead)
         EXPECT_TRUE(ReadColourImage(path, &image, &reason)) << extension << ": " << reason;
     }
 }
+
+namespace
+{
+struct ClaimCase
+{
+    const char* name;
+    const char* file;
+    std::function<std::string()> bytes; // a file whose header claims 70 x 45 pixels
+    bool decoded = true;                // the image library reads it once the limit allows
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIo_ReadClaimedSize : public ImageIoTest, public testing::WithParamInterface<ClaimCase>
+{
+};
+
+std::string Encoded70By45(const std::string& extension, int type = CV_8UC3)
+{
+    cv::Mat picture(45, 70, type);
+    cv::RNG random(45);
+    random.fill(picture, cv::RNG::UNIFORM, 0, CV_MAT_DEPTH(type) == CV_32F ? 1 : 256);
+    std::vector<uchar> bytes;
+    EXPECT_TRUE(cv::imencode(extension, picture, bytes)) << extension;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Replaced(std::string bytes, const std::string& from, const std::string& to)
+{
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+}
+
+// The header's own width and height, in that order, are what the pixel limit is held against:
+// every format's header is read before a decoder allocates anything.
+TEST_P(ImageIo_ReadClaimedSize, TheHeadersSizeMeetsThePixelLimitBeforeTheDecoder)
+{
+    const ClaimCase& c = GetParam();
+    const std::string path = PathOf(c.file);
+    WriteBytes(path, c.bytes());
+    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", "3149", 1); // one pixel fewer than 70 x 45
+    cv::Mat image = MakePicture();
+    std::string reason;
+    const bool read = ReadColourImage(path, &image, &reason);
+    unsetenv("OPENCV_IO_MAX_IMAGE_PIXELS");
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason, "the image is too large: its header claims 70 x 45 pixels, more than the "
+                      "image library accepts (3149, set by OPENCV_IO_MAX_IMAGE_PIXELS)");
+    EXPECT_EQ(cv::norm(image, MakePicture(), cv::NORM_INF), 0);
+    if (c.decoded)
+    {
+        EXPECT_TRUE(ReadColourImage(path, &image, &reason)) << reason;
+        EXPECT_EQ(image.size(), cv::Size(70, 45));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageIo_ReadClaimedSize,
+    testing::Values(
+        ClaimCase{"Png", "claim.png", [] { return Encoded70By45(".png"); }},
+        ClaimCase{"Jpeg", "claim.jpg", [] { return Encoded70By45(".jpg"); }},
+        ClaimCase{"Bmp", "claim.bmp", [] { return Encoded70By45(".bmp"); }},
+        ClaimCase{"Ppm", "claim.ppm", [] { return Encoded70By45(".ppm"); }},
+        ClaimCase{"Pfm", "claim.pfm", [] { return Encoded70By45(".pfm", CV_32FC3); }},
+        ClaimCase{"Tiff", "claim.tif", [] { return Encoded70By45(".tif"); }},
+        ClaimCase{"Webp", "claim.webp", [] { return Encoded70By45(".webp"); }},
+        ClaimCase{"SunRaster", "claim.ras", [] { return Encoded70By45(".ras"); }},
+        ClaimCase{"RadianceHdr", "claim.hdr", [] { return Encoded70By45(".hdr"); }},
+        // The resolution line may give the axes in either order: the X count is the width. The
+        // image library's decoder takes only rows first.
+        ClaimCase{"RadianceHdrColumnsFirst", "columns.hdr",
+                  [] { return Replaced(Encoded70By45(".hdr"), "-Y 45 +X 70", "+X 70 -Y 45"); },
+                  false},
+        ClaimCase{"OpenExr", "claim.exr", [] { return Encoded70By45(".exr", CV_32FC3); }},
+        ClaimCase{"Jpeg2000", "claim.jp2", [] { return Encoded70By45(".jp2"); }},
+        // The bare code stream, without the JP2 boxes around it.
+        ClaimCase{"Jpeg2000CodeStream", "claim.j2k",
+                  []
+                  {
+                      const std::string jp2 = Encoded70By45(".jp2");
+                      return jp2.substr(jp2.find("\xFF\x4F\xFF\x51"));
+                  }}),
+    [](const testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
+// A Radiance HDR of `width` x `height` whose pixel data is `data`.
+std::string Hdr(int width, int height, const std::string& data)
+{
+    return "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
+           std::to_string(width) + "\n" + data;
+}
+
+// A Radiance HDR's scanlines take at least four bytes a pixel, or, 8 to 32767 pixels long and
+// coded in runs, four bytes and then two for every 127 pixels of each of the four channels: a
+// file of that least data is read, one byte less is refused as incomplete before the decoder.
+TEST_F(ImageIo_Read, RadianceHdrScanlinesTakeTheLeastTheirCodingAllows)
+{
+    const std::string white("\x80\x80\x80\x81", 4); // 1.0 in each colour
+    // A coded scanline: its four bytes, then in each channel the runs of these lengths.
+    const auto inRuns = [&](std::initializer_list<int> runs)
+    {
+        int length = 0;
+        for (const int run : runs)
+            length += run;
+        std::string scanline{'\x02', '\x02', static_cast<char>(length >> 8),
+                             static_cast<char>(length & 0xFF)};
+        for (int channel = 0; channel < 4; ++channel)
+            for (const int run : runs)
+                scanline += std::string{static_cast<char>(128 + run), white[channel]};
+        return scanline;
+    };
+    const std::string fullRuns = inRuns({127, 127}), lastRunShort = inRuns({127, 127, 2});
+    std::string flatShort, flatLong;
+    for (int x = 0; x < 5; ++x)
+        flatShort += white;
+    for (int x = 0; x < 32768; ++x)
+        flatLong += white;
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        std::string data;
+    };
+    for (const Case& c : {Case{"runs", 254, 3, fullRuns + fullRuns + fullRuns},
+                          Case{"runs, the last short", 256, 2, lastRunShort + lastRunShort},
+                          Case{"flat, too short for runs", 5, 3, flatShort + flatShort + flatShort},
+                          Case{"flat, too long for runs", 32768, 1, flatLong}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("scanlines.hdr");
+        WriteBytes(path, Hdr(c.width, c.height, c.data));
+        cv::Mat image;
+        std::string reason;
+        ASSERT_TRUE(ReadColourImage(path, &image, &reason)) << reason;
+        EXPECT_EQ(image.size(), cv::Size(c.width, c.height));
+        EXPECT_EQ(image.at<cv::Vec3b>(c.height - 1, c.width - 1), cv::Vec3b(255, 255, 255));
+
+        WriteBytes(path, Hdr(c.width, c.height, Cut(c.data, c.data.size() - 1)));
+        EXPECT_FALSE(ReadColourImage(path, &image, &reason));
+        EXPECT_EQ(reason, "the file is incomplete: its pixel data is too short for the " +
+                              std::to_string(c.width) + " x " + std::to_string(c.height) +
+                              " pixels its header claims");
+    }
+}
+} // namespace

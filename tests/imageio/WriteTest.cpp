@@ -1,8 +1,12 @@
-// Writing image files: what a replacement keeps (permissions, links, write protection) and what
-// the temporary file needs. (Failing encoders, missing folders, unknown extensions, full disks
-// and what they leave behind are covered through the batch tool and the view.)
+// Writing image files: what a replacement keeps (permissions, links, write protection), what
+// the temporary file needs and what a failed rename leaves. (Failing encoders, missing folders,
+// unknown extensions, full disks and what they leave behind are covered through the batch tool and
+// the view.)
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +21,37 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// While not 0, every rename in this program fails with this error and changes nothing.
+std::atomic<int> g_renameError{0};
+} // namespace
+
+// This program's own rename stands in for the C library's, so that a test can make the last
+// step of a write fail however the folder is: the image-file library is linked in statically,
+// and the linker takes the program's definition for its call.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (const int error = g_renameError.load())
+    {
+        errno = error;
+        return -1;
+    }
+    using Rename = int (*)(const char*, const char*);
+    static const auto s_libraryRename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    return s_libraryRename(from, to);
+}
+
+namespace
+{
+
+// Makes every rename fail with `error` for one test.
+class CRenameFails
+{
+public:
+    explicit CRenameFails(int error) { g_renameError = error; }
+    ~CRenameFails() { g_renameError = 0; }
+    CRenameFails(const CRenameFails&) = delete;
+    CRenameFails& operator=(const CRenameFails&) = delete;
+};
 
 // Sets the process's umask for one test.
 class CUmask
@@ -222,6 +257,26 @@ TEST_F(ImageIo_Write, ANameTooLongForTheFileSystemIsRefusedBeforeTheWork)
                           "system takes");
         EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{});
     }
+}
+
+// The rename that puts the written file in place fails (as over a file that is a mount point):
+// the earlier file stays as it was and the temporary file is removed.
+TEST_F(ImageIo_Write, AFailedRenameLeavesTheEarlierFileAndNoTemporaryFile)
+{
+    const std::string path = PathOf("picture.png");
+    WriteBytes(path, "the earlier file");
+    std::string reason;
+    {
+        const CRenameFails fails(EBUSY);
+        EXPECT_FALSE(WriteImageFile(path, MakePicture(), &reason));
+    }
+    EXPECT_EQ(reason, "cannot replace the file: Device or resource busy");
+    EXPECT_EQ(ReadBytes(path), "the earlier file");
+    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"picture.png"});
+
+    // The next write, with renames working again, replaces it.
+    ASSERT_TRUE(WriteImageFile(path, MakePicture(), &reason)) << reason;
+    EXPECT_EQ(cv::norm(Read(path), MakePicture(), cv::NORM_INF), 0);
 }
 
 class ImageIo_WriteInterrupted : public ImageIoTest, public testing::WithParamInterface<int>

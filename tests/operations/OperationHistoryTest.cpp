@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -338,8 +340,8 @@ namespace
 struct CleanCase
 {
     const char* name;
-    // One step per letter: a apply, f apply an edit whose undo fails, u undo, r redo, m mark the
-    // present state clean, c clear the history.
+    // One step per letter: a apply, f apply an edit whose undo fails, g apply an edit whose redo
+    // fails, u undo, r redo, m mark the present state clean, c clear the history.
     const char* steps;
     const char* clean; // after each step: 1 clean, 0 not
 };
@@ -370,6 +372,9 @@ TEST_P(Operations_HistoryClean, FollowsTheMarkedStateThroughUndoAndRedo)
         case 'f':
             ApplyProbe(static_cast<int>(i), 1, 0);
             break;
+        case 'g':
+            ApplyProbe(static_cast<int>(i), 1, 1, 0);
+            break;
         case 'u':
             m_history.OnUndo(m_mask);
             break;
@@ -395,7 +400,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"EditAfterTheMarkKeepsIt", "amaauu", "010001"},
                       CleanCase{"EditAfterUndoingPastTheMarkLosesIt", "amuaruu", "0100000"},
                       CleanCase{"ClearLosesItUntilMarkedAgain", "macm", "1001"},
-                      CleanCase{"FailedUndoLosesIt", "mfu", "100"}),
+                      CleanCase{"FailedUndoLosesIt", "mfu", "100"},
+                      // A failed redo changes nothing but drops its edit: the mask stays clean
+                      // where it was, and a state that held the edit cannot come back.
+                      CleanCase{"FailedRedoAtTheMarkKeepsIt", "amgur", "01011"},
+                      CleanCase{"FailedRedoAfterTheMarkKeepsIt", "maguru", "100001"},
+                      CleanCase{"FailedRedoOfAnEditTheMarkHoldsLosesIt", "gmauurr", "0101000"}),
     [](const ::testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
@@ -415,6 +425,60 @@ TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
     while (m_history.CanUndo())
         m_history.OnUndo(m_mask);
     EXPECT_FALSE(m_history.IsClean());
+}
+
+// A redo onto a target that is no 8-bit BGR picture writes nothing into it, nor into anything
+// else: the edit is dropped as any edit whose redo fails, and the clean state stays.
+TEST_F(Operations_History, ARedoOntoATargetOfTheWrongKindChangesNothing)
+{
+    const cv::Mat loaded = NoisyMask(m_mask.size(), 3);
+    const std::pair<const char*, std::function<std::unique_ptr<CImageOp>()>> edits[] = {
+        {"stroke",
+         [this]
+         {
+             return std::make_unique<CStrokeOp>(&m_work,
+                                                StrokeParams{{2, 2}, {30, 20}, 0x0000FF, 3, 1, {}});
+         }},
+        {"erase",
+         [this] {
+             return std::make_unique<CEraseOp>(&m_work, EraseParams{{9, 9}, {20, 9}, 5, 1, {}});
+         }},
+        {"load", [&] { return std::make_unique<CReplaceOp>(loaded); }},
+    };
+    const std::pair<const char*, cv::Mat> targets[] = {
+        {"grey", cv::Mat(40, 40, CV_8UC1, cv::Scalar(7))},
+        {"four channels", cv::Mat(40, 40, CV_8UC4, cv::Scalar(7, 8, 9, 10))},
+        {"16-bit", cv::Mat(40, 40, CV_16UC3, cv::Scalar(7, 8, 9))},
+        {"floating point", cv::Mat(40, 40, CV_32FC3, cv::Scalar(0.5, 0.25, 1))},
+        {"empty", cv::Mat()},
+    };
+    for (const auto& [editName, makeEdit] : edits)
+        for (const auto& [targetName, targetPicture] : targets)
+        {
+            SCOPED_TRACE(std::string(editName) + " onto a " + targetName + " target");
+            NoisyMask(m_mask.size()).copyTo(m_mask);
+            COperationHistory history;
+            int recomposed = 0;
+            history.SetRecompose([&] { ++recomposed; });
+            ASSERT_EQ(1, history.ApplyOperation(makeEdit(), m_mask));
+            history.OnUndo(m_mask);
+            history.MarkClean();
+            const cv::Mat mask = m_mask.clone();
+            cv::Mat target = targetPicture.clone();
+            const uchar* buffer = target.data;
+
+            history.OnRedo(target);
+            EXPECT_EQ(target.data, buffer) << "the target was made anew";
+            if (targetPicture.empty())
+                EXPECT_TRUE(target.empty());
+            else
+                EXPECT_TRUE(SameImage(target, targetPicture));
+            EXPECT_TRUE(SameImage(m_mask, mask));
+            EXPECT_EQ(recomposed, 1) << "only the undo asks for a recomposition";
+            EXPECT_FALSE(history.CanRedo());
+            EXPECT_FALSE(history.CanUndo());
+            EXPECT_TRUE(history.IsClean());
+        }
 }
 
 // An undo into a target smaller than the one the edit saved its pixels from writes the saved
