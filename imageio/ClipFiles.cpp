@@ -17,7 +17,6 @@
 #include <map>
 #include <random>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -370,14 +369,16 @@ void CClipVideoWriter::Discard()
     m_tempPath.clear();
 }
 
-bool CClipVideoWriter::Open(const std::string& path, cv::Size size, double fps, std::string* reason)
+bool CClipVideoWriter::Open(const std::string& path, cv::Size size, double fps, bool replace,
+                            std::string* reason)
 {
     Discard();
     m_path = path;
+    m_bReplace = replace;
     m_size = size;
     m_nFrames = 0;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(path, error)))
+    if (!replace && fs::exists(fs::symlink_status(path, error)))
         return Refuse(reason, "already exists; nothing is replaced without --force");
     const fs::path target(path);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -423,19 +424,19 @@ bool CClipVideoWriter::Write(const cv::Mat& frame, std::string* reason)
 {
     if (!m_writer || frame.size() != m_size || frame.type() != CV_8UC3)
         return Refuse(reason, "a frame that does not fit the video");
-    // The video library does not report a failed write, so the room is checked before: twice a
-    // raw frame, more than any FFV1 frame and the container's buffers take.
-    const unsigned long long needed = 2ull * frame.total() * frame.elemSize();
+    // The video library neither reports a failed write nor tells how much it has written (it
+    // buffers), so the room is checked before each frame, taking every frame as large as a raw
+    // one (FFV1 never makes them much larger): the disk must keep two such frames and some
+    // megabytes of the library's buffers free, and a file size limit must hold all frames.
+    const unsigned long long raw = frame.total() * frame.elemSize();
     struct statvfs disk;
     const fs::path folder = fs::path(m_tempPath).parent_path();
     if (statvfs(folder.c_str(), &disk) == 0 &&
-        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < needed)
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 2 * raw + (8ull << 20))
         return Refuse(reason, std::strerror(ENOSPC));
     struct rlimit limit;
-    struct stat written;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        stat(m_tempPath.c_str(), &written) == 0 &&
-        static_cast<unsigned long long>(written.st_size) + needed > limit.rlim_cur)
+        (static_cast<unsigned long long>(m_nFrames) + 2) * raw > limit.rlim_cur)
         return Refuse(reason, std::strerror(EFBIG));
     m_writer->write(frame);
     ++m_nFrames;
@@ -448,6 +449,17 @@ bool CClipVideoWriter::Finish(std::string* reason)
         return Refuse(reason, "no video was opened");
     m_writer->release();
     m_writer.reset();
+    if (m_bReplace)
+    {
+        if (rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+        {
+            const int code = errno;
+            Discard();
+            return Refuse(reason, std::string("cannot be replaced: ") + std::strerror(code));
+        }
+        m_tempPath.clear();
+        return true;
+    }
     // A hard link fails where the target appeared meanwhile: nothing is replaced.
     if (link(m_tempPath.c_str(), m_path.c_str()) != 0)
     {

@@ -70,8 +70,8 @@ private:
 bool IsVideoName(const std::string& path);
 
 // Writes a clip's frames as a lossless video (FFV1, every pixel kept) into a hidden temporary file
-// beside the target, renamed over nothing: the target must not exist. Finish renames it into
-// place with the frames written so far, so an interrupted run keeps them.
+// beside the target. Finish puts it in place with the frames written so far, so an interrupted
+// run keeps them; an existing target is replaced only when Open was told to.
 class CClipVideoWriter
 {
 public:
@@ -80,7 +80,8 @@ public:
     CClipVideoWriter(const CClipVideoWriter&) = delete;
     CClipVideoWriter& operator=(const CClipVideoWriter&) = delete;
 
-    bool Open(const std::string& path, cv::Size size, double fps, std::string* reason);
+    bool Open(const std::string& path, cv::Size size, double fps, bool replace,
+              std::string* reason);
     // Refuses a frame when the disk (or the process's file size limit) leaves no room for it.
     bool Write(const cv::Mat& frame, std::string* reason);
     bool Finish(std::string* reason);
@@ -91,6 +92,7 @@ private:
 
     std::string m_path;
     std::string m_tempPath;
+    bool m_bReplace = false;
     cv::Size m_size;
     std::unique_ptr<cv::VideoWriter> m_writer;
     int m_nFrames = 0;
