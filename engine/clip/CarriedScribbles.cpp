@@ -1,5 +1,6 @@
 #include "engine/clip/CarriedScribbles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -51,6 +52,8 @@ CCarriedScribbles CCarriedScribbles::FromMask(const cv::Mat& mask, const cv::Mat
             carried.m_points.push_back(point);
         }
     }
+    carried.m_origins = std::make_shared<const std::vector<ScribblePoint>>(carried.m_points);
+    carried.m_keyGrey = grey;
     return carried;
 }
 
@@ -99,6 +102,34 @@ void CCarriedScribbles::Paint(cv::Mat& mask, double share) const
         const int x = static_cast<int>(std::lround(point.x));
         const int y = static_cast<int>(std::lround(point.y));
         if (x >= 0 && y >= 0 && x < mask.cols && y < mask.rows)
+            mask.at<cv::Vec3b>(y, x) = point.colour;
+    }
+}
+
+void CCarriedScribbles::PaintStill(cv::Mat& mask, const cv::Mat& grey, double share) const
+{
+    CV_Assert(mask.type() == CV_8UC3 && grey.type() == CV_8UC1);
+    if (!m_origins || m_keyGrey.size() != grey.size() || mask.size() != grey.size())
+        return;
+    for (const ScribblePoint& point : *m_origins)
+    {
+        if (point.rank >= share)
+            continue;
+        const int x = static_cast<int>(point.x);
+        const int y = static_cast<int>(point.y);
+        bool still = true;
+        for (int dy = -1; dy <= 1 && still; ++dy)
+        {
+            const int row = std::min(std::max(y + dy, 0), grey.rows - 1);
+            const unsigned char* now = grey.ptr<unsigned char>(row);
+            const unsigned char* then = m_keyGrey.ptr<unsigned char>(row);
+            for (int dx = -1; dx <= 1 && still; ++dx)
+            {
+                const int column = std::min(std::max(x + dx, 0), grey.cols - 1);
+                still = std::abs(now[column] - then[column]) <= CarryRules::kGreyMatch;
+            }
+        }
+        if (still)
             mask.at<cv::Vec3b>(y, x) = point.colour;
     }
 }

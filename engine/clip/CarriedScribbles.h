@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One scribbled pixel of a keyframe on its way through the clip: where it is now, its colour,
@@ -51,9 +52,19 @@ public:
     // a later paint wins a pixel over an earlier one.
     void Paint(cv::Mat& mask, double share) const;
 
+    // Paints, as Paint does, the keyframe's points where they were painted, on the pixels of
+    // grey (this frame, CV_8UC1) that still look as on the keyframe: each of the 3 x 3 grey
+    // levels around the point within CarryRules::kGreyMatch of the keyframe's. Where the
+    // picture holds still the scribbles hold too, also after something passed in front of
+    // them and took their carried points.
+    void PaintStill(cv::Mat& mask, const cv::Mat& grey, double share) const;
+
     const std::vector<ScribblePoint>& Points() const { return m_points; }
     bool Empty() const { return m_points.empty(); }
 
 private:
     std::vector<ScribblePoint> m_points;
+    // The keyframe's points where they were painted, and its grey frame; shared by every copy.
+    std::shared_ptr<const std::vector<ScribblePoint>> m_origins;
+    cv::Mat m_keyGrey;
 };

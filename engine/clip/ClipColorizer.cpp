@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <numeric>
 
 namespace
 {
@@ -31,14 +32,12 @@ struct FrameSlot
     // The next keyframe's points (set once the next keyframe is resolved).
     int nextKey = -1;
     CCarriedScribbles fromNext;
-    bool solveSubmitted = false;
-    bool solved = false;
-    bool filterSubmitted = false;
-    bool filtered = false;
+    // The solved colours (stage 0) and each pass of the filter after it; stages are submitted
+    // in order and ready once the tasks of a round have ended.
+    int stagesSubmitted = 0;
+    int stagesReady = 0;
     bool reached = false;
-    cv::Mat scribbles;
-    cv::Mat result;
-    cv::Mat output;
+    std::vector<cv::Mat> stages;
 
     bool CutAfter() const { return toNext.residual >= CClipColorizer::kCutResidual; }
 
@@ -47,7 +46,8 @@ struct FrameSlot
         auto bytes = [](const cv::Mat& m) { return m.total() * m.elemSize(); };
         return bytes(grey) + bytes(reduced) + bytes(toNext.forward) + bytes(toNext.backward) +
                (fromPrevious.Points().size() + fromNext.Points().size()) * sizeof(ScribblePoint) +
-               bytes(scribbles) + bytes(result) + bytes(output);
+               std::accumulate(stages.begin(), stages.end(), std::size_t(0),
+                               [&](std::size_t sum, const cv::Mat& m) { return sum + bytes(m); });
     }
 };
 
@@ -128,9 +128,11 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     }
     cv::setNumThreads(1);
 
-    // The frames solved: those written and their neighbours, which the filter reads.
-    const int solveFirst = std::max(0, first - 1);
-    const int solveLast = std::min(count - 1, last + 1);
+    // The frames solved: those written and, for each pass of the filter, a frame more on each
+    // side, which the pass reads.
+    constexpr int passes = kFilterPasses;
+    const int solveFirst = std::max(0, first - passes);
+    const int solveLast = std::min(count - 1, last + passes);
     // Reading starts at the keyframe whose points reach the first frame solved, and ends at the
     // keyframe whose points reach back to the last (or at the last frame solved).
     int readStart = solveFirst;
@@ -146,7 +148,7 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     const int inFlight = 2 * threads;
     // Room for every frame between the oldest one still needed and the farthest frame whose
     // flow tells whether a keyframe reaches back to it, with the frames in flight on both sides.
-    const int window = kReach + 4 * inFlight + 8;
+    const int window = kReach + 2 * inFlight + 2 * passes + 8;
     const int step = FlowStepFor(size);
     std::vector<WorkerTools> tools(static_cast<std::size_t>(threads));
     std::map<int, FrameSlot> slots;
@@ -159,14 +161,26 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     int chainKey = -1;
     int resolvedNext = solveFirst;
     int solveNext = solveFirst;
-    int filterNext = first;
+    // The next frame of each filter pass (pass p covers passes - p frames more on either side
+    // than the frames written).
+    std::vector<int> passNext(static_cast<std::size_t>(passes) + 1);
+    std::vector<int> passLast(static_cast<std::size_t>(passes) + 1);
+    for (int p = 1; p <= passes; ++p)
+    {
+        passNext[static_cast<std::size_t>(p)] = std::max(0, first - (passes - p));
+        passLast[static_cast<std::size_t>(p)] = std::min(count - 1, last + (passes - p));
+    }
     int outputNext = first;
     bool cancelled = false;
     const int total = last - first + 1;
 
     auto isCancelled = [this] { return m_pCancel && m_pCancel->load(std::memory_order_relaxed); };
-    auto lowestNeeded = [&] {
-        return std::min({forwardNext - 1, resolvedNext, solveNext, filterNext - 1, outputNext - 1});
+    auto lowestNeeded = [&]
+    {
+        int lowest = std::min({forwardNext - 1, resolvedNext, solveNext, outputNext - 1});
+        for (int p = 1; p <= passes; ++p)
+            lowest = std::min(lowest, passNext[static_cast<std::size_t>(p)] - 1);
+        return lowest;
     };
     auto noteUnreached = [&](int index)
     {
@@ -181,12 +195,11 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
         return [&, slot, index](int worker)
         {
             WorkerTools& own = tools[static_cast<std::size_t>(worker)];
-            slot->scribbles.create(size, CV_8UC3);
-            slot->scribbles.setTo(cv::Scalar::all(0));
+            cv::Mat scribbles(size, CV_8UC3, cv::Scalar::all(0));
             const auto key = keyMasks.find(index);
             if (key != keyMasks.end())
             {
-                key->second->copyTo(slot->scribbles);
+                key->second->copyTo(scribbles);
                 slot->reached = true;
             }
             else
@@ -198,14 +211,19 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                 const bool previousWins = previousShare >= nextShare;
                 const CCarriedScribbles& under = previousWins ? slot->fromNext : slot->fromPrevious;
                 const CCarriedScribbles& over = previousWins ? slot->fromPrevious : slot->fromNext;
-                under.Paint(slot->scribbles, previousWins ? nextShare : previousShare);
-                over.Paint(slot->scribbles, previousWins ? previousShare : nextShare);
+                const double underShare = previousWins ? nextShare : previousShare;
+                const double overShare = previousWins ? previousShare : nextShare;
+                under.PaintStill(scribbles, slot->grey, underShare);
+                under.Paint(scribbles, underShare);
+                over.PaintStill(scribbles, slot->grey, overShare);
+                over.Paint(scribbles, overShare);
                 slot->reached = slot->previousKey >= 0 || slot->nextKey >= 0;
             }
-            slot->result.create(size, CV_8UC3);
+            cv::Mat& result = slot->stages[0];
+            result.create(size, CV_8UC3);
             if (!slot->reached)
             {
-                cv::cvtColor(slot->grey, slot->result, cv::COLOR_GRAY2BGR);
+                cv::cvtColor(slot->grey, result, cv::COLOR_GRAY2BGR);
                 return;
             }
             if (!own.solver)
@@ -217,8 +235,8 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                 own.solver->SetThreadCount(1);
                 own.solver->SetCancelFlag(m_pCancel);
             }
-            slot->result.setTo(cv::Scalar::all(0));
-            own.solver->Run(slot->result, slot->grey, slot->scribbles, 1, {0, 0, 0, 0});
+            result.setTo(cv::Scalar::all(0));
+            own.solver->Run(result, slot->grey, scribbles, 1, {0, 0, 0, 0});
         };
     };
 
@@ -231,8 +249,9 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                 cancelled = true;
                 break;
             }
-            const int progressBefore =
-                readHead + forwardNext + resolvedNext + solveNext + filterNext + outputNext;
+            const int progressBefore = readHead + forwardNext + resolvedNext + solveNext +
+                                       outputNext +
+                                       std::accumulate(passNext.begin(), passNext.end(), 0);
             // Flows of pairs read, solves of frames resolved, filters of frames whose
             // neighbours are solved: all side by side on the workers.
             for (auto it = slots.begin(); it != slots.end(); ++it)
@@ -257,59 +276,75 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             int filtering = 0;
             for (const auto& [index, slot] : slots)
             {
-                solving += slot.solveSubmitted && !slot.solved;
-                filtering += slot.filterSubmitted && !slot.filtered;
+                solving += slot.stagesSubmitted == 1 && slot.stagesReady == 0;
+                filtering += slot.stagesSubmitted > std::max(1, slot.stagesReady);
             }
+            // Solves run ahead of the frames handed over by no more than the filter needs, so
+            // that finished results do not pile up.
             while (solveNext <= solveLast && solveNext < resolvedNext && solveNext < forwardNext &&
-                   solving < inFlight)
+                   solving < inFlight && solveNext < outputNext + inFlight + passes)
             {
                 FrameSlot& slot = slots.at(solveNext);
-                slot.solveSubmitted = true;
+                slot.stages.resize(static_cast<std::size_t>(passes) + 1);
+                slot.stagesSubmitted = 1;
                 tasks.Submit(solveTask(&slot, solveNext));
                 ++solveNext;
                 ++solving;
             }
-            while (filterNext <= last && filtering < inFlight)
+            for (int p = 1; p <= passes; ++p)
             {
-                const auto found = slots.find(filterNext);
-                if (found == slots.end() || !found->second.solved)
-                    break;
-                FrameSlot& slot = found->second;
-                std::vector<ChromaNeighbour> neighbours;
-                bool waiting = false;
-                if (filterNext > 0)
+                int& next = passNext[static_cast<std::size_t>(p)];
+                while (next <= passLast[static_cast<std::size_t>(p)] && filtering < inFlight)
                 {
-                    FrameSlot& previous = slots.at(filterNext - 1);
-                    if (!previous.flowReady || !previous.solved)
-                        waiting = true;
-                    else if (!previous.CutAfter())
-                        neighbours.push_back({&previous.result, &previous.grey,
-                                              &previous.toNext.backward, &previous.toNext.forward});
-                }
-                if (filterNext + 1 < count)
-                {
-                    const auto next = slots.find(filterNext + 1);
-                    if (!slot.flowReady || next == slots.end() || !next->second.solved)
-                        waiting = true;
-                    else if (!slot.CutAfter())
-                        neighbours.push_back({&next->second.result, &next->second.grey,
-                                              &slot.toNext.forward, &slot.toNext.backward});
-                }
-                if (waiting)
-                    break;
-                slot.filterSubmitted = true;
-                const auto key = keyMasks.find(filterNext);
-                const cv::Mat* keyMask = key != keyMasks.end() ? key->second : nullptr;
-                FrameSlot* target = &slot;
-                tasks.Submit(
-                    [target, neighbours, keyMask, step](int)
+                    // Pass p reads stage p - 1 of the frame and of its neighbours in its shot.
+                    const auto ready = [&](int index)
                     {
-                        const cv::Mat keep = keyMask ? SeedMask(*keyMask) : cv::Mat();
-                        FilterChromaAlongFlow(target->result, target->grey, neighbours, step, keep,
-                                              target->output);
-                    });
-                ++filterNext;
-                ++filtering;
+                        const auto found = slots.find(index);
+                        return found != slots.end() && found->second.stagesReady >= p;
+                    };
+                    if (!ready(next))
+                        break;
+                    FrameSlot& slot = slots.at(next);
+                    const std::size_t from = static_cast<std::size_t>(p) - 1;
+                    std::vector<ChromaNeighbour> neighbours;
+                    bool waiting = false;
+                    if (next > 0)
+                    {
+                        FrameSlot& previous = slots.at(next - 1);
+                        if (!previous.flowReady || !ready(next - 1))
+                            waiting = true;
+                        else if (!previous.CutAfter())
+                            neighbours.push_back({&previous.stages[from], &previous.grey,
+                                                  &previous.toNext.backward,
+                                                  &previous.toNext.forward});
+                    }
+                    if (next + 1 < count)
+                    {
+                        if (!slot.flowReady || !ready(next + 1))
+                            waiting = true;
+                        else if (!slot.CutAfter())
+                        {
+                            FrameSlot& following = slots.at(next + 1);
+                            neighbours.push_back({&following.stages[from], &following.grey,
+                                                  &slot.toNext.forward, &slot.toNext.backward});
+                        }
+                    }
+                    if (waiting)
+                        break;
+                    slot.stagesSubmitted = p + 1;
+                    const auto key = keyMasks.find(next);
+                    const cv::Mat* keyMask = key != keyMasks.end() ? key->second : nullptr;
+                    FrameSlot* target = &slot;
+                    tasks.Submit(
+                        [target, neighbours, keyMask, step, from](int)
+                        {
+                            const cv::Mat keep = keyMask ? SeedMask(*keyMask) : cv::Mat();
+                            FilterChromaAlongFlow(target->stages[from], target->grey, neighbours,
+                                                  step, keep, target->stages[from + 1]);
+                        });
+                    ++next;
+                    ++filtering;
+                }
             }
 
             // Meanwhile the next frames are read, as far as the window reaches.
@@ -347,10 +382,8 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                     if (slot.CutAfter())
                         m_report.cuts.push_back(index);
                 }
-                ended += (slot.solveSubmitted && !slot.solved) +
-                         (slot.filterSubmitted && !slot.filtered);
-                slot.solved = slot.solveSubmitted;
-                slot.filtered = slot.filterSubmitted;
+                ended += slot.stagesSubmitted - slot.stagesReady;
+                slot.stagesReady = slot.stagesSubmitted;
             }
             if (isCancelled())
             {
@@ -447,12 +480,12 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             }
 
             // Finished frames go out in order; what no frame needs any more goes.
-            while (outputNext <= last)
+            while (outputNext <= last && !isCancelled())
             {
                 const auto slot = slots.find(outputNext);
-                if (slot == slots.end() || !slot->second.filtered)
+                if (slot == slots.end() || slot->second.stagesReady != passes + 1)
                     break;
-                const ClipFrame frame{outputNext, &slot->second.output, &slot->second.scribbles,
+                const ClipFrame frame{outputNext, &slot->second.stages.back(),
                                       slot->second.reached};
                 std::string reason;
                 if (!sink(frame, reason))
@@ -475,13 +508,20 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                     it = slots.erase(it);
                     continue;
                 }
+                // Stage p - 1 of a frame is read by pass p of the frame and its neighbours.
+                for (int p = 1; p <= passes; ++p)
+                    if (passNext[static_cast<std::size_t>(p)] > it->first + 1 &&
+                        static_cast<int>(it->second.stages.size()) > p)
+                        it->second.stages[static_cast<std::size_t>(p) - 1].release();
                 held += it->second.Bytes();
                 ++it;
             }
             m_report.peakFrames = std::max(m_report.peakFrames, static_cast<int>(slots.size()));
             m_report.peakBytes = std::max(m_report.peakBytes, held);
-            if (ended == 0 && progressBefore == readHead + forwardNext + resolvedNext + solveNext +
-                                                    filterNext + outputNext)
+            const int progressAfter = readHead + forwardNext + resolvedNext + solveNext +
+                                      outputNext +
+                                      std::accumulate(passNext.begin(), passNext.end(), 0);
+            if (ended == 0 && progressBefore == progressAfter)
             {
                 // Every step waits on another: a fault of this loop, said rather than hung on.
                 m_report.error = "the clip run stopped making progress at frame " +

@@ -34,8 +34,7 @@ struct ClipKeyframe
 struct ClipFrame
 {
     int index = 0;
-    const cv::Mat* colour = nullptr;    // CV_8UC3, BGR: the result
-    const cv::Mat* scribbles = nullptr; // CV_8UC3: the scribbles the frame was solved from
+    const cv::Mat* colour = nullptr; // CV_8UC3, BGR: the result
     // False when no keyframe reaches the frame (its shot has none, or the nearest is too far
     // before it): the result is the grey frame.
     bool reached = false;
@@ -59,7 +58,9 @@ struct ClipRunReport
 //
 // Every keyframe's scribbled pixels are carried from frame to frame along dense optical flow, to
 // the next keyframe forwards and to the previous one backwards (at most kReach frames back), and
-// are dropped where the flow cannot be trusted (CCarriedScribbles). A frame takes the points of
+// are dropped where the flow cannot be trusted (CCarriedScribbles); where the picture still
+// looks as it did on the keyframe, its scribbles also hold where they were painted (so that a
+// wall keeps its colour after a passer-by took its carried points). A frame takes the points of
 // both neighbouring keyframes, a share of each by its place between them: all of the nearer
 // one's, of the farther one's fewer the farther it is, so that colour fades in from a keyframe
 // as the frames come nearer it and never jumps. Its own spatial solve (the exact one or the
@@ -81,6 +82,8 @@ public:
     // How far back, in frames, a keyframe's scribbles are carried; forwards they go on to the next
     // keyframe or cut.
     static constexpr int kReach = 100;
+    // Passes of the filter along the flow; each reaches one frame further.
+    static constexpr int kFilterPasses = 2;
     // The residual (FramePairFlow::residual, grey levels) from which a pair is a scene cut.
     static constexpr double kCutResidual = 15.0;
 
