@@ -11,6 +11,8 @@
 #include "engine/clip/ClipColorizer.h"
 #include "imageio/ClipFiles.h"
 
+#include "ClipCases.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,8 +42,6 @@ const char* const kUsage =
 
 // Frames at least this far from every keyframe are the "far" ones.
 constexpr int kFarFrames = 10;
-// Scribbled share of a keyframe's pixels.
-constexpr double kScribbledShare = 0.025;
 
 // The grey frames of a clip for the colouriser, converted as the batch tool converts them.
 class CGreySource : public CClipSource
@@ -63,33 +62,6 @@ public:
 private:
     CClipReader& m_reader;
 };
-
-// Short straight strokes, 3 pixels wide, in the true colours under them, until share of the
-// pixels is scribbled; lengths as the photo cases' (some 60 pixels at 512 x 512), scaled with
-// the frame.
-cv::Mat DrawScribbles(const cv::Mat& truth, unsigned seed)
-{
-    std::mt19937 random(seed);
-    const double scale = std::sqrt(truth.total() / (512.0 * 512.0));
-    std::uniform_real_distribution<double> length(30.0 * scale, 90.0 * scale);
-    std::uniform_real_distribution<double> angle(0.0, CV_PI);
-    std::uniform_int_distribution<int> column(0, truth.cols - 1);
-    std::uniform_int_distribution<int> row(0, truth.rows - 1);
-    cv::Mat painted(truth.size(), CV_8UC1, cv::Scalar(0));
-    const double target = kScribbledShare * static_cast<double>(truth.total());
-    while (cv::countNonZero(painted) < target)
-    {
-        const cv::Point from(column(random), row(random));
-        const double l = length(random);
-        const double a = angle(random);
-        const cv::Point to(from.x + static_cast<int>(l * std::cos(a)),
-                           from.y + static_cast<int>(l * std::sin(a)));
-        cv::line(painted, from, to, cv::Scalar(255), 3);
-    }
-    cv::Mat mask(truth.size(), CV_8UC3, cv::Scalar::all(0));
-    truth.copyTo(mask, painted);
-    return mask;
-}
 
 double Psnr(const cv::Mat& a, const cv::Mat& b)
 {
@@ -227,7 +199,7 @@ bool Evaluate(const fs::path& path, int spacing, const Options& options, Row& ro
             std::fprintf(stderr, "%s\n", reason.c_str());
             return false;
         }
-        keyframes.push_back({index, DrawScribbles(truth, 1000u * index + 17u)});
+        keyframes.push_back({index, clipcases::DrawScribbles(truth, 1000u * index + 17u)});
     }
     std::vector<int> distance(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -320,8 +292,16 @@ bool Evaluate(const fs::path& path, int spacing, const Options& options, Row& ro
     row.ours = Summarise(ours, distance);
     row.baseline = Summarise(baseline, distance);
     row.truth = Summarise(truths, distance);
+    std::string worse;
     for (std::size_t i = 0; i < ours.psnr.size(); ++i)
-        row.worseFrames += ours.psnr[i] < baseline.psnr[i] - 1.0;
+        if (ours.psnr[i] < baseline.psnr[i] - 1.0)
+        {
+            ++row.worseFrames;
+            worse += " " + std::to_string(reader.NumberOf(static_cast<int>(i)));
+        }
+    if (!worse.empty())
+        std::fprintf(stderr, "%s K=%d: frames more than 1 dB below the baseline:%s\n",
+                     path.filename().string().c_str(), spacing, worse.c_str());
     row.fps = count / seconds;
     std::fprintf(stderr, "%s K=%d: cuts after", row.clip.c_str(), spacing);
     for (int cut : colorizer.Report().cuts)
