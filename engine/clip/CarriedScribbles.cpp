@@ -126,7 +126,7 @@ void CCarriedScribbles::PaintStill(cv::Mat& mask, const cv::Mat& grey, double sh
             for (int dx = -1; dx <= 1 && still; ++dx)
             {
                 const int column = std::min(std::max(x + dx, 0), grey.cols - 1);
-                still = std::abs(now[column] - then[column]) <= CarryRules::kGreyMatch;
+                still = std::abs(now[column] - then[column]) <= CarryRules::kStillMatch;
             }
         }
         if (still)

@@ -29,6 +29,10 @@ struct CarryRules
 {
     static constexpr float kAgreement = 1.0f;
     static constexpr int kGreyMatch = 3;
+    // How far each grey level around a keyframe's point may have moved for the point to hold
+    // where it was painted (PaintStill): wider than kGreyMatch, since a video's noise moves a
+    // still picture's levels by a few; measured on the shared clips 8 gave more than 3, 6 or 10.
+    static constexpr int kStillMatch = 8;
 };
 
 // The scribbles of one keyframe carried through its neighbouring frames, one frame a step.
@@ -54,7 +58,7 @@ public:
 
     // Paints, as Paint does, the keyframe's points where they were painted, on the pixels of
     // grey (this frame, CV_8UC1) that still look as on the keyframe: each of the 3 x 3 grey
-    // levels around the point within CarryRules::kGreyMatch of the keyframe's. Where the
+    // levels around the point within CarryRules::kStillMatch of the keyframe's. Where the
     // picture holds still the scribbles hold too, also after something passed in front of
     // them and took their carried points.
     void PaintStill(cv::Mat& mask, const cv::Mat& grey, double share) const;
