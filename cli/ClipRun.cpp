@@ -34,16 +34,12 @@ using Clock = std::chrono::steady_clock;
 std::atomic<bool> g_stop{false};
 volatile std::sig_atomic_t g_signal = 0;
 
+// The run stops once the frames being written are whole (a frame's time at most); a later signal
+// changes nothing, so that no half-written temporary file is ever left behind.
 extern "C" void OnStopSignal(int signal)
 {
-    if (g_signal != 0)
-    {
-        // A second signal: the user will not wait for the frames being written.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    g_signal = signal;
+    if (g_signal == 0)
+        g_signal = signal;
     g_stop.store(true);
 }
 
