@@ -22,17 +22,39 @@ void SampleDifference(const cv::Mat& result, const cv::Mat& grey, float x, float
     const float fy = y - y0;
     const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     const int xs[4] = {x0, x1, x0, x1};
-    const int ys[4] = {y0, y0, y1, y1};
+    const unsigned char* greyRows[4] = {grey.ptr<unsigned char>(y0), grey.ptr<unsigned char>(y0),
+                                        grey.ptr<unsigned char>(y1), grey.ptr<unsigned char>(y1)};
+    const unsigned char* colourRows[4] = {
+        result.ptr<unsigned char>(y0), result.ptr<unsigned char>(y0), result.ptr<unsigned char>(y1),
+        result.ptr<unsigned char>(y1)};
     difference[0] = difference[1] = difference[2] = 0.0f;
     level = 0.0f;
     for (int k = 0; k < 4; ++k)
     {
-        const unsigned char* colour = result.ptr<unsigned char>(ys[k]) + 3 * xs[k];
-        const float g = grey.at<unsigned char>(ys[k], xs[k]);
+        const unsigned char* colour = colourRows[k] + 3 * xs[k];
+        const float g = greyRows[k][xs[k]];
         level += weights[k] * g;
         for (int c = 0; c < 3; ++c)
             difference[c] += weights[k] * (colour[c] - g);
     }
+}
+
+// FlowAt's bilinear weights for one coordinate of the frame's own pixels, worked out once a
+// column or a row instead of once a pixel and a neighbour (the same arithmetic, so the same
+// values).
+struct GridPlace
+{
+    int low;
+    int high;
+    float fraction;
+};
+
+GridPlace PlaceOn(int pixel, int step, int cells)
+{
+    const float g =
+        std::min(std::max(static_cast<float>(pixel) / step, 0.0f), static_cast<float>(cells - 1));
+    const int low = static_cast<int>(g);
+    return {low, std::min(low + 1, cells - 1), g - low};
 }
 
 unsigned char ToByte(float v)
@@ -53,8 +75,15 @@ void FilterChromaAlongFlow(const cv::Mat& result, const cv::Mat& grey,
                   n.back->type() == CV_32FC2);
     out.create(result.size(), CV_8UC3);
     using Rules = ChromaFilterRules;
+    const cv::Size grid = neighbours.empty() ? cv::Size() : neighbours.front().along->size();
+    for (const ChromaNeighbour& n : neighbours)
+        CV_Assert(n.along->size() == grid);
+    std::vector<GridPlace> columns(static_cast<std::size_t>(grey.cols));
+    for (int x = 0; x < grey.cols && !neighbours.empty(); ++x)
+        columns[static_cast<std::size_t>(x)] = PlaceOn(x, step, grid.width);
     for (int y = 0; y < grey.rows; ++y)
     {
+        const GridPlace row = neighbours.empty() ? GridPlace{} : PlaceOn(y, step, grid.height);
         const unsigned char* own = result.ptr<unsigned char>(y);
         const unsigned char* levels = grey.ptr<unsigned char>(y);
         const unsigned char* kept = keep.empty() ? nullptr : keep.ptr<unsigned char>(y);
@@ -75,8 +104,14 @@ void FilterChromaAlongFlow(const cv::Mat& result, const cv::Mat& grey,
                             Rules::kOwnWeight * (own[2] - level)};
             for (const ChromaNeighbour& n : neighbours)
             {
-                const cv::Point2f motion =
-                    FlowAt(*n.along, step, static_cast<float>(x), static_cast<float>(y));
+                const GridPlace& column = columns[static_cast<std::size_t>(x)];
+                const cv::Point2f* top = n.along->ptr<cv::Point2f>(row.low);
+                const cv::Point2f* bottom = n.along->ptr<cv::Point2f>(row.high);
+                const cv::Point2f upper =
+                    top[column.low] * (1.0f - column.fraction) + top[column.high] * column.fraction;
+                const cv::Point2f lower = bottom[column.low] * (1.0f - column.fraction) +
+                                          bottom[column.high] * column.fraction;
+                const cv::Point2f motion = upper * (1.0f - row.fraction) + lower * row.fraction;
                 const float tx = x + motion.x;
                 const float ty = y + motion.y;
                 const cv::Point2f returned = FlowAt(*n.back, step, tx, ty);
