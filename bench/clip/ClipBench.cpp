@@ -33,7 +33,6 @@ constexpr int kKeyEvery = 30;
 
 struct Clip
 {
-    std::vector<cv::Mat> colour;
     std::vector<cv::Mat> grey;
     std::vector<ClipKeyframe> keyframes;
 };
