@@ -106,8 +106,9 @@ public:
 
     // Colourises frames first .. last (indices, inclusive) of the source from the keyframes
     // (sorted by index, each index once, masks of the frames' size), reading the frames around
-    // them that it needs. OpenCV's own threading is set to one thread (cv::setNumThreads): the
-    // run's threads are its own, and the flow's result depends on that count. Returns kDone,
+    // them that it needs. OpenCV's own threading is set to one thread (cv::setNumThreads), for
+    // the whole process: the run's threads are its own, one frame's work each, and OpenCV's
+    // parallel loops inside them would only compete with them. Returns kDone,
     // kFailed (Report().error says why; frames handed over stay so) or kCancelled.
     int Run(CClipSource& source, const std::vector<ClipKeyframe>& keyframes, int first, int last,
             const Sink& sink);
