@@ -8,6 +8,8 @@ const char* const kBatchUsage =
     R"(Usage: mirel-colorize IMAGE MASK OUT [--scale S] [--region X,Y,W,H] [--base RESULT] [--time]
                       [--threads N] [--quality]
        mirel-colorize --batch LIST [options]
+       mirel-colorize --clip INPUT --keyframes FOLDER OUTPUT [--frames A-B] [--quality]
+                      [--threads N] [--time] [--force]
 
 Colourises the grey-scale version of IMAGE from the colour scribbles in MASK and writes the
 result to OUT. The scribbled chrominance spreads along paths of small grey-level change; every
@@ -64,6 +66,27 @@ on stderr for every line that failed; a progress bar on stderr while it runs whe
 terminal, else a line at every tenth of the photos; then a summary of photos done and failed
 and the time taken. Exit status 0 when every line was done, 1 when any line failed or LIST
 cannot be read, 2 for a malformed command line.
+
+Clips: --clip INPUT colourises a whole clip from the scribbles of a few of its frames; the
+colours follow what moves, carried along the optical flow from the keyframes before and after
+each frame, and never across a scene cut.
+  INPUT              a video file, a folder of numbered frames, or a pattern of their names
+                     such as frames/f%06d.png. A video's frames are numbered from 1, as
+                     ffmpeg numbers the frames it extracts.
+  --keyframes FOLDER one scribble mask per keyframe, named by the frame's number (000120.png
+                     or 120.bmp), each the frames' size; at least one.
+  OUTPUT             a folder (made if missing) that receives the frames as NNNNNN.png by
+                     their numbers, or a video file (.mkv, .avi, .mov, .nut: lossless FFV1,
+                     at the input's frame rate; 25 frames per second for image files).
+  --frames A-B       only frames A to B (numbers); the keyframes they need are read also
+                     outside A-B, and the frames are those of a whole run, bit for bit.
+  --force            replace frames or a video that OUTPUT already holds; without it they
+                     are refused and nothing is replaced.
+  --quality, --threads N, --time as above (--time: the whole run's milliseconds).
+A progress bar on stderr (plain lines when it is no terminal), then a summary with the frames
+written, the scene cuts and the shots that no keyframe reaches (written grey). Ctrl+C or
+SIGTERM stops after the frames being written, keeps every finished frame and says which
+--frames continue the clip. Exit status 0 done, 1 a file could not be read or written.
 )";
 
 bool ParseWholeNumber(const std::string& text, int& value)
@@ -77,6 +100,13 @@ bool ParseWholeNumber(const std::string& text, int& value)
         return false;
     value = static_cast<int>(parsed);
     return true;
+}
+
+bool ParseFrameRange(const std::string& text, int& first, int& last)
+{
+    const std::size_t dash = text.find('-');
+    return dash != std::string::npos && ParseWholeNumber(text.substr(0, dash), first) &&
+           ParseWholeNumber(text.substr(dash + 1), last) && first <= last;
 }
 
 bool ParseRegion(const std::string& text, SolveRegion& region)
@@ -126,6 +156,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
     bool threadsGiven = false;
     bool qualityGiven = false;
     bool timeGiven = false;
+    bool keyframesGiven = false;
     bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -164,6 +195,21 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             options.printTime = true;
             continue;
         }
+        if (name == "--force")
+        {
+            if (inlineValue)
+            {
+                error = "option '--force' takes no value";
+                return ParseOutcome::Error;
+            }
+            if (options.force)
+            {
+                error = "option '--force' is given twice";
+                return ParseOutcome::Error;
+            }
+            options.force = true;
+            continue;
+        }
         if (name == "--quality")
         {
             if (inlineValue)
@@ -181,7 +227,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             continue;
         }
         if (name != "--scale" && name != "--region" && name != "--base" && name != "--threads" &&
-            name != "--batch")
+            name != "--batch" && name != "--clip" && name != "--keyframes" && name != "--frames")
         {
             error = "unknown option '" + name + "' (see --help)";
             return ParseOutcome::Error;
@@ -195,11 +241,14 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             }
             value = argv[++i];
         }
-        bool& given = name == "--scale"     ? scaleGiven
-                      : name == "--base"    ? baseGiven
-                      : name == "--threads" ? threadsGiven
-                      : name == "--batch"   ? options.batch
-                                            : options.hasRegion;
+        bool& given = name == "--scale"       ? scaleGiven
+                      : name == "--base"      ? baseGiven
+                      : name == "--threads"   ? threadsGiven
+                      : name == "--batch"     ? options.batch
+                      : name == "--clip"      ? options.clip
+                      : name == "--keyframes" ? keyframesGiven
+                      : name == "--frames"    ? options.hasFrames
+                                              : options.hasRegion;
         if (given)
         {
             error = "option '" + name + "' is given twice";
@@ -238,6 +287,25 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             }
             options.batchPath = value;
         }
+        else if (name == "--clip" || name == "--keyframes")
+        {
+            if (value.empty())
+            {
+                error = name + (name == "--clip" ? " needs a video, a folder of frames or a pattern"
+                                                 : " needs a folder of keyframe masks");
+                return ParseOutcome::Error;
+            }
+            (name == "--clip" ? options.clipInput : options.keyframesPath) = value;
+        }
+        else if (name == "--frames")
+        {
+            if (!ParseFrameRange(value, options.framesFirst, options.framesLast))
+            {
+                error = "--frames '" + value +
+                        "' is not A-B: two frame numbers, the first no larger than the second";
+                return ParseOutcome::Error;
+            }
+        }
         else if (name == "--region")
         {
             if (!ParseRegion(value, options.region))
@@ -258,6 +326,51 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
         }
     }
 
+    if (options.clip)
+    {
+        const char* const photoOnly = options.batch       ? "--batch"
+                                      : scaleGiven        ? "--scale"
+                                      : options.hasRegion ? "--region"
+                                      : baseGiven         ? "--base"
+                                                          : nullptr;
+        if (photoOnly)
+        {
+            error = std::string("option '") + photoOnly + "' does not apply to --clip (see --help)";
+            return ParseOutcome::Error;
+        }
+        if (!keyframesGiven)
+        {
+            error = "--clip needs --keyframes FOLDER, the keyframes' scribble masks (see --help)";
+            return ParseOutcome::Error;
+        }
+        if (files.empty())
+        {
+            error = "missing OUTPUT (usage: mirel-colorize --clip INPUT --keyframes FOLDER OUTPUT "
+                    "[options]; see --help)";
+            return ParseOutcome::Error;
+        }
+        if (files.size() > 1)
+        {
+            error = "unexpected argument '" + files[1] + "' after OUTPUT (see --help)";
+            return ParseOutcome::Error;
+        }
+        if (files[0].empty())
+        {
+            error = "OUTPUT is an empty file name";
+            return ParseOutcome::Error;
+        }
+        options.outPath = files[0];
+        return ParseOutcome::Run;
+    }
+    const char* const clipOnly = keyframesGiven      ? "--keyframes"
+                                 : options.hasFrames ? "--frames"
+                                 : options.force     ? "--force"
+                                                     : nullptr;
+    if (clipOnly)
+    {
+        error = std::string("option '") + clipOnly + "' applies only to --clip INPUT (see --help)";
+        return ParseOutcome::Error;
+    }
     if (options.batch)
     {
         if (!files.empty())

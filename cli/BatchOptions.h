@@ -21,6 +21,14 @@ struct BatchOptions
     // Set: run every line of this list ("-": standard input) instead of IMAGE MASK OUT.
     bool batch = false;
     std::string batchPath;
+    // Set: colourise the clip clipInput from the keyframe masks in keyframesPath into outPath.
+    bool clip = false;
+    std::string clipInput;
+    std::string keyframesPath;
+    bool hasFrames = false; // --frames A-B: only frames A to B (numbers, as named)
+    int framesFirst = 0;
+    int framesLast = 0;
+    bool force = false; // replace existing frames or video
 };
 
 // The most threads --threads may ask for: several times the cores of the largest machines, far
@@ -42,6 +50,9 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
 
 // A decimal whole number from 0 to INT_MAX, digits only.
 bool ParseWholeNumber(const std::string& text, int& value);
+
+// "A-B" of two whole numbers with A <= B.
+bool ParseFrameRange(const std::string& text, int& first, int& last);
 
 // "X,Y,W,H" of four whole numbers.
 bool ParseRegion(const std::string& text, SolveRegion& region);

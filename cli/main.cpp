@@ -2,6 +2,7 @@
 
 #include "Batch.h"
 #include "BatchOptions.h"
+#include "ClipRun.h"
 #include "Colorize.h"
 #include "MirelVersion.h"
 
@@ -74,5 +75,7 @@ int main(int argc, char** argv)
     case ParseOutcome::Run:
         break;
     }
+    if (options.clip)
+        return RunClip(options);
     return options.batch ? RunBatch(options) : ColorizeOne(options);
 }

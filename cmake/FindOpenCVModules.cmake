@@ -1,11 +1,11 @@
-# Finds Debian's per-module OpenCV packages (libopencv-{core,imgproc,imgcodecs}-dev), which ship
-# no CMake configuration, and defines one imported target per module:
-#   OpenCV::core, OpenCV::imgproc, OpenCV::imgcodecs
+# Finds Debian's per-module OpenCV packages (libopencv-{core,imgproc,imgcodecs,video,videoio}-dev),
+# which ship no CMake configuration, and defines one imported target per module:
+#   OpenCV::core, OpenCV::imgproc, OpenCV::imgcodecs, OpenCV::video, OpenCV::videoio
 include(FindPackageHandleStandardArgs)
 
 find_path(OpenCVModules_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
 
-set(_mirel_cv_modules core imgproc imgcodecs)
+set(_mirel_cv_modules core imgproc imgcodecs video videoio)
 set(_mirel_cv_required OpenCVModules_INCLUDE_DIR)
 foreach(_module IN LISTS _mirel_cv_modules)
     find_library(OpenCVModules_${_module}_LIBRARY NAMES opencv_${_module})
@@ -25,5 +25,7 @@ if(OpenCVModules_FOUND)
     endforeach()
     set_property(TARGET OpenCV::imgproc APPEND PROPERTY INTERFACE_LINK_LIBRARIES OpenCV::core)
     set_property(TARGET OpenCV::imgcodecs APPEND PROPERTY INTERFACE_LINK_LIBRARIES OpenCV::imgproc)
+    set_property(TARGET OpenCV::video APPEND PROPERTY INTERFACE_LINK_LIBRARIES OpenCV::imgproc)
+    set_property(TARGET OpenCV::videoio APPEND PROPERTY INTERFACE_LINK_LIBRARIES OpenCV::imgproc)
 endif()
 mark_as_advanced(OpenCVModules_INCLUDE_DIR)
