@@ -26,6 +26,10 @@ inline constexpr BlendCell kNewCell = {
 // Returns true when the target changed.
 inline bool Relax(BlendCell& target, const BlendCell& source, unsigned step)
 {
+    // Most offers change nothing: a nearest candidate no nearer than the target's farthest slot
+    // ends the scan below at once (an empty source's too), so one comparison answers them.
+    if (source.dist[0] + step >= target.dist[2])
+        return false;
     bool changed = false;
     for (int k = 0; k < 3; ++k)
     {

@@ -3,8 +3,8 @@
 #include "engine/BandRunner.h"
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
-#include "engine/FrontierSet.h"
 #include "engine/PassPipeline.h"
+#include "engine/PassWavefront.h"
 
 #include <atomic>
 #include <cstddef>
@@ -131,7 +131,7 @@ protected:
 private:
     enum class Propagation
     {
-        Serial,   // the pass loop over m_frontier on the calling thread
+        Serial,   // the wavefront of passes on the calling thread
         Pipelined // the pass pipeline on several threads
     };
 
@@ -163,7 +163,7 @@ private:
     int m_bBuffersReady = 0;
     int m_nScale = 1;
     int m_nSeedCount = 0;
-    CFrontierSet m_frontier;
+    CPassWavefront m_wavefront;
     std::unique_ptr<BlendCell[]> m_pCells;
 
     // Run settings.
@@ -172,7 +172,7 @@ private:
     std::function<void(double)> m_onFraction;
     std::function<void(const std::string&)> m_onStatus;
 
-    // The threads and the threaded propagation's frontier, kept like the cells.
+    // The threads and the threaded propagation's bookkeeping, kept like the cells.
     std::unique_ptr<CWorkerPool> m_pool;
     CPassPipeline m_pipeline;
     Propagation m_mode = Propagation::Serial;
