@@ -3,12 +3,16 @@
 #include "BatchOptions.h"
 #include "engine/BlendSolver.h"
 #include "engine/QualitySolver.h"
+#include "engine/WorkerPool.h"
 #include "imageio/ImageFiles.h"
 
-#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -25,6 +29,29 @@ PhotoOutcome Failed(const std::string& message)
 std::string SizeText(const cv::Mat& image)
 {
     return std::to_string(image.cols) + "x" + std::to_string(image.rows);
+}
+
+// Jobs on threads of their own, up to `threads` at once, for the files read before the solver's
+// threads have work.
+ParallelJobs JobsOnThreads(int threads)
+{
+    if (threads < 2)
+        return nullptr;
+    return [threads](int count, const std::function<void(int)>& job)
+    {
+        std::atomic<int> next{0};
+        const auto take = [&]
+        {
+            for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+                job(i);
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < std::min(threads, count); ++t)
+            helpers.emplace_back(take);
+        take();
+        for (std::thread& helper : helpers)
+            helper.join();
+    };
 }
 
 std::string RegionText(const SolveRegion& r)
@@ -46,36 +73,61 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     if (!CheckOutputPath(outPath, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
 
-    cv::Mat colour;
-    if (!ReadColourImage(imagePath, &colour, &reason))
-        return Failed(Named("IMAGE", imagePath) + ": " + reason);
+    std::unique_ptr<CBlendSolver> solver;
+    if (settings.quality)
+        solver = std::make_unique<CQualitySolver>();
+    else
+        solver = std::make_unique<CBlendSolver>();
+    solver->SetThreadCount(settings.threads);
+    const int threads = settings.threads > 0 ? settings.threads : CWorkerPool::CoreCount();
+
+    // IMAGE straight to grey, and MASK, both at once when there are threads for it.
+    cv::Mat grey;
     cv::Mat mask;
-    if (!ReadColourImage(maskPath, &mask, &reason))
-        return Failed(Named("MASK", maskPath) + ": " + reason);
-    if (mask.size() != colour.size())
+    std::string maskReason;
+    bool maskRead = false;
+    const auto readMask = [&](int readThreads)
+    { maskRead = ReadColourImage(maskPath, &mask, &maskReason, JobsOnThreads(readThreads)); };
+    bool greyRead = false;
+    if (threads > 1)
+    {
+        std::thread maskReader(readMask, threads / 2);
+        greyRead = ReadGreyImage(imagePath, &grey, &reason, JobsOnThreads(threads - threads / 2));
+        maskReader.join();
+    }
+    else
+    {
+        greyRead = ReadGreyImage(imagePath, &grey, &reason);
+        readMask(1);
+    }
+    if (!greyRead)
+        return Failed(Named("IMAGE", imagePath) + ": " + reason);
+    if (!maskRead)
+        return Failed(Named("MASK", maskPath) + ": " + maskReason);
+    if (mask.size() != grey.size())
         return Failed(Named("MASK", maskPath) + " is " + SizeText(mask) + " but IMAGE is " +
-                      SizeText(colour));
+                      SizeText(grey));
     cv::Mat result;
     if (settings.base)
     {
-        if (settings.base->size() != colour.size())
+        if (settings.base->size() != grey.size())
             return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(*settings.base) +
-                          " but IMAGE is " + SizeText(colour));
+                          " but IMAGE is " + SizeText(grey));
         result = settings.base->clone();
     }
     else if (!settings.basePath.empty())
     {
         if (!ReadColourImage(settings.basePath, &result, &reason))
             return Failed(Named("RESULT", settings.basePath) + ": " + reason);
-        if (result.size() != colour.size())
+        if (result.size() != grey.size())
             return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(result) +
-                          " but IMAGE is " + SizeText(colour));
+                          " but IMAGE is " + SizeText(grey));
     }
 
-    SolveRegion region = {0, 0, colour.cols, colour.rows};
-    if (settings.hasRegion && !ResolveRegion(settings.region, colour.cols, colour.rows, region))
+    SolveRegion region = {0, 0, grey.cols, grey.rows};
+    if (settings.hasRegion && !ResolveRegion(settings.region, grey.cols, grey.rows, region))
         return Failed("--region " + RegionText(settings.region) + " does not lie inside the " +
-                      SizeText(colour) + " image");
+                      SizeText(grey) + " image");
     if (region.width < settings.scale || region.height < settings.scale)
         return Failed("--scale " + std::to_string(settings.scale) + " needs at least " +
                       std::to_string(settings.scale) + "x" + std::to_string(settings.scale) +
@@ -88,9 +140,6 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     PhotoOutcome outcome;
     try
     {
-        cv::Mat grey;
-        cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
-        colour.release();
         if (result.empty())
         {
             // Not cv::Mat::zeros: its matrix expression starts OpenCV's shared expression state
@@ -99,12 +148,6 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
             result.setTo(cv::Scalar::all(0));
         }
 
-        std::unique_ptr<CBlendSolver> solver;
-        if (settings.quality)
-            solver = std::make_unique<CQualitySolver>();
-        else
-            solver = std::make_unique<CBlendSolver>();
-        solver->SetThreadCount(settings.threads);
         if (settings.onStatus)
             solver->SetStatusCallback(settings.onStatus);
         const auto start = std::chrono::steady_clock::now();
@@ -125,7 +168,10 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
                       ": " + e.err);
     }
 
-    if (!WriteImageFile(outPath, result, &reason))
+    // The file's strips on the solver's threads.
+    const ParallelJobs onSolverThreads = [&](int count, const std::function<void(int)>& job)
+    { solver->RunJobs(count, job); };
+    if (!WriteImageFile(outPath, result, &reason, onSolverThreads))
         return Failed(Named("OUT", outPath) + ": " + reason);
     return outcome;
 }

@@ -21,10 +21,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its window-system plugins at run time, so no linked library names the package that
-# holds them; without it the workbench cannot open a window.
+# Packages of what is loaded at run time, which no linked library names: the image library's
+# codecs for the formats read and written through them (imageio/LibraryCodecs) and Qt's
+# window-system plugins, without which the workbench cannot open a window.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopencv-imgcodecs406 (>= 4.6.0+dfsg)")
 if(MIREL_BUILD_GUI)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
 endif()
 
 include(CPack)

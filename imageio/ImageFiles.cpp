@@ -1,5 +1,7 @@
 #include "imageio/ImageFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,16 @@
 
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "imageio/BmpPnmCodec.h"
 #include "imageio/CodecMessages.h"
 #include "imageio/FileStructure.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/LibraryCodecs.h"
 #include "imageio/PendingFiles.h"
+#include "imageio/PixelLimit.h"
+#include "imageio/PngCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +87,61 @@ int CreateTemporaryFile(const fs::path& target, CPendingFile* pending, std::stri
     return -1;
 }
 
+// The formats written here without the image library, by lower-case extension.
+enum class OwnFormat
+{
+    None,
+    Png,
+    Jpeg,
+    Bmp,
+    Ppm
+};
+
+OwnFormat OwnFormatFor(std::string extension)
+{
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".png")
+        return OwnFormat::Png;
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
+        return OwnFormat::Jpeg;
+    if (extension == ".bmp" || extension == ".dib")
+        return OwnFormat::Bmp;
+    if (extension == ".ppm" || extension == ".pnm")
+        return OwnFormat::Ppm;
+    return OwnFormat::None;
+}
+
+// Encodes with the format's own encoder where there is one for the image, else with the
+// library's; false when neither encodes it. Throws as the library's encoder does.
+bool Encode(OwnFormat format, const std::string& extension, const cv::Mat& image,
+            const ParallelJobs& parallel, std::vector<uchar>* bytes)
+{
+    switch (format)
+    {
+    case OwnFormat::Png:
+        if (EncodePng(image, bytes, parallel))
+            return true;
+        break;
+    case OwnFormat::Jpeg:
+        if (EncodeJpeg(image, bytes))
+            return true;
+        break;
+    case OwnFormat::Bmp:
+        if (EncodeBmp(image, bytes))
+            return true;
+        break;
+    case OwnFormat::Ppm:
+        if (EncodePpm(image, bytes))
+            return true;
+        break;
+    case OwnFormat::None:
+        break;
+    }
+    std::string reason;
+    return LoadLibraryCodecs(&reason) && LibraryEncode(extension, image, bytes);
+}
+
 bool WriteAll(int fd, const std::vector<uchar>& bytes)
 {
     std::size_t done = 0;
@@ -104,9 +167,12 @@ bool Refuse(std::string* reason, const std::string& text)
 
 bool HasWriterFor(const fs::path& target)
 {
+    if (OwnFormatFor(target.extension().string()) != OwnFormat::None)
+        return true;
     try
     {
-        return cv::haveImageWriter(target.string());
+        std::string reason;
+        return LoadLibraryCodecs(&reason) && LibraryHasWriter(target.string());
     }
     catch (const cv::Exception&)
     {
@@ -169,7 +235,100 @@ std::string CannotWriteInFolder(const fs::path& target, int code)
 
 } // namespace
 
-bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason)
+namespace
+{
+// The whole file, read once for the check of its structure's reader and the decoder.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* reason)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
+    struct stat info;
+    bool read = fstat(fd, &info) == 0;
+    int code = errno;
+    if (read)
+    {
+        try
+        {
+            bytes->resize(static_cast<std::size_t>(info.st_size));
+        }
+        catch (const std::bad_alloc&)
+        {
+            close(fd);
+            return Refuse(reason, "not enough memory to load the image");
+        }
+        std::size_t done = 0;
+        while (read && done < bytes->size())
+        {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            read = n > 0;
+            code = n < 0 ? errno : EIO;
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+    close(fd);
+    if (!read)
+        return Refuse(reason, "the file cannot be read: " + SystemReason(code));
+    return true;
+}
+
+// Decodes the file's bytes with this library's reader of its format, by its signature.
+DecodeResult DecodeOwn(const std::vector<unsigned char>& bytes, bool grey,
+                       const ParallelJobs& parallel, cv::Mat* image, std::string* reason)
+{
+    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const unsigned char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, data))
+        return DecodePng(data, size, grey, image, reason, parallel) ? DecodeResult::Decoded
+                                                                    : DecodeResult::Refused;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+        return DecodeJpeg(data, size, grey, image, reason);
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return DecodeBmp(data, size, grey, image, reason);
+    if (size >= 2 && data[0] == 'P')
+        return DecodePnm(data, size, grey, image, reason);
+    return DecodeResult::NotHandled;
+}
+
+// Reads the file through the image library's codecs, in colour.
+bool ReadThroughLibrary(const std::string& path, cv::Mat* image, std::string* reason)
+{
+    if (!LoadLibraryCodecs(reason))
+        return false;
+    SilenceLibraryLog();
+    cv::Mat loaded;
+    const CCodecMessages messages;
+    try
+    {
+        loaded = LibraryRead(path, cv::IMREAD_COLOR);
+    }
+    catch (const cv::Exception& e)
+    {
+        // The decoders check the header's size against the library's pixel limit (and against
+        // zero) before allocating anything, and throw when it fails.
+        if (e.err.find("CV_IO_MAX_IMAGE_PIXELS") != std::string::npos)
+            return Refuse(reason, kTooLarge);
+        if (e.code == cv::Error::StsNoMem)
+            return Refuse(reason, "not enough memory to load the image");
+        return Refuse(reason, "the file is damaged or not an image (" + e.err + ")");
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(reason, "not enough memory to load the image");
+    }
+    if (!messages.Damage().empty())
+        return Refuse(reason, "the file is damaged: " + messages.Damage());
+    if (loaded.empty())
+        return Refuse(reason, "the file is not an image in a format that can be read");
+    *image = loaded;
+    return true;
+}
+
+bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* reason,
+               const ParallelJobs& parallel)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -187,35 +346,49 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     close(fd);
     if (!CheckImageFileWhole(path, reason))
         return false;
-    SilenceLibraryLog();
 
-    cv::Mat loaded;
-    const CCodecMessages messages;
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, &bytes, reason))
+        return false;
+    cv::Mat decoded;
+    DecodeResult own = DecodeResult::NotHandled;
     try
     {
-        loaded = cv::imread(path, cv::IMREAD_COLOR);
-    }
-    catch (const cv::Exception& e)
-    {
-        // The decoders check the header's size against the library's pixel limit (and against
-        // zero) before allocating anything, and throw when it fails.
-        if (e.err.find("CV_IO_MAX_IMAGE_PIXELS") != std::string::npos)
-            return Refuse(reason, "the image is too large: it has more pixels than the image "
-                                  "library accepts");
-        if (e.code == cv::Error::StsNoMem)
-            return Refuse(reason, "not enough memory to load the image");
-        return Refuse(reason, "the file is damaged or not an image (" + e.err + ")");
+        own = DecodeOwn(bytes, grey, parallel, &decoded, reason);
     }
     catch (const std::bad_alloc&)
     {
         return Refuse(reason, "not enough memory to load the image");
     }
-    if (!messages.Damage().empty())
-        return Refuse(reason, "the file is damaged: " + messages.Damage());
-    if (loaded.empty())
-        return Refuse(reason, "the file is not an image in a format that can be read");
-    *image = loaded;
+    catch (const cv::Exception&)
+    {
+        return Refuse(reason, "not enough memory to load the image");
+    }
+    if (own == DecodeResult::Refused)
+        return false;
+    if (own == DecodeResult::NotHandled)
+    {
+        std::vector<unsigned char>().swap(bytes);
+        if (!ReadThroughLibrary(path, &decoded, reason))
+            return false;
+        if (grey)
+            cv::cvtColor(decoded, decoded, cv::COLOR_BGR2GRAY);
+    }
+    *image = decoded;
     return true;
+}
+} // namespace
+
+bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason,
+                     const ParallelJobs& parallel)
+{
+    return ReadImage(path, false, image, reason, parallel);
+}
+
+bool ReadGreyImage(const std::string& path, cv::Mat* grey, std::string* reason,
+                   const ParallelJobs& parallel)
+{
+    return ReadImage(path, true, grey, reason, parallel);
 }
 
 bool CheckOutputPath(const std::string& path, std::string* reason)
@@ -226,11 +399,14 @@ bool CheckOutputPath(const std::string& path, std::string* reason)
     // Some formats (PGM, PBM, EXR) have a writer but cannot take an 8-bit colour image; a small
     // trial refuses them now rather than after the work.
     const std::string extension = target.extension().string();
-    bool encodes = false;
+    bool encodes = OwnFormatFor(extension) != OwnFormat::None;
     try
     {
         std::vector<uchar> bytes;
-        encodes = cv::imencode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), bytes);
+        std::string unloaded;
+        encodes = encodes ||
+                  (LoadLibraryCodecs(&unloaded) &&
+                   LibraryEncode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), &bytes));
     }
     catch (const cv::Exception&)
     {
@@ -249,7 +425,8 @@ bool CheckOutputPath(const std::string& path, std::string* reason)
     return true;
 }
 
-bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason)
+bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason,
+                    const ParallelJobs& parallel)
 {
     if (image.empty())
         return Refuse(reason, "there is no picture to write");
@@ -263,7 +440,7 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     std::vector<uchar> bytes;
     try
     {
-        if (!cv::imencode(extension, image, bytes))
+        if (!Encode(OwnFormatFor(extension), extension, image, parallel, &bytes))
             return Refuse(reason, notEncoded);
     }
     catch (const cv::Exception& e)
