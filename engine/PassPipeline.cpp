@@ -295,7 +295,8 @@ std::size_t CPassPipeline::VisitTile(int y, int tile, int band, Handover& handov
         CRowFrontier::Erase(row, x);
         --handover.own;
         ++visits;
-        const BlendCell& source = rowCells[x];
+        // A copy: the compiler then knows that no neighbour's update changes it.
+        const BlendCell source = rowCells[x];
         const unsigned level = greyRow[x];
         if (above && Relax(rowCells[x - w], source, AbsDiff(level, (greyRow - m_greyStep)[x])))
             (aboveIsOwn ? handover.own : handover.above) += CRowFrontier::Insert(above, x);

@@ -146,7 +146,8 @@ std::uint64_t CPassWavefront::VisitRow(std::size_t y)
             const std::size_t x = (word << 6) + bit;
             row[word] &= ~(std::uint64_t(1) << bit);
             ++visits;
-            const BlendCell& source = rowCells[x];
+            // A copy: the compiler then knows that no neighbour's update changes it.
+            const BlendCell source = rowCells[x];
             const unsigned level = greyRow[x];
             if (above && Relax(rowCells[x - w], source, AbsDiff(level, greyAbove[x])))
                 addedAbove += Insert(above, x);
