@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <opencv2/imgproc.hpp>
 #include <spng.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include "imageio/ExifOrientation.h"
@@ -34,6 +35,20 @@ void RgbRowToBgr(const unsigned char* rgb, unsigned char* bgr, int width)
 {
     for (int x = 0; x < width; ++x, rgb += 3, bgr += 3)
     {
+        // Eight black pixels at a time, as a mask has them.
+        if (x + 8 <= width)
+        {
+            std::uint64_t words[3];
+            std::memcpy(words, rgb, 24);
+            if ((words[0] | words[1] | words[2]) == 0)
+            {
+                std::memset(bgr, 0, 24);
+                x += 7;
+                rgb += 21;
+                bgr += 21;
+                continue;
+            }
+        }
         const unsigned char red = rgb[0];
         bgr[0] = rgb[2];
         bgr[1] = rgb[1];
@@ -138,7 +153,10 @@ void AppendChunk(std::vector<unsigned char>* bytes, const char* type, const unsi
 // type and data so far, and the zlib checksum of its filtered rows.
 struct Strip
 {
-    std::vector<unsigned char> chunk; // "IDAT" and the compressed data
+    // "IDAT" and the compressed data, left uncleared: the compression writes what counts, and
+    // room for the stream's checksum after it.
+    std::unique_ptr<unsigned char[]> chunk;
+    std::size_t chunkSize = 0;
     std::uint32_t crc = 0;
     std::uint32_t adler = 0;
     std::size_t rawBytes = 0;
@@ -154,12 +172,12 @@ void EncodeStrip(const cv::Mat& image, int firstRow, int endRow, bool first, boo
     const int channels = image.channels();
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(image.cols) * channels;
     strip->rawBytes = rowBytes * static_cast<std::size_t>(endRow - firstRow);
-    std::vector<unsigned char> raw(strip->rawBytes);
+    const std::unique_ptr<unsigned char[]> raw(new unsigned char[strip->rawBytes]);
     for (int y = firstRow; y < endRow; ++y)
         FilterRow(image.ptr<unsigned char>(y), image.cols, channels,
-                  raw.data() + rowBytes * static_cast<std::size_t>(y - firstRow));
+                  raw.get() + rowBytes * static_cast<std::size_t>(y - firstRow));
     // libdeflate's checksums are zlib's, several times faster.
-    strip->adler = libdeflate_adler32(1, raw.data(), raw.size());
+    strip->adler = libdeflate_adler32(1, raw.get(), strip->rawBytes);
 
     z_stream z{};
     // Raw deflate: the zlib header and checksum are the whole stream's, written once.
@@ -169,23 +187,23 @@ void EncodeStrip(const cv::Mat& image, int firstRow, int endRow, bool first, boo
         strip->failed = true;
         return;
     }
-    const std::size_t bound = deflateBound(&z, static_cast<uLong>(raw.size())) + 16;
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(strip->rawBytes)) + 16;
     const std::size_t head = 4 + (first ? sizeof kZlibHeader : 0);
-    strip->chunk.resize(head + bound);
-    std::memcpy(strip->chunk.data(), "IDAT", 4);
+    strip->chunk.reset(new unsigned char[head + bound + 4]);
+    std::memcpy(strip->chunk.get(), "IDAT", 4);
     if (first)
-        std::memcpy(strip->chunk.data() + 4, kZlibHeader, sizeof kZlibHeader);
-    z.next_in = raw.data();
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = strip->chunk.data() + head;
+        std::memcpy(strip->chunk.get() + 4, kZlibHeader, sizeof kZlibHeader);
+    z.next_in = raw.get();
+    z.avail_in = static_cast<uInt>(strip->rawBytes);
+    z.next_out = strip->chunk.get() + head;
     z.avail_out = static_cast<uInt>(bound);
     // A strip other than the last ends on a byte boundary with its blocks open to the next
     // strip's, which starts afresh and so refers to nothing before it.
     const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     strip->failed = last ? result != Z_STREAM_END : result != Z_OK || z.avail_in != 0;
-    strip->chunk.resize(head + (bound - z.avail_out));
+    strip->chunkSize = head + (bound - z.avail_out);
     deflateEnd(&z);
-    strip->crc = libdeflate_crc32(0, strip->chunk.data(), strip->chunk.size());
+    strip->crc = libdeflate_crc32(0, strip->chunk.get(), strip->chunkSize);
 }
 std::uint32_t BigEndian32(const unsigned char* p)
 {
@@ -197,6 +215,32 @@ struct DeflateFree
 {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
+
+// Asks for huge pages over a large buffer not yet touched: its first writes then fault a few
+// dozen times instead of once every 4 KiB, which for a 12 MP picture cost more than decoding it.
+void PreferHugePages(void* start, std::size_t size)
+{
+    constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+    const std::uintptr_t first =
+        (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHuge - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+bool IsZero(const unsigned char* bytes, std::size_t count)
+{
+    if (count == 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        return word == 0;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
 
 inline unsigned char Paeth(int left, int up, int upLeft)
 {
@@ -219,8 +263,18 @@ bool Unfilter(unsigned char type, unsigned char* row, const unsigned char* prior
     case 0:
         return true;
     case 1:
-        for (std::size_t i = bpp; i < bytes; ++i)
+        for (std::size_t i = bpp; i < bytes;)
+        {
+            // Zero differences after a black pixel stay black: a mask's black rows and
+            // stretches go a word at a time.
+            if (i + 8 <= bytes && IsZero(row + i, 8) && IsZero(row + i - bpp, bpp))
+            {
+                i += 8;
+                continue;
+            }
             row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+            ++i;
+        }
         return true;
     case 2:
         for (std::size_t i = 0; i < bytes; ++i)
@@ -338,6 +392,7 @@ FastDecode DecodePlain(const unsigned char* data, std::size_t size, bool grey,
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * channels;
     // Not cleared first: the inflation writes every byte or fails.
     const std::unique_ptr<unsigned char[]> rows(new unsigned char[rowBytes * height]);
+    PreferHugePages(rows.get(), rowBytes * height);
     std::unique_ptr<libdeflate_decompressor, DeflateFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater)
     {
@@ -360,6 +415,7 @@ FastDecode DecodePlain(const unsigned char* data, std::size_t size, bool grey,
     std::vector<unsigned char>().swap(stream);
 
     cv::Mat picture(static_cast<int>(height), static_cast<int>(width), grey ? CV_8UC1 : CV_8UC3);
+    PreferHugePages(picture.data, picture.total() * picture.elemSize());
     const std::size_t bytes = rowBytes - 1;
     const std::size_t bpp = static_cast<std::size_t>(channels);
     bool rowsAlone = true; // no row refers to the one above
@@ -532,17 +588,19 @@ bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
         if (strip.failed)
             return false;
         adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.rawBytes));
-        total += strip.chunk.size() + 8;
+        total += strip.chunkSize + 8;
     }
     // The stream's checksum closes the last strip.
     Strip& last = encoded.back();
     unsigned char trailer[4];
     PutBigEndian32(trailer, adler);
-    last.chunk.insert(last.chunk.end(), trailer, trailer + 4);
-    last.crc = crc32(last.crc, trailer, 4);
+    std::memcpy(last.chunk.get() + last.chunkSize, trailer, 4);
+    last.chunkSize += 4;
+    last.crc = libdeflate_crc32(last.crc, trailer, 4);
 
     bytes->clear();
     bytes->reserve(total + 4);
+    PreferHugePages(bytes->data(), total + 4);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bytes->insert(bytes->end(), kSignature, kSignature + 8);
     unsigned char header[13];
@@ -555,9 +613,9 @@ bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
     for (const Strip& strip : encoded)
     {
         unsigned char length[4];
-        PutBigEndian32(length, static_cast<std::uint32_t>(strip.chunk.size() - 4));
+        PutBigEndian32(length, static_cast<std::uint32_t>(strip.chunkSize - 4));
         bytes->insert(bytes->end(), length, length + 4);
-        bytes->insert(bytes->end(), strip.chunk.begin(), strip.chunk.end());
+        bytes->insert(bytes->end(), strip.chunk.get(), strip.chunk.get() + strip.chunkSize);
         unsigned char crc[4];
         PutBigEndian32(crc, strip.crc);
         bytes->insert(bytes->end(), crc, crc + 4);
