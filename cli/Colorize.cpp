@@ -6,7 +6,6 @@
 #include "engine/WorkerPool.h"
 #include "imageio/ImageFiles.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
