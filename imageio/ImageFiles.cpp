@@ -252,10 +252,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
         {
             bytes->resize(static_cast<std::size_t>(info.st_size));
         }
-        catch (const std::bad_alloc&)
+        catch (...)
         {
             close(fd);
-            return Refuse(reason, "not enough memory to load the image");
+            throw;
         }
         std::size_t done = 0;
         while (read && done < bytes->size())
@@ -274,11 +274,28 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
     return true;
 }
 
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Whether the file's first bytes are those of a format read here, so that a file of another
+// format (a TIFF of a gigabyte) is not read whole for nothing.
+bool StartsAsOwnFormat(const std::string& path)
+{
+    unsigned char start[8] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return true; // the whole read says why
+    const std::size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    return (got == 8 && std::equal(kPngSignature, kPngSignature + 8, start)) ||
+           (got >= 2 &&
+            ((start[0] == 0xFF && start[1] == 0xD8) || (start[0] == 'B' && start[1] == 'M') ||
+             (start[0] == 'P' && (start[1] == '5' || start[1] == '6'))));
+}
+
 // Decodes the file's bytes with this library's reader of its format, by its signature.
 DecodeResult DecodeOwn(const std::vector<unsigned char>& bytes, bool grey,
                        const ParallelJobs& parallel, cv::Mat* image, std::string* reason)
 {
-    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const unsigned char* data = bytes.data();
     const std::size_t size = bytes.size();
     if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, data))
@@ -347,14 +364,17 @@ bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* 
     if (!CheckImageFileWhole(path, reason))
         return false;
 
-    std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, &bytes, reason))
-        return false;
     cv::Mat decoded;
     DecodeResult own = DecodeResult::NotHandled;
     try
     {
-        own = DecodeOwn(bytes, grey, parallel, &decoded, reason);
+        std::vector<unsigned char> bytes;
+        if (StartsAsOwnFormat(path))
+        {
+            if (!ReadWholeFile(path, &bytes, reason))
+                return false;
+            own = DecodeOwn(bytes, grey, parallel, &decoded, reason);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -368,7 +388,6 @@ bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* 
         return false;
     if (own == DecodeResult::NotHandled)
     {
-        std::vector<unsigned char>().swap(bytes);
         if (!ReadThroughLibrary(path, &decoded, reason))
             return false;
         if (grey)
