@@ -193,15 +193,35 @@ bool Failed(benchmark::State& state, const ProcessRun& run)
     return true;
 }
 
+// The fastest run of the case: on a machine that other work shares, the one least disturbed.
+struct Best
+{
+    double seconds = 1e300;
+    double solveMilliseconds = 0;
+    double busy = 0;
+
+    void Take(const ProcessRun& run, double solve = 0, double share = 0)
+    {
+        if (run.seconds >= seconds)
+            return;
+        seconds = run.seconds;
+        solveMilliseconds = solve;
+        busy = share;
+    }
+};
+
 void BM_Version(benchmark::State& state, std::string tool)
 {
+    Best best;
     for (auto _ : state)
     {
         const ProcessRun run = Run({tool, "--version"}, Folder() / "stderr.txt");
         if (Failed(state, run))
             return;
         state.SetIterationTime(run.seconds);
+        best.Take(run);
     }
+    state.counters["best ms"] = best.seconds * 1e3;
 }
 
 // One photo: IMAGE, MASK and OUT as PNG files.
@@ -212,6 +232,7 @@ void BM_Photo(benchmark::State& state, std::string tool, std::string name, cv::S
     const std::string out = (Folder() / (name + "-result.png")).string();
     double solve = 0;
     double cpu = 0;
+    Best best;
     for (auto _ : state)
     {
         const ProcessRun run =
@@ -221,12 +242,17 @@ void BM_Photo(benchmark::State& state, std::string tool, std::string name, cv::S
         if (Failed(state, run))
             return;
         state.SetIterationTime(run.seconds);
-        solve += SolveMilliseconds(run.stderrText);
+        const double solveMilliseconds = SolveMilliseconds(run.stderrText);
+        solve += solveMilliseconds;
         cpu += run.cpuSeconds;
+        best.Take(run, solveMilliseconds);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["solve ms"] = solve / iterations;
     state.counters["cpu s"] = cpu / iterations;
+    // The fastest run, and how much of it was not its solve.
+    state.counters["best ms"] = best.seconds * 1e3;
+    state.counters["best above solve ms"] = best.seconds * 1e3 - best.solveMilliseconds;
 }
 
 // A batch list on `threads` threads: its photos a second, and the share of the cores' time
@@ -237,6 +263,7 @@ void BM_Batch(benchmark::State& state, std::string tool, std::string name, int c
     const std::string list = ListFor(name, count, size);
     double busy = 0;
     double seconds = 0;
+    Best best;
     for (auto _ : state)
     {
         const ProcessRun run = Run({tool, "--batch", list, "--scale", std::to_string(scale),
@@ -245,12 +272,16 @@ void BM_Batch(benchmark::State& state, std::string tool, std::string name, int c
         if (Failed(state, run))
             return;
         state.SetIterationTime(run.seconds);
-        busy += run.cpuSeconds / (run.seconds * threads);
+        const double share = run.cpuSeconds / (run.seconds * threads);
+        busy += share;
         seconds += run.seconds;
+        best.Take(run, 0, share);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["cpu use %"] = 100.0 * busy / iterations;
     state.counters["photos/s"] = count * iterations / seconds;
+    state.counters["best photos/s"] = count / best.seconds;
+    state.counters["best cpu use %"] = 100.0 * best.busy;
 }
 
 struct Build
