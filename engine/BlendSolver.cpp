@@ -3,8 +3,12 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -80,6 +84,19 @@ std::vector<int> NearestSources(int from, int to, int first, int count)
     for (int i = 0; i < count; ++i)
         sources[static_cast<std::size_t>(i)] = std::min(cvFloor((first + i) * inverse), from - 1);
     return sources;
+}
+
+constexpr std::size_t kHugePage = std::size_t(1) << 21;
+
+// Asks for huge pages over the whole 2 MiB pages inside a buffer not yet touched: the buffers
+// of a large run then cost a fault every 2 MiB instead of every 4 KiB.
+void UseHugePages(void* start, std::size_t size)
+{
+    const std::uintptr_t from =
+        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 // How far a run has come at the end of its stages, for the progress fraction.
@@ -311,8 +328,16 @@ void CBlendSolver::AllocateBuffers()
     m_pPlaneY.create(h, w, CV_8UC1);
     m_pPlaneCb.create(h, w, CV_8UC1);
     m_pPlaneCr.create(h, w, CV_8UC1);
-    // Left unset here: seeding puts every cell into its starting state on each run.
-    m_pCells.reset(new BlendCell[cells]);
+    for (cv::Mat* plane : {&m_pPlaneY, &m_pPlaneCb, &m_pPlaneCr})
+        UseHugePages(plane->data, plane->total());
+    // Left unset here: seeding puts every cell into its starting state on each run. Whole huge
+    // pages, so that a 12 MP run's cells fault a few dozen times, not 35,000, and are given back
+    // as fast.
+    const std::size_t bytes = (cells * sizeof(BlendCell) + kHugePage - 1) / kHugePage * kHugePage;
+    m_pCells.reset(static_cast<BlendCell*>(std::aligned_alloc(kHugePage, bytes)));
+    if (!m_pCells)
+        throw std::bad_alloc();
+    UseHugePages(m_pCells.get(), bytes);
     m_bBuffersReady = 1;
 }
 

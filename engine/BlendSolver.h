@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -169,7 +170,12 @@ private:
     int m_nScale = 1;
     int m_nSeedCount = 0;
     CPassWavefront m_wavefront;
-    std::unique_ptr<BlendCell[]> m_pCells;
+    // In huge pages where the system gives them (see AllocateBuffers).
+    struct FreeCells
+    {
+        void operator()(BlendCell* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<BlendCell, FreeCells> m_pCells;
 
     // Run settings.
     int m_nThreads = 0;
