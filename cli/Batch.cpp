@@ -1,90 +1,29 @@
 #include "Batch.h"
 
+#include "BatchList.h"
 #include "Colorize.h"
 #include "engine/WorkerPool.h"
 #include "imageio/ImageFiles.h"
+#include "imageio/PendingFiles.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <map>
+#include <cstdlib>
 #include <mutex>
-#include <sstream>
+#include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace
 {
 constexpr int kExitFileError = 1;
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> SplitOnTabs(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
-std::string NormalPath(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    return (ec ? fs::path(path) : absolute).lexically_normal().string();
-}
-
-bool ReadListText(const std::string& path, std::string& text, std::string& reason)
-{
-    if (path == "-")
-    {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return true;
-    }
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status))
-    {
-        reason = "does not exist";
-        return false;
-    }
-    if (fs::is_directory(status))
-    {
-        reason = "is a folder, not a list";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        reason = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (in.bad())
-    {
-        reason = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    text = whole.str();
-    return true;
-}
 
 std::string ClockText(double seconds)
 {
@@ -207,95 +146,83 @@ struct Slot
     PhotoOutcome outcome;
     std::string status;
 };
+
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// The first SIGHUP, SIGINT or SIGTERM stops the batch: no photo is started after it, the solves
+// under way are cancelled, the writes under way finish, the report names every photo written
+// and the process then ends by the signal. A second one ends it at once, with the temporary
+// files of the writes under way removed.
+std::atomic<bool> g_stopping{false};
+// Atomic rather than volatile sig_atomic_t: the handler may run on any thread.
+std::atomic<int> g_stopSignal{0};
+
+extern "C" void StopBatch(int signal)
+{
+    if (g_stopSignal.exchange(signal) != 0)
+        RemovePendingFilesAndEnd(signal);
+    g_stopping.store(true);
+}
+
+// Only for signals whose action is the default one: a batch started with SIGHUP ignored (nohup)
+// keeps ignoring it.
+void StopOnSignals()
+{
+    for (int signal : kStopSignals)
+    {
+        struct sigaction current;
+        if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+            current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = StopBatch;
+        sigemptyset(&action.sa_mask);
+        for (int held : kStopSignals)
+            sigaddset(&action.sa_mask, held);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Ends the process by the signal that stopped the batch, as its default action would.
+[[noreturn]] void EndBySignal(int signal)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal);
+}
+
+const char* SignalName(int signal)
+{
+    return signal == SIGHUP ? "SIGHUP" : signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
 } // namespace
-
-std::vector<BatchLine> ParseBatchList(const std::string& text)
-{
-    std::vector<BatchLine> lines;
-    std::size_t start = 0;
-    for (int number = 1; start < text.size(); ++number)
-    {
-        const std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#')
-            continue;
-
-        BatchLine entry;
-        entry.number = number;
-        const std::vector<std::string> fields = SplitOnTabs(line);
-        if (fields.size() != 3)
-        {
-            entry.error = "expected IMAGE<TAB>MASK<TAB>OUT, found " +
-                          std::to_string(fields.size()) +
-                          (fields.size() == 1 ? " field" : " fields");
-        }
-        else
-        {
-            entry.image = fields[0];
-            entry.mask = fields[1];
-            entry.out = fields[2];
-            static const char* const kRoles[] = {"IMAGE", "MASK", "OUT"};
-            for (int i = 0; i < 3 && entry.error.empty(); ++i)
-                if (fields[static_cast<std::size_t>(i)].empty())
-                    entry.error = std::string(kRoles[i]) + " is an empty file name";
-        }
-        lines.push_back(std::move(entry));
-    }
-    return lines;
-}
-
-void MarkClashingOutputs(std::vector<BatchLine>& lines)
-{
-    struct Reader
-    {
-        int line;
-        const char* role;
-    };
-    std::map<std::string, Reader> inputs; // the first line that reads each path
-    for (const BatchLine& line : lines)
-    {
-        if (!line.error.empty())
-            continue;
-        inputs.emplace(NormalPath(line.image), Reader{line.number, "IMAGE"});
-        inputs.emplace(NormalPath(line.mask), Reader{line.number, "MASK"});
-    }
-    std::map<std::string, int> writers;
-    for (BatchLine& line : lines)
-    {
-        if (!line.error.empty())
-            continue;
-        const std::string out = NormalPath(line.out);
-        const auto written = writers.find(out);
-        if (written != writers.end())
-        {
-            line.error = Named("OUT", line.out) + " is also the OUT of line " +
-                         std::to_string(written->second);
-            continue;
-        }
-        writers.emplace(out, line.number);
-        const auto read = inputs.find(out);
-        if (read != inputs.end() && read->second.line != line.number)
-            line.error = Named("OUT", line.out) + " is the " + read->second.role + " of line " +
-                         std::to_string(read->second.line) + ", which it would replace";
-    }
-}
 
 int RunBatch(const BatchOptions& options)
 {
     const std::string listName = options.batchPath == "-" ? "stdin" : options.batchPath;
     std::string text;
     std::string reason;
-    if (!ReadListText(options.batchPath, text, reason))
+    if (!ReadBatchList(options.batchPath, text, reason))
     {
-        std::fprintf(stderr, "mirel-colorize: %s: %s\n", Named("LIST", options.batchPath).c_str(),
+        std::fprintf(stderr, "mirel-colorize: %s %s\n", Named("LIST", options.batchPath).c_str(),
                      reason.c_str());
         return kExitFileError;
     }
     std::vector<BatchLine> lines = ParseBatchList(text);
-    MarkClashingOutputs(lines);
+    if (lines.empty())
+    {
+        std::fprintf(stderr, "mirel-colorize: %s holds no photo: %s\n",
+                     Named("LIST", options.batchPath).c_str(),
+                     text.empty() ? "it is empty" : "it has only empty lines and comments");
+        return kExitFileError;
+    }
+    MarkClashingOutputs(lines, options.basePath);
 
     // One base for every line, read once.
     cv::Mat base;
@@ -311,9 +238,7 @@ int RunBatch(const BatchOptions& options)
     // and written while others are solved.
     const std::size_t runnable = static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const BatchLine& l) { return l.error.empty(); }));
-    const int threads = options.threads > 0 ? options.threads : CWorkerPool::CoreCount();
-    const int workers =
-        static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(threads, runnable)));
+    const BatchThreads share = ShareThreads(options.threads, runnable);
     PhotoSettings common;
     common.scale = options.scale;
     common.hasRegion = options.hasRegion;
@@ -321,6 +246,8 @@ int RunBatch(const BatchOptions& options)
     common.basePath = options.basePath;
     common.quality = options.quality;
     common.base = base.empty() ? nullptr : &base;
+    common.cancel = &g_stopping;
+    const int threads = options.threads > 0 ? options.threads : CWorkerPool::CoreCount();
 
     std::vector<Slot> slots(lines.size());
     std::mutex mutex;
@@ -338,11 +265,12 @@ int RunBatch(const BatchOptions& options)
 
     std::mutex starting;
     std::size_t next = 0;
-    std::size_t started = 0;
+    std::size_t photosStarted = 0;
     CThreadBudget budget(threads);
+    int idle = 0; // workers that have taken their last photo
     auto work = [&]
     {
-        for (;;)
+        while (!g_stopping.load())
         {
             std::size_t i = 0;
             PhotoSettings settings = common;
@@ -352,9 +280,10 @@ int RunBatch(const BatchOptions& options)
                 while (next < lines.size() && !lines[next].error.empty())
                     ++next;
                 if (next == lines.size())
-                    return;
+                    break;
                 i = next++;
-                settings.threads = ThreadsForPhoto(started++, runnable, workers, threads);
+                settings.threads =
+                    ThreadsForPhoto(photosStarted++, runnable, share.workers, threads);
             }
             std::string status;
             settings.onStatus = [&status](const std::string& s) { status = s; };
@@ -362,6 +291,8 @@ int RunBatch(const BatchOptions& options)
             PhotoOutcome outcome =
                 ColorizePhoto(lines[i].image, lines[i].mask, lines[i].out, settings);
             budget.Give(settings.threads);
+            if (outcome.interrupted)
+                break;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 slots[i].outcome = std::move(outcome);
@@ -371,58 +302,123 @@ int RunBatch(const BatchOptions& options)
             }
             finished.notify_one();
         }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++idle;
+        }
+        finished.notify_one();
     };
+    StopOnSignals();
     std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back(work);
+    std::string startFailure;
+    for (int w = 0; w < share.workers; ++w)
+    {
+        try
+        {
+            pool.emplace_back(work);
+        }
+        catch (const std::system_error& e)
+        {
+            // Fewer workers do the same work; none is a lack of resources like any other.
+            startFailure = e.code().message();
+            break;
+        }
+    }
+    if (pool.empty())
+    {
+        std::fprintf(stderr,
+                     "mirel-colorize: not enough resources to run the batch: the system starts "
+                     "no more threads (%s)\n",
+                     startFailure.c_str());
+        return kExitFileError;
+    }
+    const int started = static_cast<int>(pool.size());
 
-    // Results in the order of the list, as soon as all lines before them are finished.
+    // Results in the order of the list, as soon as all lines before them are finished; once
+    // the workers are done (or stopped), every line finished after the first that is not.
     CBatchProgress progress(lines.size(), isatty(STDERR_FILENO) == 1);
     std::size_t done = 0;
     std::size_t failed = 0;
     std::size_t printed = 0;
+    const auto report = [&](std::size_t index)
+    {
+        const BatchLine& line = lines[index];
+        const Slot& slot = slots[index];
+        if (slot.outcome.exitCode == 0)
+        {
+            ++done;
+            std::string text =
+                listName + ":" + std::to_string(line.number) + ": " + line.out + ": " + slot.status;
+            if (options.printTime)
+                text += " (" +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           slot.outcome.solveTime)
+                                           .count()) +
+                        " ms)";
+            std::printf("%s\n", text.c_str());
+        }
+        else
+        {
+            ++failed;
+            std::fflush(stdout);
+            std::fprintf(stderr, "mirel-colorize: %s:%d: %s\n", listName.c_str(), line.number,
+                         slot.outcome.error.c_str());
+        }
+    };
     std::unique_lock<std::mutex> lock(mutex);
     progress.Update(completed);
-    while (printed < lines.size())
+    while (printed < lines.size() && idle < started)
     {
-        finished.wait_for(lock, std::chrono::seconds(1), [&] { return slots[printed].finished; });
-        const bool anyNew = printed < lines.size() && slots[printed].finished;
-        if (anyNew)
+        finished.wait_for(lock, std::chrono::seconds(1),
+                          [&] { return slots[printed].finished || idle == started; });
+        if (slots[printed].finished)
             progress.Clear();
         for (; printed < lines.size() && slots[printed].finished; ++printed)
-        {
-            const BatchLine& line = lines[printed];
-            const Slot& slot = slots[printed];
-            if (slot.outcome.exitCode == 0)
-            {
-                ++done;
-                std::string text = listName + ":" + std::to_string(line.number) + ": " + line.out +
-                                   ": " + slot.status;
-                if (options.printTime)
-                    text += " (" +
-                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               slot.outcome.solveTime)
-                                               .count()) +
-                            " ms)";
-                std::printf("%s\n", text.c_str());
-            }
-            else
-            {
-                ++failed;
-                std::fflush(stdout);
-                std::fprintf(stderr, "mirel-colorize: %s:%d: %s\n", listName.c_str(), line.number,
-                             slot.outcome.error.c_str());
-            }
-        }
+            report(printed);
         std::fflush(stdout);
-        progress.Update(completed);
+        if (!g_stopping.load())
+            progress.Update(completed);
     }
     lock.unlock();
     for (std::thread& t : pool)
         t.join();
-
+    std::size_t notDone = 0;
+    bool cleared = false;
+    for (; printed < lines.size(); ++printed)
+    {
+        if (!slots[printed].finished)
+        {
+            ++notDone;
+            continue;
+        }
+        if (!cleared)
+            progress.Clear();
+        cleared = true;
+        report(printed);
+    }
+    std::fflush(stdout);
+    if (g_stopSignal == 0)
+        progress.Update(completed);
     progress.Clear();
+
+    if (g_stopSignal != 0)
+    {
+        std::fprintf(stderr,
+                     "mirel-colorize: stopped by %s: %zu done, %zu failed, %zu not done, %.1f s\n",
+                     SignalName(g_stopSignal), done, failed, notDone, progress.Elapsed());
+        EndBySignal(g_stopSignal);
+    }
     std::fprintf(stderr, "mirel-colorize: %zu done, %zu failed, %.1f s\n", done, failed,
                  progress.Elapsed());
     return failed == 0 ? 0 : kExitFileError;
+}
+
+BatchThreads ShareThreads(int threads, std::size_t photos)
+{
+    const int total = threads > 0 ? threads : CWorkerPool::CoreCount();
+    BatchThreads share;
+    share.workers =
+        static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(total, photos)));
+    share.threadsPerPhoto = std::max(1, total / share.workers);
+    return share;
 }

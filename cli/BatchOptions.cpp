@@ -33,7 +33,7 @@ Options:
                      typically a fast run that a --region run refines.
   --time             print the solve's duration in milliseconds on stderr.
   --threads N        threads to use: every core by default (or with 0), 1 for the serial
-                     solver. The result is the same on any count.
+                     solver, at most 1024. The result is the same on any count.
   --quality          the quality form of the run (full, fast or region): distances measured on
                      a smoothed grey image and the colour refined along the grey image's
                      edges, so colour bleeds less across weak edges and through grain, and a
@@ -98,20 +98,6 @@ bool ParseRegion(const std::string& text, SolveRegion& region)
     return true;
 }
 
-bool ResolveRegion(const SolveRegion& typed, int imageWidth, int imageHeight, SolveRegion& resolved)
-{
-    if (typed.x >= imageWidth || typed.y >= imageHeight)
-        return false;
-    resolved = typed;
-    if (resolved.width == 0)
-        resolved.width = imageWidth - typed.x;
-    if (resolved.height == 0)
-        resolved.height = imageHeight - typed.y;
-    // In 64 bits: x + width of two large ints must not wrap.
-    return static_cast<long long>(resolved.x) + resolved.width <= imageWidth &&
-           static_cast<long long>(resolved.y) + resolved.height <= imageHeight;
-}
-
 namespace
 {
 
@@ -139,6 +125,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
     bool baseGiven = false;
     bool threadsGiven = false;
     bool qualityGiven = false;
+    bool timeGiven = false;
     bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -168,6 +155,12 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
                 error = "option '--time' takes no value";
                 return ParseOutcome::Error;
             }
+            if (timeGiven)
+            {
+                error = "option '--time' is given twice";
+                return ParseOutcome::Error;
+            }
+            timeGiven = true;
             options.printTime = true;
             continue;
         }
@@ -227,6 +220,12 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             {
                 error = "--threads '" + value +
                         "' is not a whole number of 0 or more (0 for every core)";
+                return ParseOutcome::Error;
+            }
+            if (options.threads > kMostThreads)
+            {
+                error = "--threads '" + value + "' is more than " + std::to_string(kMostThreads) +
+                        ", the most threads a run may use";
                 return ParseOutcome::Error;
             }
         }

@@ -23,6 +23,10 @@ struct BatchOptions
     std::string batchPath;
 };
 
+// The most threads --threads may ask for: several times the cores of the largest machines, far
+// below the count at which starting them would exhaust the system.
+constexpr int kMostThreads = 1024;
+
 enum class ParseOutcome
 {
     Run,
@@ -41,10 +45,5 @@ bool ParseWholeNumber(const std::string& text, int& value);
 
 // "X,Y,W,H" of four whole numbers.
 bool ParseRegion(const std::string& text, SolveRegion& region);
-
-// Fits a typed region to an image of the given size: a width or height of 0 reaches to the edge.
-// Returns false when the region does not lie inside the image or is empty.
-bool ResolveRegion(const SolveRegion& typed, int imageWidth, int imageHeight,
-                   SolveRegion& resolved);
 
 extern const char* const kBatchUsage;

@@ -1,16 +1,13 @@
 #include "Colorize.h"
 
-#include "BatchOptions.h"
-#include "engine/BlendSolver.h"
-#include "engine/QualitySolver.h"
 #include "engine/WorkerPool.h"
 #include "imageio/ImageFiles.h"
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,13 +22,8 @@ PhotoOutcome Failed(const std::string& message)
     return outcome;
 }
 
-std::string SizeText(const cv::Mat& image)
-{
-    return std::to_string(image.cols) + "x" + std::to_string(image.rows);
-}
-
-// Jobs on threads of their own, up to `threads` at once, for the files read before the solver's
-// threads have work.
+// Jobs on threads of their own, up to `threads` at once: the PNG rows of the files read and the
+// strips of the file written, on as many threads as the run has.
 ParallelJobs JobsOnThreads(int threads)
 {
     if (threads < 2)
@@ -45,18 +37,19 @@ ParallelJobs JobsOnThreads(int threads)
                 job(i);
         };
         std::vector<std::thread> helpers;
-        for (int t = 1; t < std::min(threads, count); ++t)
-            helpers.emplace_back(take);
+        try
+        {
+            for (int t = 1; t < std::min(threads, count); ++t)
+                helpers.emplace_back(take);
+        }
+        catch (const std::system_error&)
+        {
+            // The system starts no more threads: the ones there are take every job.
+        }
         take();
         for (std::thread& helper : helpers)
             helper.join();
     };
-}
-
-std::string RegionText(const SolveRegion& r)
-{
-    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
-           std::to_string(r.height);
 }
 } // namespace
 
@@ -68,19 +61,25 @@ std::string Named(const char* role, const std::string& path)
 PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& maskPath,
                            const std::string& outPath, const PhotoSettings& settings)
 {
+    const std::string out = FileIdentity(outPath);
+    if (out == FileIdentity(imagePath))
+        return Failed(Named("OUT", outPath) + " is the IMAGE, which it would replace");
+    if (out == FileIdentity(maskPath))
+        return Failed(Named("OUT", outPath) + " is the MASK, which it would replace");
+    if (!settings.basePath.empty() && out == FileIdentity(settings.basePath))
+        return Failed(Named("OUT", outPath) + " is the RESULT given with --base, which it would " +
+                      "replace");
     std::string reason;
     if (!CheckOutputPath(outPath, &reason))
         return Failed(Named("OUT", outPath) + ": " + reason);
 
-    std::unique_ptr<CBlendSolver> solver;
-    if (settings.quality)
-        solver = std::make_unique<CQualitySolver>();
-    else
-        solver = std::make_unique<CBlendSolver>();
-    solver->SetThreadCount(settings.threads);
+    InputNames names;
+    names.namedImage = Named("IMAGE", imagePath);
+    names.mask = Named("MASK", maskPath);
+    names.base = Named("RESULT", settings.basePath);
+    // IMAGE straight to grey, and MASK, both at once when there are threads for it; IMAGE's
+    // message comes first either way.
     const int threads = settings.threads > 0 ? settings.threads : CWorkerPool::CoreCount();
-
-    // IMAGE straight to grey, and MASK, both at once when there are threads for it.
     cv::Mat grey;
     cv::Mat mask;
     std::string maskReason;
@@ -88,89 +87,53 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     const auto readMask = [&](int readThreads)
     { maskRead = ReadColourImage(maskPath, &mask, &maskReason, JobsOnThreads(readThreads)); };
     bool greyRead = false;
-    if (threads > 1)
+    std::thread maskReader;
+    try
     {
-        std::thread maskReader(readMask, threads / 2);
-        greyRead = ReadGreyImage(imagePath, &grey, &reason, JobsOnThreads(threads - threads / 2));
+        if (threads > 1)
+            maskReader = std::thread(readMask, threads / 2);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the mask is read after the image.
+    }
+    greyRead =
+        ReadGreyImage(imagePath, &grey, &reason,
+                      JobsOnThreads(maskReader.joinable() ? threads - threads / 2 : threads));
+    if (maskReader.joinable())
         maskReader.join();
-    }
     else
-    {
-        greyRead = ReadGreyImage(imagePath, &grey, &reason);
-        readMask(1);
-    }
+        readMask(threads);
     if (!greyRead)
-        return Failed(Named("IMAGE", imagePath) + ": " + reason);
+        return Failed(names.namedImage + ": " + reason);
     if (!maskRead)
-        return Failed(Named("MASK", maskPath) + ": " + maskReason);
+        return Failed(names.mask + ": " + maskReason);
+    // The mask is checked before the base is read, so that its message comes first.
     if (mask.size() != grey.size())
-        return Failed(Named("MASK", maskPath) + " is " + SizeText(mask) + " but IMAGE is " +
-                      SizeText(grey));
+        return Failed(SizeMismatch(names.mask, mask, names.image, grey));
     cv::Mat result;
     if (settings.base)
     {
         if (settings.base->size() != grey.size())
-            return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(*settings.base) +
-                          " but IMAGE is " + SizeText(grey));
+            return Failed(SizeMismatch(names.base, *settings.base, names.image, grey));
         result = settings.base->clone();
     }
-    else if (!settings.basePath.empty())
+    else if (!settings.basePath.empty() && !ReadColourImage(settings.basePath, &result, &reason))
     {
-        if (!ReadColourImage(settings.basePath, &result, &reason))
-            return Failed(Named("RESULT", settings.basePath) + ": " + reason);
-        if (result.size() != grey.size())
-            return Failed(Named("RESULT", settings.basePath) + " is " + SizeText(result) +
-                          " but IMAGE is " + SizeText(grey));
+        return Failed(names.base + ": " + reason);
     }
 
-    SolveRegion region = {0, 0, grey.cols, grey.rows};
-    if (settings.hasRegion && !ResolveRegion(settings.region, grey.cols, grey.rows, region))
-        return Failed("--region " + RegionText(settings.region) + " does not lie inside the " +
-                      SizeText(grey) + " image");
-    if (region.width < settings.scale || region.height < settings.scale)
-        return Failed("--scale " + std::to_string(settings.scale) + " needs at least " +
-                      std::to_string(settings.scale) + "x" + std::to_string(settings.scale) +
-                      " pixels to solve on, but " +
-                      (settings.hasRegion ? "the region is " : "IMAGE is ") +
-                      std::to_string(region.width) + "x" + std::to_string(region.height));
-
-    const std::string outOfMemory =
-        "not enough memory to colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath);
+    const ColorizeOutcome run = ColorizeImage(std::move(grey), mask, result, settings, names);
     PhotoOutcome outcome;
-    try
+    outcome.solveTime = run.solveTime;
+    if (run.code == CChromaSolver::kCancelled)
     {
-        if (result.empty())
-        {
-            // Not cv::Mat::zeros: its matrix expression starts OpenCV's shared expression state
-            // lazily, a race when several batch threads make their first result at once.
-            result.create(grey.size(), CV_8UC3);
-            result.setTo(cv::Scalar::all(0));
-        }
-
-        if (settings.onStatus)
-            solver->SetStatusCallback(settings.onStatus);
-        const auto start = std::chrono::steady_clock::now();
-        const int solved = solver->Run(result, grey, mask, settings.scale, region);
-        outcome.solveTime = std::chrono::steady_clock::now() - start;
-        if (solved != CChromaSolver::kSolved)
-            return Failed("the solver refused the inputs of " + Named("IMAGE", imagePath));
+        outcome.interrupted = true;
+        return outcome;
     }
-    catch (const std::bad_alloc&)
-    {
-        return Failed(outOfMemory);
-    }
-    catch (const cv::Exception& e)
-    {
-        if (e.code == cv::Error::StsNoMem)
-            return Failed(outOfMemory);
-        return Failed("cannot colourise the " + SizeText(mask) + " " + Named("IMAGE", imagePath) +
-                      ": " + e.err);
-    }
-
-    // The file's strips on the solver's threads.
-    const ParallelJobs onSolverThreads = [&](int count, const std::function<void(int)>& job)
-    { solver->RunJobs(count, job); };
-    if (!WriteImageFile(outPath, result, &reason, onSolverThreads))
+    if (run.code != CChromaSolver::kSolved)
+        return Failed(run.error);
+    if (!WriteImageFile(outPath, result, &reason, JobsOnThreads(threads)))
         return Failed(Named("OUT", outPath) + ": " + reason);
     return outcome;
 }

@@ -365,24 +365,6 @@ CWorkerPool* CBlendSolver::PoolForPixels(const SolveRegion& region)
     return pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());
 }
 
-void CBlendSolver::RunJobs(int count, const std::function<void(int)>& job)
-{
-    CWorkerPool* pool = count > 1 ? PoolFor(ResolvedThreadCount()) : nullptr;
-    if (!pool)
-    {
-        for (int i = 0; i < count; ++i)
-            job(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    pool->Run(
-        [&](int)
-        {
-            for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-                job(i);
-        });
-}
-
 CBandRunner CBlendSolver::RowLoopsFor(std::size_t pixels, bool cancellable)
 {
     CWorkerPool* pool = pixels < kThreadedPixels ? nullptr : PoolFor(ResolvedThreadCount());

@@ -80,11 +80,6 @@ public:
     void SetThreadCount(int threads);
     int GetThreadCount() const { return m_nThreads; }
 
-    // Runs job(i) for every i in [0, count) on the solver's threads (as many as SetThreadCount
-    // gives), returning once all have run: for work around a run, such as the strips of the file
-    // it is saved to, so that it needs no threads of its own. Not during a run.
-    void RunJobs(int count, const std::function<void(int index)>& job);
-
     // A flag that later runs poll, from their own threads: once it reads true the run stops
     // within a small fraction of a second (well under 0.1 s at 24 megapixels), writes nothing
     // into the result and returns kCancelled. Set it from any thread; clear it before the next

@@ -8,11 +8,26 @@ CWorkerPool::CWorkerPool(int size)
 {
     const int helpers = std::max(size, 1) - 1;
     m_helpers.reserve(static_cast<std::size_t>(helpers));
-    for (int i = 0; i < helpers; ++i)
-        m_helpers.emplace_back(&CWorkerPool::HelperLoop, this, i + 1);
+    try
+    {
+        for (int i = 0; i < helpers; ++i)
+            m_helpers.emplace_back(&CWorkerPool::HelperLoop, this, i + 1);
+    }
+    catch (...)
+    {
+        // The system would start no more threads: end those that did start, so that the
+        // failure reaches the caller as the exception instead of terminating the process.
+        StopHelpers();
+        throw;
+    }
 }
 
 CWorkerPool::~CWorkerPool()
+{
+    StopHelpers();
+}
+
+void CWorkerPool::StopHelpers()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,6 +13,7 @@ class CWorkerPool
 {
 public:
     // Size() workers in all: the calling thread and size - 1 helpers (none for a size of 1).
+    // Throws std::system_error when the system cannot start a helper; none is left running.
     explicit CWorkerPool(int size);
     ~CWorkerPool();
     CWorkerPool(const CWorkerPool&) = delete;
@@ -30,6 +31,7 @@ public:
 
 private:
     void HelperLoop(int worker);
+    void StopHelpers();
 
     std::vector<std::thread> m_helpers;
     std::mutex m_mutex;

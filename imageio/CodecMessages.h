@@ -1,10 +1,12 @@
 #pragma once
 // libjpeg and libpng print their warnings and errors on the process's standard error unless the
-// caller installs handlers of its own, and the image library installs none. This program defines
-// the two libraries' set-up calls itself (the dynamic linker lets a program's own definition
-// stand in for a shared library's); they call the libraries' own and, while a CCodecMessages
-// lives on the calling thread, route the messages into it instead of onto stderr. Threads do not
-// share their messages; outside a CCodecMessages nothing changes.
+// caller installs handlers of its own, and the image library installs none; libtiff's go to the
+// handlers the image library installs, which drop them; and the image library itself prints a
+// decoder's failure on std::cerr. This program defines the three libraries' set-up calls itself
+// (the dynamic linker lets a program's own definition stand in for a shared library's); they
+// call the libraries' own and, while a CCodecMessages lives on the calling thread, route the
+// messages into it instead of onto stderr. std::cerr gets a buffer that does the same. Threads
+// do not share their messages; outside a CCodecMessages nothing changes.
 
 #include <string>
 
@@ -23,6 +25,8 @@ public:
 
     // Called by the routed handlers.
     void Record(const std::string& text, bool damaged);
+    // What the image library printed on std::cerr: a decoder that failed.
+    void RecordPrinted(const std::string& text);
 
 private:
     CCodecMessages* m_pOuter;

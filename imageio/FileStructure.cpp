@@ -1,10 +1,12 @@
 #include "imageio/FileStructure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <libdeflate.h>
@@ -87,13 +89,33 @@ public:
     }
 };
 
-// The image library refuses a header of more pixels than its limit with a reason of its own,
-// which tells a user more than "incomplete" would.
-bool OverPixelLimit(std::uint64_t width, std::uint64_t height)
+// The image library's limit on a picture's pixels, read as the library reads it: a whole number,
+// optionally with KB, MB or GB (powers of 1024). Refused here with the size, before a decoder
+// allocates anything.
+std::uint64_t PixelLimit()
 {
     std::uint64_t limit = std::uint64_t{1} << 30;
-    if (const char* setting = std::getenv("CV_IO_MAX_IMAGE_PIXELS"))
-        limit = std::strtoull(setting, nullptr, 10);
+    const char* setting = std::getenv("OPENCV_IO_MAX_IMAGE_PIXELS");
+    if (!setting || !*setting)
+        return limit;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(setting, &end, 10);
+    if (end == setting)
+        return limit;
+    const std::string unit(end);
+    const int shift = unit.empty()   ? 0
+                      : unit == "KB" ? 10
+                      : unit == "MB" ? 20
+                      : unit == "GB" ? 30
+                                     : -1;
+    if (shift < 0)
+        return limit;
+    return value > (UINT64_MAX >> shift) ? UINT64_MAX : static_cast<std::uint64_t>(value) << shift;
+}
+
+bool OverPixelLimit(std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t limit = PixelLimit();
     return width > 0 && height > limit / width;
 }
 
@@ -103,12 +125,31 @@ bool Refuse(std::string* reason, const std::string& text)
     return false;
 }
 
-// After the 8-byte signature: chunks of length, type, data and CRC, up to IEND.
-bool CheckPng(CByteReader& in, std::string* reason)
+std::string SizeText(std::uint64_t width, std::uint64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Notes what the header claims; refuses a claim over the pixel limit.
+bool Claim(ClaimedPicture* claimed, std::uint64_t width, std::uint64_t height, std::string* reason)
+{
+    claimed->width = width;
+    claimed->height = height;
+    if (OverPixelLimit(width, height))
+        return Refuse(reason,
+                      "the image is too large: its header claims " + SizeText(width, height) +
+                          " pixels, more than the image library accepts (" +
+                          std::to_string(PixelLimit()) + ", set by OPENCV_IO_MAX_IMAGE_PIXELS)");
+    return true;
+}
+
+// After the 8-byte signature: chunks of length, type, data and CRC, up to IEND. The first is
+// IHDR, with the width and height.
+bool CheckPng(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
 {
     static const CCrc32 s_crc;
     std::vector<unsigned char> data;
-    for (;;)
+    for (bool first = true;; first = false)
     {
         unsigned char head[8];
         if (!in.Read(head, sizeof head))
@@ -125,6 +166,9 @@ bool CheckPng(CByteReader& in, std::string* reason)
             data.resize(left < 65536 ? left : 65536);
             if (!in.Read(data.data(), data.size()))
                 return Refuse(reason, kEndsEarly);
+            if (first && type == "IHDR" && left == length && data.size() >= 8 &&
+                !Claim(claimed, BigEndian32(data.data()), BigEndian32(data.data() + 4), reason))
+                return false;
             crc = s_crc.Update(crc, data.data(), data.size());
             left -= static_cast<std::uint32_t>(data.size());
         }
@@ -139,10 +183,58 @@ bool CheckPng(CByteReader& in, std::string* reason)
     }
 }
 
+// What a JPEG frame header (SOFn) claims, and the least coded data that can hold it.
+struct JpegFrame
+{
+    bool seen = false;
+    bool huffman = false; // arithmetic coding can pack a block into less than a bit
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    // Every scan codes each of its blocks with at least one Huffman code, of at least one bit:
+    // the blocks of the component that has the fewest.
+    std::uint64_t leastBits = 0;
+};
+
+bool ReadJpegFrame(CByteReader& in, int marker, int length, JpegFrame& frame, std::string* reason)
+{
+    std::vector<unsigned char> body(static_cast<std::size_t>(length - 2));
+    if (!in.Read(body.data(), body.size()))
+        return Refuse(reason, kEndsEarly);
+    if (body.size() < 6)
+        return Refuse(reason, "the file is damaged: its JPEG frame header is too short");
+    frame.seen = true;
+    frame.huffman = marker <= 0xC7;
+    frame.height = static_cast<std::uint64_t>(body[1]) << 8 | body[2];
+    frame.width = static_cast<std::uint64_t>(body[3]) << 8 | body[4];
+    const std::size_t components = body[5];
+    if (body.size() < 6 + 3 * components)
+        return Refuse(reason, "the file is damaged: its JPEG frame header is too short");
+    int maxH = 1, maxV = 1;
+    for (std::size_t c = 0; c < components; ++c)
+    {
+        maxH = std::max(maxH, body[7 + 3 * c] >> 4);
+        maxV = std::max(maxV, body[7 + 3 * c] & 15);
+    }
+    frame.leastBits = UINT64_MAX;
+    for (std::size_t c = 0; c < components; ++c)
+    {
+        const std::uint64_t h = std::max(1, body[7 + 3 * c] >> 4);
+        const std::uint64_t v = std::max(1, body[7 + 3 * c] & 15);
+        const std::uint64_t columns = (frame.width * h + maxH - 1) / maxH;
+        const std::uint64_t rows = (frame.height * v + maxV - 1) / maxV;
+        frame.leastBits = std::min(frame.leastBits, ((columns + 7) / 8) * ((rows + 7) / 8));
+    }
+    if (components == 0)
+        frame.leastBits = 0;
+    return true;
+}
+
 // After SOI: marker segments; the coded data after each SOS runs to the next marker that is
 // neither a stuffed 0xFF00 nor a restart marker; the file is whole at EOI.
-bool CheckJpeg(CByteReader& in, std::string* reason)
+bool CheckJpeg(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
 {
+    JpegFrame frame;
+    std::uint64_t codedBytes = 0;
     int marker = -1; // a marker already read from the coded data
     for (;;)
     {
@@ -162,7 +254,16 @@ bool CheckJpeg(CByteReader& in, std::string* reason)
         const int current = marker;
         marker = -1;
         if (current == 0xD9)
+        {
+            // A frame of a few kilobytes that claims millions of pixels would take the decoder
+            // seconds and gigabytes before it found the data missing.
+            if (frame.seen && frame.huffman && codedBytes * 8 < frame.leastBits)
+                return Refuse(reason, "the file is incomplete: its coded data is too short for "
+                                      "the " +
+                                          SizeText(frame.width, frame.height) +
+                                          " pixels its header claims");
             return true;
+        }
         if ((current >= 0xD0 && current <= 0xD7) || current == 0x01 || current == 0x00)
             continue; // stand-alone markers
         unsigned char size[2];
@@ -171,7 +272,17 @@ bool CheckJpeg(CByteReader& in, std::string* reason)
         const int length = size[0] << 8 | size[1];
         if (length < 2)
             return Refuse(reason, "the file is damaged: a JPEG segment has an impossible length");
-        if (!in.Skip(static_cast<std::uint64_t>(length - 2)))
+        const bool isFrame = current >= 0xC0 && current <= 0xCF && current != 0xC4 &&
+                             current != 0xC8 && current != 0xCC;
+        if (isFrame && !frame.seen)
+        {
+            if (!ReadJpegFrame(in, current, length, frame, reason))
+                return false;
+            if (frame.width > 0 && frame.height > 0 &&
+                !Claim(claimed, frame.width, frame.height, reason))
+                return false;
+        }
+        else if (!in.Skip(static_cast<std::uint64_t>(length - 2)))
             return Refuse(reason, kEndsEarly);
         if (current != 0xDA)
             continue;
@@ -180,6 +291,7 @@ bool CheckJpeg(CByteReader& in, std::string* reason)
             int byte = in.Byte();
             if (byte < 0)
                 return Refuse(reason, kEndsEarly);
+            ++codedBytes;
             if (byte != 0xFF)
                 continue;
             while ((byte = in.Byte()) == 0xFF)
@@ -195,7 +307,7 @@ bool CheckJpeg(CByteReader& in, std::string* reason)
 }
 
 // Uncompressed and bit-field BMPs: the header's offset plus the rows it promises.
-bool CheckBmp(CByteReader& in, std::uint64_t fileSize, std::string* reason)
+bool CheckBmp(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed, std::string* reason)
 {
     unsigned char header[34]; // after "BM": up to the compression field of an info header
     if (!in.Read(header, 16))
@@ -223,13 +335,12 @@ bool CheckBmp(CByteReader& in, std::uint64_t fileSize, std::string* reason)
     }
     else
         return true; // a header the codec judges
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (width > 0 && !Claim(claimed, static_cast<std::uint64_t>(width), rows, reason))
+        return false;
     if ((compression != 0 && compression != 3) || width <= 0 || bits == 0 || bits > 32)
         return true;
-    if (OverPixelLimit(static_cast<std::uint64_t>(width),
-                       static_cast<std::uint64_t>(height < 0 ? -height : height)))
-        return true;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
     if (fileSize < offset + stride * rows)
         return Refuse(reason, kEndsEarly);
     return true;
@@ -241,14 +352,16 @@ bool IsSpace(int byte)
            byte == '\v';
 }
 
-// Binary PBM, PGM and PPM ("P4" to "P6") and PFM ("PF" colour, "Pf" grey): a header of numbers
-// (PFM: width, height and a scale written as a decimal fraction), one white-space byte, then
-// the rows.
-bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* reason)
+// PBM, PGM and PPM ("P1" to "P6") and PFM ("PF" colour, "Pf" grey): a header of numbers (PFM:
+// width, height and a scale written as a decimal fraction), one white-space byte, then the rows,
+// which are checked for the binary kinds.
+bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, ClaimedPicture* claimed,
+              std::string* reason)
 {
     std::uint64_t headerSize = 2;
     const bool floats = kind == 'F' || kind == 'f';
-    const int count = kind == '4' || floats ? 2 : 3;
+    const bool bitmap = kind == '1' || kind == '4';
+    const int count = bitmap || floats ? 2 : 3;
     std::uint64_t values[3] = {0, 0, 0};
     int byte = in.Byte();
     ++headerSize;
@@ -269,35 +382,52 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, std::string* r
             ++headerSize;
         }
         if (byte < '0' || byte > '9')
-            return byte < 0 ? Refuse(reason, kEndsEarly) : true; // a header the codec judges
+            return byte < 0 ? Refuse(reason, kEndsEarly)
+                            : Refuse(reason, "the file is damaged: its header is not the numbers "
+                                             "of a PNM or PFM header");
         while (byte >= '0' && byte <= '9')
         {
             if (values[i] > (1u << 30))
-                return true;
+                return Refuse(reason, "the file is damaged: its header holds a number too large "
+                                      "for a picture");
             values[i] = values[i] * 10 + static_cast<std::uint64_t>(byte - '0');
             byte = in.Byte();
             ++headerSize;
         }
     }
+    claimed->floatSamples = floats;
+    if (!Claim(claimed, values[0], values[1], reason))
+        return false;
+    if (count == 3 && (values[2] < 1 || values[2] > 65535))
+        return Refuse(reason, "the file is damaged: its header gives the largest sample as " +
+                                  std::to_string(values[2]) + ", not 1 to 65535");
     if (floats)
     {
+        std::string scale;
         while (IsSpace(byte))
         {
             byte = in.Byte();
             ++headerSize;
         }
-        while (byte >= 0 && !IsSpace(byte))
+        while (byte >= 0 && !IsSpace(byte) && scale.size() < 64)
         {
+            scale += static_cast<char>(byte);
             byte = in.Byte();
             ++headerSize;
         }
+        // Its sign gives the byte order; it must be a number other than 0.
+        char* end = nullptr;
+        const double value = std::strtod(scale.c_str(), &end);
+        if (byte >= 0 && (scale.empty() || *end != '\0' || !std::isfinite(value) || value == 0))
+            return Refuse(reason, "the file is damaged: its PFM scale '" + scale +
+                                      "' is not a number other than 0");
     }
     // `byte` is the single white-space byte that ends the header.
     if (byte < 0)
         return Refuse(reason, kEndsEarly);
+    if (kind >= '1' && kind <= '3')
+        return true; // text rows: the codec reads them as far as they go
     const std::uint64_t width = values[0], height = values[1];
-    if (OverPixelLimit(width, height))
-        return true;
     const std::uint64_t sampleBytes = floats ? 4 : kind != '4' && values[2] > 255 ? 2 : 1;
     const std::uint64_t rowBytes = kind == '4'                  ? (width + 7) / 8
                                    : kind == '5' || kind == 'f' ? width * sampleBytes
@@ -350,23 +480,136 @@ bool CheckJp2(CByteReader& in, std::uint64_t fileSize, std::string* reason)
     return Refuse(reason, kEndsEarly); // no code stream
 }
 
+// A classic TIFF (byte order, 42, the first directory's offset): the first directory's entries,
+// and the strips or tiles they name, lie within the file.
+bool CheckTiff(CByteReader& in, bool littleEndian, std::uint64_t fileSize, ClaimedPicture* claimed,
+               std::string* reason)
+{
+    const auto read16 = [&](const unsigned char* p)
+    { return littleEndian ? LittleEndian16(p) : static_cast<std::uint32_t>(p[0] << 8 | p[1]); };
+    const auto read32 = [&](const unsigned char* p)
+    { return littleEndian ? LittleEndian32(p) : BigEndian32(p); };
+    unsigned char header[8];
+    if (!in.Seek(0) || !in.Read(header, sizeof header))
+        return Refuse(reason, kEndsEarly);
+    const std::uint64_t directory = read32(header + 4);
+    unsigned char countBytes[2];
+    if (directory + 2 > fileSize || !in.Seek(directory) || !in.Read(countBytes, 2))
+        return Refuse(reason, kEndsEarly);
+    const std::uint32_t entries = read16(countBytes);
+    if (directory + 2 + 12 * std::uint64_t{entries} > fileSize)
+        return Refuse(reason, kEndsEarly);
+    std::vector<unsigned char> table(12 * std::size_t{entries});
+    if (!in.Read(table.data(), table.size()))
+        return Refuse(reason, kEndsEarly);
+
+    // A tag's values: inline when they fit in four bytes, else at the offset given there.
+    const auto values = [&](const unsigned char* entry, std::vector<std::uint64_t>& out)
+    {
+        const std::uint32_t type = read16(entry + 2);
+        const std::uint64_t count = read32(entry + 4);
+        const std::uint64_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (size == 0 || count == 0)
+            return true; // a type the codec judges
+        if (count * size > fileSize)
+            return false;
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(count * size));
+        if (count * size <= 4)
+            std::copy(entry + 8, entry + 8 + bytes.size(), bytes.begin());
+        else if (!in.Seek(read32(entry + 8)) || !in.Read(bytes.data(), bytes.size()))
+            return false;
+        out.resize(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = size == 2 ? read16(&bytes[2 * i]) : read32(&bytes[4 * i]);
+        return true;
+    };
+    std::vector<std::uint64_t> width, height, offsets, counts;
+    for (std::uint32_t e = 0; e < entries; ++e)
+    {
+        const unsigned char* entry = &table[12 * std::size_t{e}];
+        const std::uint32_t tag = read16(entry);
+        std::vector<std::uint64_t>* into = tag == 256                 ? &width
+                                           : tag == 257               ? &height
+                                           : tag == 273 || tag == 324 ? &offsets
+                                           : tag == 279 || tag == 325 ? &counts
+                                                                      : nullptr;
+        if (into && !values(entry, *into))
+            return Refuse(reason, kEndsEarly);
+    }
+    if (!width.empty() && !height.empty() && !Claim(claimed, width[0], height[0], reason))
+        return false;
+    for (std::size_t i = 0; i < offsets.size() && i < counts.size(); ++i)
+        if (offsets[i] + counts[i] > fileSize)
+            return Refuse(reason, kEndsEarly);
+    return true;
+}
+
+// RIFF, its size, "WEBP", then chunks; the first gives the picture's size.
+bool CheckWebp(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed,
+               std::string* reason)
+{
+    unsigned char head[30] = {};
+    if (!in.Seek(0) || !in.Read(head, 20))
+        return Refuse(reason, kEndsEarly);
+    const std::uint64_t riffEnd = 8 + std::uint64_t{LittleEndian32(head + 4)};
+    const std::uint64_t chunkEnd = 20 + std::uint64_t{LittleEndian32(head + 16)};
+    if (riffEnd > fileSize || chunkEnd > riffEnd)
+        return Refuse(reason, kEndsEarly);
+    const std::string chunk(reinterpret_cast<const char*>(head + 12), 4);
+    if (!in.Read(head + 20, 10))
+        return Refuse(reason, kEndsEarly);
+    std::uint64_t width = 0, height = 0;
+    if (chunk == "VP8X")
+    {
+        width = 1 + (head[24] | head[25] << 8 | static_cast<std::uint64_t>(head[26]) << 16);
+        height = 1 + (head[27] | head[28] << 8 | static_cast<std::uint64_t>(head[29]) << 16);
+    }
+    else if (chunk == "VP8 ")
+    {
+        width = LittleEndian16(head + 26) & 0x3FFF;
+        height = LittleEndian16(head + 28) & 0x3FFF;
+    }
+    else if (chunk == "VP8L")
+    {
+        const std::uint32_t bits = LittleEndian32(head + 21);
+        width = 1 + (bits & 0x3FFF);
+        height = 1 + (bits >> 14 & 0x3FFF);
+    }
+    return width == 0 || height == 0 || Claim(claimed, width, height, reason);
+}
+
 } // namespace
 
-bool CheckImageFileWhole(const std::string& path, std::string* reason)
+bool CheckImageFileWhole(const std::string& path, std::string* reason, ClaimedPicture* claimed)
 {
+    ClaimedPicture ignored;
+    if (!claimed)
+        claimed = &ignored;
+    *claimed = ClaimedPicture();
     CByteReader in(path);
     const std::uint64_t fileSize = in.Size();
-    unsigned char magic[8] = {};
-    const bool full = in.Read(magic, sizeof magic);
+    unsigned char magic[12] = {};
+    const bool full = in.Read(magic, 8);
     static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (full && std::equal(magic, magic + 8, kPngSignature))
-        return CheckPng(in, reason);
+        return CheckPng(in, claimed, reason);
     static const unsigned char kJp2Signature[8] = {0, 0, 0, 12, 'j', 'P', ' ', ' '};
     if (full && std::equal(magic, magic + 8, kJp2Signature))
         return CheckJp2(in, fileSize, reason);
     static const unsigned char kJ2kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
     if (full && std::equal(magic, magic + 4, kJ2kStart))
         return EndsWithEoc(in, fileSize, reason);
+    static const unsigned char kExrMagic[4] = {0x76, 0x2F, 0x31, 0x01};
+    if (full && std::equal(magic, magic + 4, kExrMagic))
+    {
+        claimed->floatSamples = true;
+        return true;
+    }
+    if (full && (std::equal(magic, magic + 4, "II*\0") || std::equal(magic, magic + 4, "MM\0*")))
+        return CheckTiff(in, magic[0] == 'I', fileSize, claimed, reason);
+    if (in.Read(magic + 8, 4) && std::equal(magic, magic + 4, "RIFF") &&
+        std::equal(magic + 8, magic + 12, "WEBP"))
+        return CheckWebp(in, fileSize, claimed, reason);
 
     // The other formats are told apart by their first two bytes: read again from there.
     CByteReader again(path);
@@ -374,11 +617,11 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason)
     if (!again.Read(first, sizeof first))
         return true;
     if (first[0] == 0xFF && first[1] == 0xD8)
-        return CheckJpeg(again, reason);
+        return CheckJpeg(again, claimed, reason);
     if (first[0] == 'B' && first[1] == 'M')
-        return CheckBmp(again, fileSize, reason);
-    if (first[0] == 'P' && (first[1] == '4' || first[1] == '5' || first[1] == '6' ||
-                            first[1] == 'F' || first[1] == 'f'))
-        return CheckPnm(again, static_cast<char>(first[1]), fileSize, reason);
+        return CheckBmp(again, fileSize, claimed, reason);
+    if (first[0] == 'P' &&
+        ((first[1] >= '1' && first[1] <= '6') || first[1] == 'F' || first[1] == 'f'))
+        return CheckPnm(again, static_cast<char>(first[1]), fileSize, claimed, reason);
     return true;
 }

@@ -4,12 +4,27 @@
 // complaints on the process's standard error, where the caller cannot catch them; a file that is
 // refused here never reaches them. No Qt, no codec.
 
+#include <cstdint>
 #include <string>
 
-// Checks that the PNG, JPEG, JPEG 2000, BMP, binary PNM or PFM file at path is whole: a PNG's
-// chunks up to its end chunk with their checksums, a JPEG's segments and coded data up to its end
-// marker, a JPEG 2000 code stream up to its end marker, the pixel rows that a BMP's, PNM's or
-// PFM's header promises. Other files, and what those formats leave
-// unchecked, pass. Returns false with *reason ("the file is incomplete: ...", "the file is
-// damaged: ...") otherwise.
-bool CheckImageFileWhole(const std::string& path, std::string* reason);
+// What a file's header claims, where the check reads it.
+struct ClaimedPicture
+{
+    std::uint64_t width = 0; // 0: not known
+    std::uint64_t height = 0;
+    // PFM and OpenEXR: the samples are floating point, 0 to 1 for black to white.
+    bool floatSamples = false;
+};
+
+// Checks that the PNG, JPEG, JPEG 2000, BMP, PNM, PFM, TIFF or WebP file at path is whole and
+// its header sound: a PNG's chunks up to its end chunk with their checksums; a JPEG's segments
+// and coded data up to its end marker, enough coded data for the pixels its frame claims; a JPEG
+// 2000 code stream up to its end marker; the pixel rows that a BMP's, binary PNM's or PFM's
+// header promises, a PNM's largest sample and a PFM's scale; a TIFF's first directory and the
+// strips or tiles it names; a WebP's chunks within its RIFF size. A claimed size over the image
+// library's pixel limit (OPENCV_IO_MAX_IMAGE_PIXELS, 2^30 by default) is refused too. Other
+// files, and what those formats leave unchecked, pass. Returns false with *reason ("the file is
+// incomplete: ...", "the file is damaged: ...", "the image is too large: ...") otherwise; fills
+// *claimed (when not null) with what the header claims.
+bool CheckImageFileWhole(const std::string& path, std::string* reason,
+                         ClaimedPicture* claimed = nullptr);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <random>
@@ -20,13 +22,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imageio/AvailableMemory.h"
 #include "imageio/BmpPnmCodec.h"
 #include "imageio/CodecMessages.h"
 #include "imageio/FileStructure.h"
 #include "imageio/JpegCodec.h"
 #include "imageio/LibraryCodecs.h"
 #include "imageio/PendingFiles.h"
-#include "imageio/PixelLimit.h"
 #include "imageio/PngCodec.h"
 
 namespace fs = std::filesystem;
@@ -165,19 +167,46 @@ bool Refuse(std::string* reason, const std::string& text)
     return false;
 }
 
-bool HasWriterFor(const fs::path& target)
+// What the image library writes for an extension, found out once an extension under a lock:
+// its look-up of the encoders and its encoders' first runs are not safe on several threads at
+// once (ThreadSanitizer saw two batch workers race in them while checking their outputs).
+struct WriterAnswer
 {
-    if (OwnFormatFor(target.extension().string()) != OwnFormat::None)
-        return true;
+    bool writes = false;
+    bool encodesEightBitColour = false; // some (PGM, PBM, EXR) cannot take an 8-bit colour image
+};
+
+WriterAnswer WriterFor(const std::string& extension)
+{
+    // The formats written here take 8-bit colour images, without asking the library.
+    if (OwnFormatFor(extension) != OwnFormat::None)
+        return WriterAnswer{true, true};
+    static std::mutex s_mutex;
+    static std::map<std::string, WriterAnswer> s_known;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    const auto known = s_known.find(extension);
+    if (known != s_known.end())
+        return known->second;
+    WriterAnswer answer;
     try
     {
-        std::string reason;
-        return LoadLibraryCodecs(&reason) && LibraryHasWriter(target.string());
+        std::string unloaded;
+        answer.writes = LoadLibraryCodecs(&unloaded) && LibraryHasWriter("x" + extension);
+        std::vector<uchar> bytes;
+        answer.encodesEightBitColour =
+            answer.writes &&
+            LibraryEncode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), &bytes);
     }
     catch (const cv::Exception&)
     {
-        return false;
     }
+    s_known.emplace(extension, answer);
+    return answer;
+}
+
+bool HasWriterFor(const fs::path& target)
+{
+    return WriterFor(target.extension().string()).writes;
 }
 
 // What a write to target and its folder needs, short of creating a file there.
@@ -212,7 +241,36 @@ bool CheckTarget(const fs::path& target, std::string* reason)
         return Refuse(reason, "its folder '" + folder.string() + "' does not exist");
     if (!fs::is_directory(folderStatus))
         return Refuse(reason, "'" + folder.string() + "' is not a folder");
+    // The temporary file's name is shortened to fit; only the rename at the end would find a
+    // name too long for the folder's file system.
+    const long longestName = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::string name = target.filename().string();
+    if (longestName > 0 && name.size() > static_cast<std::size_t>(longestName))
+        return Refuse(reason, "the file name is " + std::to_string(name.size()) +
+                                  " bytes long, more than the " + std::to_string(longestName) +
+                                  " its folder's file system takes");
+    if (target.string().size() >= PATH_MAX)
+        return Refuse(reason, "the path is " + std::to_string(target.string().size()) +
+                                  " bytes long, more than the system takes");
     return true;
+}
+
+// PFM holds floating-point samples, 0 for black and 1 for white, as the reader takes them.
+bool HoldsFloatSamples(const fs::path& target)
+{
+    std::string extension = target.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".pfm";
+}
+
+cv::Mat InFileSamples(const fs::path& target, const cv::Mat& image)
+{
+    if (!HoldsFloatSamples(target) || image.depth() != CV_8U)
+        return image;
+    cv::Mat floats;
+    image.convertTo(floats, CV_32F, 1.0 / 255);
+    return floats;
 }
 
 // The image library's own log lines (a decoder's complaints) would stand beside the reason this
@@ -237,7 +295,39 @@ std::string CannotWriteInFolder(const fs::path& target, int code)
 
 namespace
 {
-// The whole file, read once for the check of its structure's reader and the decoder.
+
+std::string MebibytesText(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+// The decoded picture as 8-bit BGR: floating-point samples (0 to 1) and deeper ones scaled, a
+// grey or four-channel picture brought to three channels. Some decoders (PFM) give one channel
+// for a grey file whatever they are asked for.
+cv::Mat ToEightBitColour(const cv::Mat& decoded)
+{
+    cv::Mat eight = decoded;
+    if (decoded.depth() == CV_32F || decoded.depth() == CV_64F)
+    {
+        // Not a number reads as black, as the conversion leaves it undefined.
+        cv::Mat finite = decoded.clone();
+        cv::patchNaNs(finite, 0);
+        finite.convertTo(eight, CV_8U, 255);
+    }
+    else if (decoded.depth() != CV_8U)
+        decoded.convertTo(eight, CV_8U, decoded.depth() == CV_16U ? 1.0 / 256 : 1.0);
+    if (eight.channels() == 1)
+        cv::cvtColor(eight, eight, cv::COLOR_GRAY2BGR);
+    else if (eight.channels() == 4)
+        cv::cvtColor(eight, eight, cv::COLOR_BGRA2BGR);
+    return eight;
+}
+
+} // namespace
+
+namespace
+{
+// The whole file, read once for the decoder.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* reason)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -310,36 +400,60 @@ DecodeResult DecodeOwn(const std::vector<unsigned char>& bytes, bool grey,
     return DecodeResult::NotHandled;
 }
 
-// Reads the file through the image library's codecs, in colour.
-bool ReadThroughLibrary(const std::string& path, cv::Mat* image, std::string* reason)
+// Reads the file through the image library's codecs, as 8-bit colour.
+bool ReadThroughLibrary(const std::string& path, const ClaimedPicture& claimed, cv::Mat* image,
+                        std::string* reason)
 {
     if (!LoadLibraryCodecs(reason))
         return false;
     SilenceLibraryLog();
+
     cv::Mat loaded;
     const CCodecMessages messages;
     try
     {
-        loaded = LibraryRead(path, cv::IMREAD_COLOR);
+        loaded = LibraryRead(path, claimed.floatSamples ? cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR
+                                                        : cv::IMREAD_COLOR);
+        if (!loaded.empty() && messages.Damage().empty())
+            loaded = ToEightBitColour(loaded);
     }
     catch (const cv::Exception& e)
     {
         // The decoders check the header's size against the library's pixel limit (and against
         // zero) before allocating anything, and throw when it fails.
         if (e.err.find("CV_IO_MAX_IMAGE_PIXELS") != std::string::npos)
-            return Refuse(reason, kTooLarge);
+            return Refuse(reason, "the image is too large: it has more pixels than the image "
+                                  "library accepts (OPENCV_IO_MAX_IMAGE_PIXELS)");
         if (e.code == cv::Error::StsNoMem)
             return Refuse(reason, "not enough memory to load the image");
-        return Refuse(reason, "the file is damaged or not an image (" + e.err + ")");
+        return Refuse(reason, "the file is damaged or not an image");
     }
     catch (const std::bad_alloc&)
     {
         return Refuse(reason, "not enough memory to load the image");
     }
     if (!messages.Damage().empty())
-        return Refuse(reason, "the file is damaged: " + messages.Damage());
+    {
+        // libtiff names the file in its messages; the caller names it already.
+        std::string damage = messages.Damage();
+        for (std::size_t at; (at = damage.find(path + ": ")) != std::string::npos;)
+            damage.erase(at, path.size() + 2);
+        return Refuse(reason, "the file is damaged: " + damage);
+    }
     if (loaded.empty())
-        return Refuse(reason, "the file is not an image in a format that can be read");
+    {
+        // A format's signature that its decoder then gives up on: damaged, not unknown.
+        bool known = false;
+        try
+        {
+            known = LibraryHasReader(path);
+        }
+        catch (const cv::Exception&)
+        {
+        }
+        return Refuse(reason, known ? "the file is damaged: its picture cannot be decoded"
+                                    : "the file is not an image in a format that can be read");
+    }
     *image = loaded;
     return true;
 }
@@ -361,9 +475,20 @@ bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* 
     if (fd < 0)
         return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
     close(fd);
-    if (!CheckImageFileWhole(path, reason))
+    ClaimedPicture claimed;
+    if (!CheckImageFileWhole(path, reason, &claimed))
         return false;
-
+    // The decoded picture, and for floating-point samples the floats before the 8-bit copy.
+    const std::uint64_t needed =
+        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1);
+    const std::uint64_t available = needed > 0 ? AvailableMemoryBytes() : 0;
+    if (needed > available)
+        return Refuse(reason, "the image is too large for the memory available: its header "
+                              "claims " +
+                                  std::to_string(claimed.width) + " x " +
+                                  std::to_string(claimed.height) + " pixels, which take " +
+                                  MebibytesText(needed) + ", and " + MebibytesText(available) +
+                                  " are free");
     cv::Mat decoded;
     DecodeResult own = DecodeResult::NotHandled;
     try
@@ -388,7 +513,7 @@ bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* 
         return false;
     if (own == DecodeResult::NotHandled)
     {
-        if (!ReadThroughLibrary(path, &decoded, reason))
+        if (!ReadThroughLibrary(path, claimed, &decoded, reason))
             return false;
         if (grey)
             cv::cvtColor(decoded, decoded, cv::COLOR_BGR2GRAY);
@@ -410,27 +535,29 @@ bool ReadGreyImage(const std::string& path, cv::Mat* grey, std::string* reason,
     return ReadImage(path, true, grey, reason, parallel);
 }
 
+std::string FileIdentity(const std::string& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) == 0)
+        return std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
+    const fs::path target = Destination(path);
+    struct stat folder;
+    if (stat(FolderOf(target).c_str(), &folder) == 0)
+        return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" +
+               target.filename().string();
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(target, ec);
+    return (ec ? target : absolute).lexically_normal().string();
+}
+
 bool CheckOutputPath(const std::string& path, std::string* reason)
 {
     const fs::path target = Destination(path);
     if (!CheckTarget(target, reason))
         return false;
-    // Some formats (PGM, PBM, EXR) have a writer but cannot take an 8-bit colour image; a small
-    // trial refuses them now rather than after the work.
+    // Some formats (PGM, PBM, EXR) have a writer but cannot take an 8-bit colour image.
     const std::string extension = target.extension().string();
-    bool encodes = OwnFormatFor(extension) != OwnFormat::None;
-    try
-    {
-        std::vector<uchar> bytes;
-        std::string unloaded;
-        encodes = encodes ||
-                  (LoadLibraryCodecs(&unloaded) &&
-                   LibraryEncode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), &bytes));
-    }
-    catch (const cv::Exception&)
-    {
-    }
-    if (!encodes)
+    if (!WriterFor(extension).encodesEightBitColour)
         return Refuse(reason, "the '" + extension + "' format cannot hold an 8-bit colour image");
     // Only creating a file shows whether the folder takes one (permissions, read-only mounts,
     // pseudo file systems).
@@ -459,7 +586,8 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     std::vector<uchar> bytes;
     try
     {
-        if (!Encode(OwnFormatFor(extension), extension, image, parallel, &bytes))
+        if (!Encode(OwnFormatFor(extension), extension, InFileSamples(target, image), parallel,
+                    &bytes))
             return Refuse(reason, notEncoded);
     }
     catch (const cv::Exception& e)

@@ -15,7 +15,6 @@
 
 #include "imageio/CodecMessages.h"
 #include "imageio/ExifOrientation.h"
-#include "imageio/PixelLimit.h"
 
 namespace
 {
@@ -95,12 +94,6 @@ DecodeResult DecodeJpeg(const unsigned char* data, std::size_t size, bool grey, 
     {
         jpeg_destroy_decompress(&d->info);
         return DecodeResult::NotHandled;
-    }
-    if (IsOverPixelLimit(d->info.image_width, d->info.image_height))
-    {
-        jpeg_destroy_decompress(&d->info);
-        *reason = kTooLarge;
-        return DecodeResult::Refused;
     }
     const bool greyFile = components == 1;
     d->info.out_color_space = greyFile ? JCS_GRAYSCALE : JCS_EXT_BGR;

@@ -15,7 +15,7 @@ using ReadFn = cv::Mat (*)(const std::string&, int);
 using EncodeFn = bool (*)(const std::string&, const cv::_InputArray&, std::vector<uchar>&,
                           const std::vector<int>&);
 using DecodeFn = cv::Mat (*)(const cv::_InputArray&, int);
-using HasWriterFn = bool (*)(const std::string&);
+using HasCodecFn = bool (*)(const std::string&);
 
 struct Codecs
 {
@@ -24,7 +24,8 @@ struct Codecs
     ReadFn read = nullptr;
     EncodeFn encode = nullptr;
     DecodeFn decode = nullptr;
-    HasWriterFn hasWriter = nullptr;
+    HasCodecFn hasWriter = nullptr;
+    HasCodecFn hasReader = nullptr;
 };
 
 const Codecs& Loaded()
@@ -53,10 +54,14 @@ const Codecs& Loaded()
                          "NS_11_InputArrayERSt6vectorIhSaIhEERKSB_IiSaIiEE"));
             codecs.decode =
                 reinterpret_cast<DecodeFn>(dlsym(library, "_ZN2cv8imdecodeERKNS_11_InputArrayEi"));
-            codecs.hasWriter = reinterpret_cast<HasWriterFn>(dlsym(
+            codecs.hasWriter = reinterpret_cast<HasCodecFn>(dlsym(
                 library,
                 "_ZN2cv15haveImageWriterERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
-            if (!codecs.read || !codecs.encode || !codecs.decode || !codecs.hasWriter)
+            codecs.hasReader = reinterpret_cast<HasCodecFn>(dlsym(
+                library,
+                "_ZN2cv15haveImageReaderERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
+            if (!codecs.read || !codecs.encode || !codecs.decode || !codecs.hasWriter ||
+                !codecs.hasReader)
             {
                 codecs.failure = "the image library's codecs in " +
                                  std::string(MIREL_IMGCODECS_LIBRARY) +
@@ -96,4 +101,9 @@ cv::Mat LibraryDecode(const std::vector<unsigned char>& bytes, int flags)
 bool LibraryHasWriter(const std::string& fileName)
 {
     return Loaded().hasWriter(fileName);
+}
+
+bool LibraryHasReader(const std::string& fileName)
+{
+    return Loaded().hasReader(fileName);
 }

@@ -12,10 +12,12 @@
 // True once the codecs are loaded (loading them if need be); otherwise false with *reason.
 bool LoadLibraryCodecs(std::string* reason);
 
-// cv::imread, cv::imencode, cv::imdecode and cv::haveImageWriter, which may throw as those do;
+// cv::imread, cv::imencode, cv::imdecode, cv::haveImageWriter and cv::haveImageReader, which may
+// throw as those do;
 // LoadLibraryCodecs must have returned true first.
 cv::Mat LibraryRead(const std::string& path, int flags);
 bool LibraryEncode(const std::string& extension, const cv::Mat& image,
                    std::vector<unsigned char>* bytes);
 cv::Mat LibraryDecode(const std::vector<unsigned char>& bytes, int flags);
 bool LibraryHasWriter(const std::string& fileName);
+bool LibraryHasReader(const std::string& fileName);

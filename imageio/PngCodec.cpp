@@ -13,7 +13,6 @@
 #include <zlib.h>
 
 #include "imageio/ExifOrientation.h"
-#include "imageio/PixelLimit.h"
 
 namespace
 {
@@ -352,11 +351,6 @@ FastDecode DecodePlain(const unsigned char* data, std::size_t size, bool grey,
     if (depth != 8 || channels == 0 || ihdr[18] != 0 || ihdr[19] != 0 || ihdr[20] != 0 ||
         width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         return FastDecode::NotHandled;
-    if (IsOverPixelLimit(width, height))
-    {
-        Refuse(reason, kTooLarge);
-        return FastDecode::Refused;
-    }
 
     std::vector<unsigned char> stream;
     int orientation = 1;
@@ -491,8 +485,6 @@ bool DecodePng(const unsigned char* data, std::size_t size, bool grey, cv::Mat* 
     int error = spng_get_ihdr(ctx, &ihdr);
     if (error != 0)
         return Refuse(reason, kDamaged + std::string(spng_strerror(error)));
-    if (IsOverPixelLimit(ihdr.width, ihdr.height))
-        return Refuse(reason, kTooLarge);
     const int width = static_cast<int>(ihdr.width);
     const int height = static_cast<int>(ihdr.height);
     // Grey files of up to 8 bits decode as grey; every other kind as 8-bit RGB, which for 16-bit

@@ -20,8 +20,8 @@ constexpr std::size_t kPngStripBytes = std::size_t(1) << 18;
 // turned upright by its Exif orientation. With grey set, gives instead what converting that
 // colour picture to grey (BGR to grey) gives, without making the colour picture. Files whose
 // rows do not refer to the row above (as EncodePng writes them) turn into the picture on the
-// given threads. Returns false with *reason ("the file is damaged: ...", "the image is too
-// large: ...") otherwise.
+// given threads. Returns false with *reason ("the file is damaged: ...") otherwise. The size is
+// not held to the library's pixel limit here: ReadColourImage's structure check does that first.
 bool DecodePng(const unsigned char* data, std::size_t size, bool grey, cv::Mat* image,
                std::string* reason, const ParallelJobs& parallel = nullptr);
 

@@ -27,7 +27,10 @@ if [[ -n "$problem" ]]; then
 fi
 
 extra=()
-# CI treats warnings as errors and builds the benchmarks too, so that they keep compiling.
-[[ "${CI:-}" == "true" ]] && extra+=(-DMIREL_WERROR=ON -DMIREL_BUILD_BENCH=ON)
+# CI treats warnings as errors and builds the benchmarks too, so that they keep compiling, and
+# requires the GIMP plug-in and the Python module, which elsewhere are built where their packages
+# are installed.
+[[ "${CI:-}" == "true" ]] && extra+=(-DMIREL_WERROR=ON -DMIREL_BUILD_BENCH=ON -DMIREL_BUILD_GIMP=ON
+    -DMIREL_BUILD_PYTHON=ON)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${MIREL_BUILD_TYPE:-Release}" "${extra[@]}" "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"

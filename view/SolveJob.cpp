@@ -8,9 +8,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "engine/FastStrips.h"
 #include "engine/QualitySolver.h"
-#include "view/FastStrips.h"
-#include "view/SeamlessSeeds.h"
+#include "engine/SeamlessSeeds.h"
 
 namespace
 {

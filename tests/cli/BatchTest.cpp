@@ -6,9 +6,13 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -27,6 +31,12 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -316,6 +326,147 @@ TEST_F(Cli_Batch, ProgressIsABarOnATerminalAndPlainLinesOtherwise)
     EXPECT_FALSE(Contains(bar.err, "photos finished")) << bar.err;
     // The bar is taken off the line before the summary.
     EXPECT_TRUE(Contains(bar.err, "\r\033[Kmirel-colorize: 5 done, 0 failed, ")) << bar.err;
+}
+
+// Lines that would cut a name short or replace what the run reads: each is refused with its
+// number and reason, the others run, and every photo and mask stays as it was.
+TEST_F(Cli_Batch, LinesThatWouldReplaceTheWrongFileAreRefused)
+{
+    cv::imwrite(m_dir / "existing.png", clitest::MakeBase(42, 31));
+    fs::create_symlink(m_dir / "b.png", m_dir / "link-to-b.png");
+    struct Entry
+    {
+        std::string line;
+        std::string reason; // empty: the line is done
+    };
+    static const char kNulLine[] = "@a.png\t@a-mask.png\t@existing.png\0.bmp";
+    const Entry entries[] = {
+        {std::string(kNulLine, sizeof kNulLine - 1), "the line holds a NUL byte at column "},
+        {"@a.png\t@a-mask.png\t@out/\x1b[2Jx.png", "the control character 0x1B at column "},
+        {"@a.png\t@a-mask.png\t@out/4.png\t@out/extra.png", "found 4 fields"},
+        {"@a.png\t@a-mask.png\t@a.png",
+         "OUT '@a.png' is this line's IMAGE, which it would replace"},
+        {"@b.png\t@b-mask.png\t@out/b.png", ""},
+        {"@c.png\t@c-mask.png\t@./b-mask.png", "OUT '@./b-mask.png' is the MASK of line 5"},
+        {"@c.png\t@c-mask.png\t@link-to-b.png", "OUT '@link-to-b.png' is the IMAGE of line 5"},
+        {"@c.png\t@c-mask.png\t@out/../out/b.png", "OUT '@out/../out/b.png' is also the OUT of "
+                                                   "line 5"},
+    };
+    // The NUL line's OUT must not have touched the file its name was cut to.
+    std::string list = "\xEF\xBB\xBF";
+    for (const Entry& e : entries)
+        list += e.line + "\n";
+    WriteList("list.txt", list);
+    const std::string before[] = {ReadBytes(m_dir / "existing.png"), ReadBytes(m_dir / "a.png"),
+                                  ReadBytes(m_dir / "b.png"), ReadBytes(m_dir / "b-mask.png")};
+
+    const ToolRun run = Run({"--batch", "@list.txt"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    for (std::size_t n = 0; n < std::size(entries); ++n)
+    {
+        const std::string prefix =
+            Expand("mirel-colorize: @list.txt:" + std::to_string(n + 1) + ": ");
+        std::string reported;
+        for (const std::string& line : Lines(run.err))
+            if (line.rfind(prefix, 0) == 0)
+                reported = line;
+        if (entries[n].reason.empty())
+            EXPECT_EQ(reported, "") << "line " << n + 1 << " was done";
+        else
+            EXPECT_TRUE(Contains(reported, Expand(entries[n].reason)))
+                << "line " << n + 1 << " lacks \"" << Expand(entries[n].reason)
+                << "\": " << run.err;
+    }
+    const std::string after[] = {ReadBytes(m_dir / "existing.png"), ReadBytes(m_dir / "a.png"),
+                                 ReadBytes(m_dir / "b.png"), ReadBytes(m_dir / "b-mask.png")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(after[i], before[i]) << "input " << i << " was replaced";
+    EXPECT_TRUE(Contains(run.err, "mirel-colorize: 1 done, 7 failed, ")) << run.err;
+}
+
+TEST_F(Cli_Batch, AnOutThatIsTheBaseIsRefused)
+{
+    cv::imwrite(m_dir / "base.png", clitest::MakeBase(42, 31));
+    const std::string base = ReadBytes(m_dir / "base.png");
+    WriteList("list.txt", "@a.png\t@a-mask.png\t@base.png\n");
+
+    const ToolRun run = Run({"--batch", "@list.txt", "--base", "@base.png"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, Expand("@list.txt:1: OUT '@base.png' is the RESULT given with "
+                                         "--base, which it would replace")))
+        << run.err;
+    EXPECT_EQ(ReadBytes(m_dir / "base.png"), base);
+}
+
+// Batches stopped by a signal at moments drawn from a fixed seed: whatever the moment, no
+// temporary file is left, every photo written is reported on stdout (and no other), and the
+// summary counts them.
+TEST_F(Cli_Batch, ASignalAtAnyMomentLeavesNoTemporaryFileAndAnHonestReport)
+{
+    cv::imwrite(m_dir / "big.png", clitest::MakePhoto(320, 240));
+    cv::imwrite(m_dir / "big-mask.png", clitest::MakeMask(320, 240));
+    std::string list;
+    constexpr int kPhotos = 16;
+    for (int i = 0; i < kPhotos; ++i)
+        list += "@big.png\t@big-mask.png\t@out/" + std::to_string(i) + ".png\n";
+    WriteList("list.txt", list);
+    // The moments span a whole batch, start-up included, as long as it takes on this build.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"--batch", "@list.txt", "--threads", "3"}).exitCode, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::mt19937 random(20240917);
+    std::uniform_int_distribution<long long> delay(0, whole.count());
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int round = 0; round < 12; ++round)
+    {
+        fs::remove_all(m_dir / "out");
+        fs::create_directories(m_dir / "out");
+        ToolConditions stopped;
+        stopped.signal = signals[round % 3];
+        stopped.signalDelay = std::chrono::microseconds(delay(random));
+
+        const ToolRun run = Run({"--batch", "@list.txt", "--threads", "3"}, stopped);
+
+        std::set<std::string> written;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path() / "out"))
+        {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name[0], '.') << "round " << round << " left " << name;
+            written.insert(name);
+        }
+        std::set<std::string> reported;
+        for (const std::string& line : Lines(run.out))
+        {
+            const std::size_t at = line.find("/out/");
+            ASSERT_NE(at, std::string::npos) << line;
+            reported.insert(line.substr(at + 5, line.find(':', at) - at - 5));
+        }
+        EXPECT_EQ(reported, written) << "round " << round << ": " << run.err;
+        if (run.signal != 0)
+        {
+            EXPECT_EQ(run.signal, stopped.signal);
+            // No summary only when the signal came before the batch began.
+            if (!written.empty() || Contains(run.err, "stopped by"))
+            {
+                EXPECT_TRUE(Contains(run.err, "mirel-colorize: stopped by ") &&
+                            Contains(run.err, ": " + std::to_string(written.size()) +
+                                                  " done, 0 "
+                                                  "failed, " +
+                                                  std::to_string(kPhotos - written.size()) +
+                                                  " not done, "))
+                    << "round " << round << ": " << run.err;
+            }
+        }
+        else
+        {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(written.size(), static_cast<std::size_t>(kPhotos));
+        }
+    }
 }
 
 // The README's form for a collection larger than one machine: the list cut into chunks that

@@ -273,6 +273,14 @@ const GoodRunCase kGoodRuns[] = {
      false,
      false,
      "out.png"},
+    {"EveryCoreAsDocumented",
+     {"@image.png", "@mask.png", "@out.png", "--threads", "0"},
+     1,
+     {0, 0, 42, 31},
+     {0, 0, 42, 31},
+     false,
+     false,
+     "out.png"},
     {"ThreeThreadsFast",
      {"--threads=3", "@image.png", "@mask.png", "@out.png", "--scale", "4"},
      4,
@@ -456,6 +464,12 @@ protected:
                                                 fs::perms::others_read | fs::perms::others_exec);
         WriteBytes(m_dir / "kept.png", "an earlier result, write-protected");
         fs::permissions(m_dir / "kept.png", fs::perms::owner_read | fs::perms::others_read);
+        fs::create_symlink(m_dir / "image.png", m_dir / "photo-link.png");
+        WriteBytes(m_dir / "empty.txt", "");
+        WriteBytes(m_dir / "comments.txt", "# nothing yet\n\n   \n");
+        WriteBytes(m_dir / "utf16.txt", std::string("\xFF\xFE"
+                                                    "a\0.\0p\0n\0g\0",
+                                                    12));
         fs::permissions(m_dir.Path(), fs::perms::all);
     }
 };
@@ -581,6 +595,14 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@mask.png", "@out.png", "--threads", "-2"},
      2,
      {"--threads '-2'"}},
+    {"ThreadsAboveTheMost",
+     {"@image.png", "@mask.png", "@out.png", "--threads", "100000"},
+     2,
+     {"--threads '100000' is more than 1024"}},
+    {"TimeTwice",
+     {"--time", "@image.png", "@mask.png", "@out.png", "--time"},
+     2,
+     {"'--time' is given twice"}},
     // Batches
     {"BatchWithFiles",
      {"--batch", "@list.txt", "@image.png"},
@@ -593,6 +615,13 @@ const BadInputCase kBadInputs[] = {
      {"--batch", "@locked.png"},
      1,
      {"LIST '@locked.png'", "Permission denied"}},
+    {"BatchListEmpty", {"--batch", "@empty.txt"}, 1, {"LIST '@empty.txt' holds no photo"}},
+    {"BatchListOnlyComments",
+     {"--batch", "@comments.txt"},
+     1,
+     {"LIST '@comments.txt' holds no photo", "only empty lines and comments"}},
+    {"BatchListEndless", {"--batch", "/dev/zero"}, 1, {"LIST '/dev/zero' is larger than 64 MiB"}},
+    {"BatchListUtf16", {"--batch", "@utf16.txt"}, 1, {"LIST '@utf16.txt' is UTF-16 text"}},
     {"BatchBaseMissing",
      {"--batch", "@plain.txt", "--base", "@nothing.png"},
      1,
@@ -658,6 +687,27 @@ const BadInputCase kBadInputs[] = {
      {"@image.png", "@mask.png", "@taken.png"},
      1,
      {"OUT '@taken.png'", "is a folder"}},
+    {"OutNameTooLongForTheFileSystem",
+     {"@image.png", "@mask.png", "@" + std::string(252, 'n') + ".png"},
+     1,
+     {"the file name is 256 bytes long, more than the 255"}},
+    // Outputs that are inputs, by any name.
+    {"OutIsTheImage",
+     {"@image.png", "@mask.png", "@image.png"},
+     1,
+     {"OUT '@image.png' is the IMAGE, which it would replace"}},
+    {"OutIsTheMask",
+     {"@image.png", "@mask.png", "@./mask.png"},
+     1,
+     {"OUT '@./mask.png' is the MASK"}},
+    {"OutIsALinkToTheImage",
+     {"@image.png", "@mask.png", "@photo-link.png"},
+     1,
+     {"OUT '@photo-link.png' is the IMAGE"}},
+    {"OutIsTheBase",
+     {"@image.png", "@mask.png", "@base.png", "--base", "@base.png"},
+     1,
+     {"OUT '@base.png' is the RESULT given with --base"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeBadInput, testing::ValuesIn(kBadInputs),
@@ -731,6 +781,125 @@ TEST_F(Cli_Colorize, ALoneDashIsAFileName)
     const ToolRun missing = RunTool(m_tool, {"-", "mask.png", "out.png"}, m_dir.Path(), inScratch);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("IMAGE '-'"), std::string::npos) << missing.err;
+}
+
+// A run whose threads the system will not start: the one-line answer of any lack of resources,
+// exit 1, nothing written; also when only the photo's own threads are needed (the image
+// library's pool, which would start threads of its own and abort, is not used).
+TEST_F(Cli_Colorize, ThreadsThatCannotStartAreALackOfResources)
+{
+    CScratchFolder toolDir("tool");
+    if (geteuid() == 0)
+    {
+        m_tool = toolDir / "mirel-colorize";
+        fs::copy_file(kTool, m_tool);
+    }
+    fs::permissions(m_dir.Path(), fs::perms::all);
+    cv::Mat large(400, 600, CV_8UC3);
+    cv::RNG(3).fill(large, cv::RNG::UNIFORM, 0, 256);
+    cv::imwrite(m_dir / "large.png", large);
+    cv::imwrite(m_dir / "large-mask.png", MakeMask(600, 400));
+    std::ofstream(m_dir / "list.txt") << Expand("@large.png\t@large-mask.png\t@out/a.png\n");
+    fs::create_directories(m_dir / "out");
+    fs::permissions(m_dir / "out", fs::perms::all);
+    ToolConditions noThreads;
+    noThreads.unprivileged = true;
+    noThreads.processLimit = 1;
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{{"@large.png", "@large-mask.png", "@out/b.png", "--threads", "4"},
+               "not enough resources to colourise the 600x400 IMAGE '@large.png': the system "
+               "starts no more threads"},
+          Case{{"@large.png", "@large-mask.png", "@out/b.png", "--threads", "1"}, nullptr},
+          Case{{"--batch", "@list.txt"},
+               "not enough resources to run the batch: the system starts no more threads"}})
+    {
+        const ToolRun run = Run(c.args, noThreads);
+        if (!c.message)
+        {
+            EXPECT_EQ(run.exitCode, 0) << "the serial run needs no thread: " << run.err;
+            fs::remove(m_dir / "out/b.png");
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(Expand(c.message)), std::string::npos) << run.err;
+        EXPECT_TRUE(FilesIn(m_dir / "out").empty()) << "a refused run left files behind";
+    }
+}
+
+// A small file that claims a huge picture is answered before the decoder allocates it: by its
+// coded data, which cannot hold so many pixels, or by the memory it would take.
+TEST_F(Cli_Colorize, AFileClaimingAHugePictureIsAnsweredBeforeDecoding)
+{
+    std::vector<uchar> bytes;
+    ASSERT_TRUE(cv::imencode(".jpg", MakePhoto(48, 32), bytes));
+    std::string jpeg(bytes.begin(), bytes.end());
+    // The frame header's height and width (SOF0 after the JFIF segment and the tables).
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    const auto claim = [&](std::string file, int width, int height)
+    {
+        file[frame + 5] = static_cast<char>(height >> 8);
+        file[frame + 6] = static_cast<char>(height & 0xFF);
+        file[frame + 7] = static_cast<char>(width >> 8);
+        file[frame + 8] = static_cast<char>(width & 0xFF);
+        return file;
+    };
+    WriteBytes(m_dir / "claims.jpg", claim(jpeg, 30000, 30000));
+    const ToolRun run = Run({"@claims.jpg", "@claims.jpg", "@out.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, Expand("mirel-colorize: IMAGE '@claims.jpg': the file is incomplete: its "
+                              "coded data is too short for the 30000 x 30000 pixels its header "
+                              "claims\n"));
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than the limit";
+#else
+    // Enough coded data for the claim (junk, ended properly), under a 1 GiB address space.
+    std::string padded = claim(jpeg, 30000, 30000);
+    padded.insert(padded.size() - 2, std::string(600000, '\x55'));
+    WriteBytes(m_dir / "padded.jpg", padded);
+    ToolConditions limited;
+    limited.memoryLimit = rlim_t{1} << 30;
+    const ToolRun limitedRun = Run({"@padded.jpg", "@mask.png", "@out.png"}, limited);
+    EXPECT_EQ(limitedRun.exitCode, 1);
+    EXPECT_NE(limitedRun.err.find(Expand("IMAGE '@padded.jpg': the image is too large for the "
+                                         "memory available: its header claims 30000 x 30000 "
+                                         "pixels, which take 2575 MiB")),
+              std::string::npos)
+        << limitedRun.err;
+    EXPECT_TRUE(IsOneLine(limitedRun.err)) << limitedRun.err;
+#endif
+}
+
+// A grey PFM (one channel in the file) is a photo or a mask like any other, and a PFM's samples
+// of 0 to 1 give the result of the same photo as a PNG.
+TEST_F(Cli_Colorize, PfmFilesGiveTheResultsOfThePngsOfTheSamePhoto)
+{
+    cv::Mat floats;
+    m_photo.convertTo(floats, CV_32F, 1.0 / 255);
+    ASSERT_TRUE(cv::imwrite(m_dir / "photo.pfm", floats));
+    cv::Mat greyMask;
+    cv::cvtColor(m_mask, greyMask, cv::COLOR_BGR2GRAY);
+    cv::Mat greyFloats;
+    greyMask.convertTo(greyFloats, CV_32F, 1.0 / 255);
+    ASSERT_TRUE(cv::imwrite(m_dir / "grey-mask.pfm", greyFloats));
+    cv::imwrite(m_dir / "grey-mask.png", greyMask);
+
+    const ToolRun fromPfm = Run({"@photo.pfm", "@grey-mask.pfm", "@from-pfm.png"});
+    const ToolRun fromPng = Run({"@image.png", "@grey-mask.png", "@from-png.png"});
+    ASSERT_EQ(fromPfm.exitCode, 0) << fromPfm.err;
+    ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
+    EXPECT_EQ(fromPfm.out, fromPng.out);
+    EXPECT_EQ(Differences(cv::imread(m_dir / "from-pfm.png", cv::IMREAD_UNCHANGED),
+                          cv::imread(m_dir / "from-png.png", cv::IMREAD_UNCHANGED)),
+              "");
 }
 
 TEST_F(Cli_Colorize, HelpExplainsEveryArgument)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -69,16 +71,33 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
                                   static_cast<rlim_t>(conditions.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (conditions.memoryLimit > 0)
+        {
+            const rlimit limit = {conditions.memoryLimit, conditions.memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (conditions.unprivileged && geteuid() == 0)
         {
             const id_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
                 _exit(127);
         }
+        if (conditions.processLimit > 0)
+        {
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            const rlimit limit = {conditions.processLimit, conditions.processLimit};
+            setrlimit(RLIMIT_NPROC, &limit);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     ToolRun run;
+    if (conditions.signal != 0 && pid > 0)
+    {
+        std::this_thread::sleep_for(conditions.signalDelay);
+        kill(pid, conditions.signal);
+    }
     if (terminalSide >= 0)
     {
         // Read the terminal while the program runs, so that it never waits on a full buffer;
@@ -94,6 +113,8 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
         ADD_FAILURE() << "could not run " << program;
     else if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
     run.out = ReadWholeFile(outPath);
     if (!conditions.terminalStderr)
         run.err = ReadWholeFile(errPath);

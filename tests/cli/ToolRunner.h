@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -9,6 +11,7 @@
 struct ToolRun
 {
     int exitCode = -1; // -1 when the program did not exit normally
+    int signal = 0;    // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -28,6 +31,15 @@ struct ToolConditions
     std::string standardInput;
     // Standard error is a terminal (a pseudo-terminal whose output becomes ToolRun::err).
     bool terminalStderr = false;
+    // When positive, caps the threads and processes of the program's user (RLIMIT_NPROC), so
+    // that it can start no thread; together with unprivileged when the tests run as root, whom
+    // the limit does not bind. The sanitizers' leak check, which needs a thread, is then off.
+    rlim_t processLimit = 0;
+    // When positive, caps the program's address space (RLIMIT_AS).
+    rlim_t memoryLimit = 0;
+    // When not 0, sent to the program after signalDelay.
+    int signal = 0;
+    std::chrono::microseconds signalDelay{0};
 };
 
 // Runs program with args, capturing stdout and stderr through files in scratch.

@@ -376,7 +376,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     const std::string b = Encoded(".tif");
                                     return Cut(b, b.size() / 2);
                                 },
-                                "the file is not an image"},
+                                "the file is incomplete"},
+                    // Its compressed strips no longer decode: libtiff says so, OpenCV did not.
+                    DamagedCase{"TiffDataScrambled", "scrambled.tif",
+                                [] { return Scrambled(Encoded(".tif")); }, "the file is damaged: "},
+                    DamagedCase{"WebpCutShort", "short.webp",
+                                []
+                                {
+                                    const std::string b = Encoded(".webp");
+                                    return Cut(b, b.size() - 7);
+                                },
+                                "the file is incomplete"},
+                    DamagedCase{"PgmOneByteShort", "short.pgm",
+                                [] { return "P5\n4 3\n255\n" + std::string(11, '\x40'); },
+                                "the file is incomplete"},
+                    DamagedCase{"PpmOneByteShort", "short6.ppm",
+                                [] { return "P6\n4 3\n255\n" + std::string(35, '\x40'); },
+                                "the file is incomplete"},
                     DamagedCase{"TextWithAnImageName", "text.png",
                                 [] { return std::string("not a picture"); },
                                 "the file is not an image"}),

@@ -208,15 +208,20 @@ TEST_F(ImageIo_Write, ALinkLoopIsRefusedAndKept)
     EXPECT_TRUE(fs::is_symlink(m_dir / "b.png"));
 }
 
-// A name one byte longer than a file name may be: the temporary file (whose name is shortened)
-// is made and written, and only the rename fails. It must not stay behind.
-TEST_F(ImageIo_Write, TheTemporaryFileIsRemovedWhenTheRenameFails)
+// A name one byte longer than a file name may be: the temporary file's name is shortened to fit,
+// so only the rename at the end would fail; the check before any work finds it.
+TEST_F(ImageIo_Write, ANameTooLongForTheFileSystemIsRefusedBeforeTheWork)
 {
     const std::string path = PathOf(std::string(252, 'm') + ".png");
-    std::string reason;
-    EXPECT_FALSE(WriteImageFile(path, MakePicture(), &reason));
-    EXPECT_EQ(reason, "cannot replace the file: File name too long");
-    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{});
+    for (const bool checkOnly : {true, false})
+    {
+        std::string reason;
+        EXPECT_FALSE(checkOnly ? CheckOutputPath(path, &reason)
+                               : WriteImageFile(path, MakePicture(), &reason));
+        EXPECT_EQ(reason, "the file name is 256 bytes long, more than the 255 its folder's file "
+                          "system takes");
+        EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{});
+    }
 }
 
 class ImageIo_WriteInterrupted : public ImageIoTest, public testing::WithParamInterface<int>
@@ -274,6 +279,51 @@ TEST_P(ImageIo_WriteInterrupted, ASignalDuringAWriteRemovesTheTemporaryFile)
     ASSERT_TRUE(interrupted) << "the write always finished before the signal came";
     EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"big.bmp"}) << "a temporary file is left";
     EXPECT_EQ(ReadBytes(path), earlier);
+}
+
+// The slots that hold temporary files for the clean-up are given back after each write: after
+// more writes than there are slots, the next one is still removed by the signal.
+TEST_F(ImageIo_Write, ASignalAfterManyWritesStillRemovesTheTemporaryFile)
+{
+    const std::string path = PathOf("big.bmp");
+    cv::Mat picture(4096, 4096, CV_8UC3);
+    cv::randu(picture, 0, 255);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::string reason;
+        for (int i = 0; i < 64; ++i)
+            if (!WriteImageFile(PathOf("small.png"), MakePicture(), &reason))
+                _exit(3);
+        // Only now is the parent told to watch for the big file's temporary file.
+        if (inotify_add_watch(watch, m_dir.c_str(), IN_CREATE) < 0)
+            _exit(4);
+        _exit(WriteImageFile(path, picture, &reason) ? 0 : 5);
+    }
+    alignas(inotify_event) char events[4096];
+    bool created = false;
+    while (!created)
+    {
+        const ssize_t n = read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (char* p = events; p < events + n;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            created =
+                created || (event->len > 0 && std::string(event->name).rfind(".big.bmp.", 0) == 0);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    kill(child, SIGTERM);
+    close(watch);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << "the write finished before the signal came";
+    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"small.png"}) << "a temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ImageIo_WriteInterrupted, testing::Values(SIGINT, SIGTERM),

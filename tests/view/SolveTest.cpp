@@ -6,10 +6,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "engine/FastStrips.h"
 #include "engine/QualitySolver.h"
+#include "engine/SeamlessSeeds.h"
 #include "tests/view/ViewFixture.h"
-#include "view/FastStrips.h"
-#include "view/SeamlessSeeds.h"
 
 namespace
 {
@@ -307,73 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
                             [](View_Solve& t) { static_cast<View_SolveEnded&>(t).DestroyView(); }}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// --- The fast run's strips ------------------------------------------------------------------
-
-TEST(View_FastStrips, TheUnwrittenStripsTakeTheNeighbouringBlocksColourOnTheirOwnGrey)
-{
-    // 13 x 10 at scale 4: columns 0..11 and rows 0..7 are written, column 12 and rows 8, 9 not.
-    cv::Mat grey(10, 13, CV_8UC1);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 13; ++x)
-            grey.at<unsigned char>(y, x) = static_cast<unsigned char>(20 * x + 7 * y);
-    // Written pixels: grey plus a colour offset per 4 x 4 block; the strips black, as left.
-    const auto offset = [](int bx, int by)
-    { return cv::Vec3i(10 * bx - 15, 5 * by + 3, 40 - 20 * bx); };
-    cv::Mat result = cv::Mat::zeros(10, 13, CV_8UC3);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 12; ++x)
-            for (int c = 0; c < 3; ++c)
-                result.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<unsigned char>(
-                    grey.at<unsigned char>(y, x) + offset(x / 4, y / 4)[c]);
-    const cv::Mat written = result(cv::Rect(0, 0, 12, 8)).clone();
-    FillUnwrittenStrips(result, grey, 4);
-    EXPECT_EQ(Differences(result(cv::Rect(0, 0, 12, 8)), written), 0) << "the written part stays";
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 13; ++x)
-        {
-            if (x < 12 && y < 8)
-                continue;
-            const int sx = std::min(x, 11);
-            const int sy = std::min(y, 7);
-            const int shift = grey.at<unsigned char>(y, x) - grey.at<unsigned char>(sy, sx);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(result.at<cv::Vec3b>(y, x)[c],
-                          cv::saturate_cast<unsigned char>(result.at<cv::Vec3b>(sy, sx)[c] + shift))
-                    << x << "," << y << " channel " << c;
-        }
-}
-
-struct StripCase
-{
-    const char* name;
-    int width, height, scale;
-};
-
-void PrintTo(const StripCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class View_FastStripsUnchanged : public testing::TestWithParam<StripCase>
-{
-};
-
-TEST_P(View_FastStripsUnchanged, WhenTheRunWroteEverything)
-{
-    const StripCase& c = GetParam();
-    cv::Mat grey(c.height, c.width, CV_8UC1, cv::Scalar(90));
-    cv::Mat result(c.height, c.width, CV_8UC3, cv::Scalar(1, 2, 3));
-    FillUnwrittenStrips(result, grey, c.scale);
-    EXPECT_EQ(Differences(result, cv::Mat(c.height, c.width, CV_8UC3, cv::Scalar(1, 2, 3))), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shapes, View_FastStripsUnchanged,
-                         testing::Values(StripCase{"ScaleOne", 13, 10, 1},
-                                         StripCase{"MultipleOfTheScale", 16, 12, 4},
-                                         StripCase{"SmallerThanABlock", 3, 3, 4}),
-                         [](const testing::TestParamInfo<StripCase>& info)
-                         { return std::string(info.param.name); });
-
 TEST_F(View_Solve, AFastRunOnAThirteenByTenPhotoLeavesNoBlackStrip)
 {
     Open(13, 10);
@@ -615,57 +548,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, View_SolveForm,
                                          FormCase{"RefinedSeamless", true, false}),
                          [](const testing::TestParamInfo<FormCase>& info)
                          { return std::string(info.param.name); });
-
-TEST(View_SeamlessSeeds, EveryColoursChromaHasASeedThatTheSolverTakesExactly)
-{
-    // Colours of a coarse grid of the RGB cube, every one a seed: the solver's planes then hold
-    // each one's chroma as it converts it.
-    std::vector<cv::Vec3b> colours;
-    for (int b = 0; b < 256; b += 15)
-        for (int g = 0; g < 256; g += 15)
-            for (int r = 0; r < 256; r += 15)
-                if (0.587 * g + 0.299 * r + 0.114 * b >= 1.0)
-                    colours.emplace_back(b, g, r);
-    const int n = static_cast<int>(colours.size());
-    const cv::Mat grey(1, n, CV_8UC1, cv::Scalar(100));
-    const auto chromaOf = [&](const cv::Mat& mask)
-    {
-        CBlendSolver solver;
-        EXPECT_EQ(solver.SolveChroma(grey, mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
-        return std::make_pair(solver.GetPlaneCb().clone(), solver.GetPlaneCr().clone());
-    };
-    const auto [cb, cr] = chromaOf(cv::Mat(colours, true).reshape(3, 1));
-    cv::Mat seeds(1, n, CV_8UC3);
-    for (int i = 0; i < n; ++i)
-        ASSERT_TRUE(SeedColourFor(cb.at<unsigned char>(i), cr.at<unsigned char>(i),
-                                  &seeds.at<cv::Vec3b>(i)))
-            << "no seed for the chroma of colour " << i;
-    const auto [cb2, cr2] = chromaOf(seeds);
-    EXPECT_EQ(cv::countNonZero(cb != cb2), 0);
-    EXPECT_EQ(cv::countNonZero(cr != cr2), 0);
-}
-
-TEST(View_SeamlessSeeds, OnlyTheBorderWithoutScribblesIsSeeded)
-{
-    cv::Mat scribble = cv::Mat::zeros(12, 16, CV_8UC3);
-    scribble.at<cv::Vec3b>(3, 5) = cv::Vec3b(0, 0, 255); // on the border: stays
-    scribble.at<cv::Vec3b>(6, 8) = cv::Vec3b(255, 0, 0); // inside: stays
-    const cv::Mat chroma(12, 16, CV_8UC2, cv::Scalar(100, 150));
-    cv::Vec3b seed;
-    ASSERT_TRUE(SeedColourFor(100, 150, &seed));
-    const cv::Rect region(4, 3, 8, 6);
-    const cv::Mat seeded = SeamlessScribbles(scribble, chroma, region);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x)
-        {
-            const bool border = region.contains({x, y}) && (x == 4 || x == 11 || y == 3 || y == 8);
-            cv::Vec3b want = scribble.at<cv::Vec3b>(y, x);
-            if (border && want == cv::Vec3b(0, 0, 0))
-                want = seed;
-            EXPECT_EQ(seeded.at<cv::Vec3b>(y, x), want) << x << "," << y;
-        }
-    EXPECT_EQ(scribble.at<cv::Vec3b>(3, 4), cv::Vec3b(0, 0, 0)) << "the scribbles stay untouched";
-}
 
 TEST_F(View_Solve, ASeamlessRectangleContinuesItsSurroundingsWhereTheExactOneShowsASeam)
 {

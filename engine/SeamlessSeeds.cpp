@@ -1,4 +1,4 @@
-#include "view/SeamlessSeeds.h"
+#include "engine/SeamlessSeeds.h"
 
 #include <algorithm>
 #include <cmath>

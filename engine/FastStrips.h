@@ -1,7 +1,8 @@
 #pragma once
 // A fast run writes the image rounded down to whole blocks: the last (width mod s) columns and
 // (height mod s) rows keep what the result held. The workbench shows no black strips there:
-// those pixels take the colour differences of their nearest written pixel on their own grey.
+// those pixels take the colour differences of their nearest written pixel on their own grey. So
+// does the GIMP plug-in; the batch tool and the Python module keep them as the run left them.
 
 #include <opencv2/core.hpp>
 

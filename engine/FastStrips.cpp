@@ -1,4 +1,4 @@
-#include "view/FastStrips.h"
+#include "engine/FastStrips.h"
 
 #include <algorithm>
 
