@@ -2,7 +2,7 @@
 
 #include "Batch.h"
 #include "BatchOptions.h"
-#include "ClipRun.h"
+#include "ClipHandOver.h"
 #include "Colorize.h"
 #include "MirelVersion.h"
 
@@ -76,6 +76,6 @@ int main(int argc, char** argv)
         break;
     }
     if (options.clip)
-        return RunClip(options);
+        return HandOverToClipTool(argv);
     return options.batch ? RunBatch(options) : ColorizeOne(options);
 }

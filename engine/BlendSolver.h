@@ -3,12 +3,13 @@
 #include "engine/BandRunner.h"
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
-#include "engine/FrontierSet.h"
 #include "engine/PassPipeline.h"
+#include "engine/PassWavefront.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,7 +132,7 @@ protected:
 private:
     enum class Propagation
     {
-        Serial,   // the pass loop over m_frontier on the calling thread
+        Serial,   // the wavefront of passes on the calling thread
         Pipelined // the pass pipeline on several threads
     };
 
@@ -163,8 +164,13 @@ private:
     int m_bBuffersReady = 0;
     int m_nScale = 1;
     int m_nSeedCount = 0;
-    CFrontierSet m_frontier;
-    std::unique_ptr<BlendCell[]> m_pCells;
+    CPassWavefront m_wavefront;
+    // In huge pages where the system gives them (see AllocateBuffers).
+    struct FreeCells
+    {
+        void operator()(BlendCell* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<BlendCell, FreeCells> m_pCells;
 
     // Run settings.
     int m_nThreads = 0;
@@ -172,7 +178,7 @@ private:
     std::function<void(double)> m_onFraction;
     std::function<void(const std::string&)> m_onStatus;
 
-    // The threads and the threaded propagation's frontier, kept like the cells.
+    // The threads and the threaded propagation's bookkeeping, kept like the cells.
     std::unique_ptr<CWorkerPool> m_pool;
     CPassPipeline m_pipeline;
     Propagation m_mode = Propagation::Serial;
