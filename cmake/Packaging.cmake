@@ -17,6 +17,9 @@ set(CPACK_COMPONENT_MIREL_DESCRIPTION
     "scribbles in /usr/share/mirel/samples.")
 string(JOIN "" CPACK_COMPONENT_MIREL_DESCRIPTION ${CPACK_COMPONENT_MIREL_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# cpack packs what scripts/build.sh built and never builds itself: a build started by the
+# packaging test would relink the test programs that CTest is running beside it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_STRIP_FILES ON)
 
 # `cmake --build build --target package` makes the same packages.
