@@ -149,7 +149,7 @@ std::string CommandPrompt(unsigned id)
         {ID_CLOSE_IMAGE, QT_TRANSLATE_NOOP("Prompts", "Close the image to be colorized")},
         {ID_SOLVE_FULL, QT_TRANSLATE_NOOP("Prompts", "Perform full colorization ")},
         {ID_CLEAR_SCRIBBLES,
-         QT_TRANSLATE_NOOP("Prompts", "Clear all the colored pixels and the operations")},
+         QT_TRANSLATE_NOOP("Prompts", "Clear all the scribbles; Undo brings them back")},
         {ID_ERASER_1, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 1x1 brush")},
         {ID_ERASER_3, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 3x3 brush")},
         {ID_ERASER_5, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 5x5 brush")},

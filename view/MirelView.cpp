@@ -265,8 +265,7 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_EXACT_RECTANGLE:
         return Checked(true, m_bExactRectangle != 0);
     case ID_CLEAR_SCRIBBLES:
-        return Enabled(
-            open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke || m_pOpenErase));
+        return Enabled(open && HasScribbles());
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
@@ -430,6 +429,7 @@ bool CMirelView::OpenImageFile(const std::string& path)
     // The empty mask of a new image is its clean state.
     m_history.MarkClean();
     m_bCleanMaskBlank = 1;
+    m_scribblesCheckedAt.reset();
 
     const cv::Point start(0, 0);
     const cv::Point end(m_nWidth, m_nHeight);

@@ -113,6 +113,9 @@ public:
     // photo: it has the open image's size and at least half of its pixels are pure black (a
     // mask is scribble colours on black; a photo hardly ever holds that much exact black).
     bool LooksLikeMask(const cv::Mat& image) const;
+    // Whether the colour mask holds any scribble pixel (any that is not black). Cheap while the
+    // mask stays as it is: the answer is kept until the next edit.
+    bool HasScribbles() const;
     // Writes the colour mask, the format following the extension. A failure is reported through
     // the dialogs and leaves an earlier file intact.
     bool SaveMask(const std::string& path);
@@ -292,6 +295,9 @@ public:
     std::string m_strStatus;
     std::string m_strImageFolder; // the open photo's folder, where its saves start
     int m_bCleanMaskBlank = 0;    // the clean state of the colour mask is all black
+    // HasScribbles' answer and the edit count it holds for; none after an open.
+    mutable std::optional<std::uint64_t> m_scribblesCheckedAt;
+    mutable bool m_bHasScribbles = false;
     int m_bResultValid = 0;       // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
     int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet

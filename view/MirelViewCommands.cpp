@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
+#include "operations/ReplaceOp.h"
 #include "view/MirelView.h"
 #include "view/ViewScopes.h"
 
@@ -62,13 +63,11 @@ void CMirelView::OnEraser9()
 
 void CMirelView::OnClearScribbles()
 {
-    // Without an edit to clear, the mask is a loaded one: nothing could bring it back.
-    if (!m_bImageOpen ||
-        (!m_history.CanUndo() && !m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase))
+    if (!m_bImageOpen || !HasScribbles())
         return;
-    ResetWorkImages();
-    ClearHistory();
-    NoteScribbleEdit();
+    // One step, as a loaded mask is: Undo brings the scribbles back.
+    const cv::Mat black = cv::Mat::zeros(m_pScribble.size(), m_pScribble.type());
+    ApplyOperation(std::make_unique<CReplaceOp>(black, "Clear Scribbles"));
     // The cleared mask is the clean one again when that was empty too.
     if (m_bCleanMaskBlank)
         m_history.MarkClean();

@@ -1,5 +1,8 @@
 // The pictures of the panes, the canvas picture and the colour mask's file routines.
 
+#include <cstdint>
+#include <cstring>
+
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
@@ -97,6 +100,52 @@ bool CMirelView::LooksLikeMask(const cv::Mat& image) const
     cv::inRange(image, cv::Scalar::all(0), cv::Scalar::all(0), black);
     return 2 * static_cast<std::int64_t>(cv::countNonZero(black)) >=
            static_cast<std::int64_t>(image.total());
+}
+
+namespace
+{
+// Whether any byte of an 8-bit image is not 0, a row at a time; words of eight bytes, so that a
+// blank 24-megapixel mask is read in a few milliseconds.
+bool AnyNonZero(const cv::Mat& image)
+{
+    const std::size_t rowBytes = image.cols * image.elemSize();
+    for (int y = 0; y < image.rows; ++y)
+    {
+        const unsigned char* row = image.ptr<unsigned char>(y);
+        std::size_t i = 0;
+        for (; i + 64 <= rowBytes; i += 64)
+        {
+            std::uint64_t any = 0;
+            for (std::size_t k = 0; k < 64; k += 8)
+            {
+                std::uint64_t word;
+                std::memcpy(&word, row + i + k, sizeof word);
+                any |= word;
+            }
+            if (any != 0)
+                return true;
+        }
+        for (; i < rowBytes; ++i)
+            if (row[i] != 0)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+bool CMirelView::HasScribbles() const
+{
+    if (!m_bImageOpen)
+        return false;
+    // A drag paints (or has just erased) in the mask; it is looked at again once the drag ends.
+    if (m_pOpenStroke || m_pOpenErase)
+        return true;
+    if (m_scribblesCheckedAt != m_nScribbleEdit)
+    {
+        m_bHasScribbles = AnyNonZero(m_pScribble);
+        m_scribblesCheckedAt = m_nScribbleEdit;
+    }
+    return m_bHasScribbles;
 }
 
 bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)

@@ -107,24 +107,31 @@ TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
     }
 }
 
-TEST_F(View_Commands, ClearEmptiesBothListsAndTheMask)
+TEST_F(View_Commands, ClearIsOneStepThatUndoTakesBack)
 {
     Open(160, 120);
     Drag({{10, 10}, {30, 30}});
     Drag({{50, 20}, {70, 30}});
     m_view->OnCommand(ID_UNDO_OPERATION);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
-    ASSERT_EQ(m_view->m_history.GetRedoList().size(), 1u);
+    const cv::Mat painted = m_view->m_pScribble.clone();
+    ASSERT_GT(cv::countNonZero(painted.reshape(1)), 0);
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_TRUE(m_view->m_history.GetRedoList().empty());
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
     EXPECT_EQ(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
-    EXPECT_FALSE(Enabled(ID_UNDO_OPERATION));
-    EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
-    EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES));
+    EXPECT_EQ(m_view->GetUndoText(), "Undo Clear Scribbles");
+    EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES)) << "nothing left to clear";
+    EXPECT_FALSE(m_view->IsMaskModified()) << "as empty as the new image's mask";
+
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(m_view->m_pScribble, painted, cv::NORM_INF), 0);
+    EXPECT_NE(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    EXPECT_EQ(m_view->GetRedoText(), "Redo Clear Scribbles");
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the strokes' steps are all kept";
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
 }
 
 TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
@@ -132,7 +139,7 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
     Open(160, 120);
     const cv::Mat green(120, 160, CV_8UC3, cv::Scalar(0, 255, 0));
     ASSERT_TRUE(m_view->LoadMask(green));
-    ASSERT_TRUE(Enabled(ID_CLEAR_SCRIBBLES)) << "the load is an edit of its own";
+    ASSERT_TRUE(Enabled(ID_CLEAR_SCRIBBLES)) << "there are scribbles to clear";
     ASSERT_FALSE(m_view->IsMaskModified());
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
@@ -140,6 +147,9 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(m_view->m_pScribble, green, cv::NORM_INF), 0);
+    EXPECT_FALSE(m_view->IsMaskModified()) << "back to the file's scribbles";
 }
 
 namespace
