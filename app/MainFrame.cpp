@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -80,13 +81,16 @@ bool HasCheckState(unsigned id)
     }
 }
 
-// "&1 /path/to/mask.bmp", with a long folder shortened in the middle and '&' kept literal.
-QString RecentFileText(int index, const QString& path)
+// "&1 /path/to/photo.png (photo-scribbles.png)" or "&2 /path/to/mask.png", with a long folder
+// shortened in the middle and '&' kept literal.
+QString RecentFileText(int index, const CRecentFileList::Entry& entry)
 {
     constexpr int kMaxLength = 48;
-    QString shown = QDir::toNativeSeparators(path);
+    QString shown = QDir::toNativeSeparators(entry.path);
     if (shown.size() > kMaxLength)
         shown = shown.left(kMaxLength / 3) + "..." + shown.right(2 * kMaxLength / 3);
+    if (!entry.scribbles.isEmpty())
+        shown += QStringLiteral(" (%1)").arg(QFileInfo(entry.scribbles).fileName());
     shown.replace("&", "&&");
     return QString("&%1 %2").arg(index + 1).arg(shown);
 }
@@ -511,7 +515,7 @@ void CMainFrame::SetDocumentTitle(const QString& name)
     setWindowTitle(name + "[*] - " + MenuText(kAppTitle));
 }
 
-void CMainFrame::SetRecentFiles(const QStringList& paths)
+void CMainFrame::SetRecentFiles(const std::vector<CRecentFileList::Entry>& entries)
 {
     QAction* before = m_pRecentEnd;
     for (QAction* action : m_recentActions)
@@ -521,16 +525,17 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
         action->deleteLater();
     }
     m_recentActions.clear();
-    if (paths.isEmpty())
+    if (entries.empty())
     {
         QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, MenuText(kRecentFileLabel));
         placeholder->setEnabled(false);
         m_pFileMenu->insertAction(before, placeholder);
         m_recentActions.push_back(placeholder);
     }
-    for (int i = 0; i < paths.size(); ++i)
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
     {
-        QAction* action = CreateAction(ID_FILE_MRU_FILE1 + i, RecentFileText(i, paths[i]));
+        QAction* action = CreateAction(ID_FILE_MRU_FILE1 + i,
+                                       RecentFileText(i, entries[static_cast<std::size_t>(i)]));
         m_pFileMenu->insertAction(before, action);
         m_recentActions.push_back(action);
     }

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "app/RecentFileList.h"
 #include "view/MirelView.h"
 
 class QDockWidget;
@@ -70,8 +71,9 @@ public:
     // The window title: the document's name, marked while the mask is modified, and the
     // program's.
     void SetDocumentTitle(const QString& name);
-    // Shows the recent files, newest first, in place of the "Recent File" item.
-    void SetRecentFiles(const QStringList& paths);
+    // Shows the recent work, newest first, in place of the "Recent File" item: a photo with the
+    // name of its scribbles, a scribbles file alone with its path.
+    void SetRecentFiles(const std::vector<CRecentFileList::Entry>& entries);
 
     // --- The panes
     bool SeparateWindows() const { return m_bSeparate; }

@@ -60,7 +60,7 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
     if (!files.empty() && m_pView->OpenImageFile(files[0]) && files.size() > 1)
         OpenDocumentFile(files[1]);
     if (files.size() > 2)
-        qCWarning(lcMirelApp) << "Only an image and its colour mask are opened; ignoring"
+        qCWarning(lcMirelApp) << "Only an image and its scribbles are opened; ignoring"
                               << files.size() - 2 << "more file(s)";
     return true;
 }
@@ -142,7 +142,7 @@ void CMirelApp::Connect()
     m_doc.m_fnTitleChanged = [this] { UpdateTitle(); };
     m_recentFiles.m_fnChanged = [this]
     {
-        m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
+        m_pMainFrame->SetRecentFiles(m_recentFiles.Entries());
         UpdateActions();
     };
 }
@@ -185,7 +185,7 @@ void CMirelApp::UpdateAction(unsigned id)
     {
     case ID_FILE_MRU_FILE1:
         // The greyed "Recent File" placeholder while the list is empty.
-        state.enabled = !m_recentFiles.Files().isEmpty();
+        state.enabled = !m_recentFiles.Entries().empty();
         break;
     case ID_VIEW_TOOLBAR:
         state.checked = !frame.MainBar()->isHidden();
@@ -292,10 +292,7 @@ void CMirelApp::ExecuteCommand(unsigned id)
 
 bool CMirelApp::OpenDocumentFile(const std::string& path)
 {
-    if (!m_doc.OnOpenDocument(path))
-        return false;
-    m_doc.SetPathName(path);
-    return true;
+    return m_doc.OnOpenDocument(path);
 }
 
 void CMirelApp::OpenDroppedFiles(const QStringList& paths)
@@ -335,18 +332,39 @@ void CMirelApp::OnFileOpen()
 
 void CMirelApp::OnOpenRecentFile(int index)
 {
-    const QStringList& files = m_recentFiles.Files();
-    if (index < 0 || index >= files.size())
+    const std::vector<CRecentFileList::Entry>& entries = m_recentFiles.Entries();
+    if (index < 0 || index >= static_cast<int>(entries.size()))
         return;
-    const QString path = files[index];
-    if (!QFileInfo::exists(path))
+    const CRecentFileList::Entry entry = entries[static_cast<std::size_t>(index)];
+    const auto gone = [this](const char* text, const QString& path)
+    { m_services.Dialogs().ShowError(QCoreApplication::translate("CMirelApp", text).arg(path)); };
+    if (!QFileInfo::exists(entry.path))
     {
-        m_services.Dialogs().ShowError(
-            QCoreApplication::translate("CMirelApp",
-                                        "Cannot open the colour mask %1: the file no longer exists")
-                .arg(path));
+        gone(entry.photo
+                 ? QT_TRANSLATE_NOOP("CMirelApp",
+                                     "Cannot open the image %1: the file no longer exists")
+                 : QT_TRANSLATE_NOOP("CMirelApp",
+                                     "Cannot open the scribbles %1: the file no longer exists"),
+             entry.path);
         m_recentFiles.Remove(index);
         return;
     }
-    OpenDocumentFile(QFile::encodeName(path).toStdString());
+    if (!entry.photo)
+    {
+        OpenDocumentFile(QFile::encodeName(entry.path).toStdString());
+        return;
+    }
+    // The photo, then the scribbles last used with it.
+    if (!m_pView->OpenImageFile(QFile::encodeName(entry.path).toStdString()) ||
+        entry.scribbles.isEmpty())
+        return;
+    if (!QFileInfo::exists(entry.scribbles))
+    {
+        gone(QT_TRANSLATE_NOOP("CMirelApp",
+                               "The photo is open without its scribbles %1: the file no longer "
+                               "exists"),
+             entry.scribbles);
+        return;
+    }
+    m_doc.OnOpenDocument(QFile::encodeName(entry.scribbles).toStdString(), true);
 }

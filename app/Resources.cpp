@@ -6,7 +6,7 @@
 
 const char* const kAppTitle = QT_TRANSLATE_NOOP("Menu", "Mirel");
 const char* const kUntitledName = QT_TRANSLATE_NOOP("Menu", "Untitled");
-const char* const kMaskDefaultSuffix = "bmp";
+const char* const kMaskDefaultSuffix = "png";
 const char* const kIdleStatusText = QT_TRANSLATE_NOOP("Menu", "Ready");
 const char* const kRecentFileLabel = QT_TRANSLATE_NOOP("Menu", "Recent File");
 
@@ -187,8 +187,10 @@ std::string CommandPrompt(unsigned id)
          QT_TRANSLATE_NOOP("Prompts", "Colorize a rectangle from the scribbles inside it alone, "
                                       "without continuing the result around it\nExact "
                                       "Rectangle")},
-        {ID_FILE_OPEN, QT_TRANSLATE_NOOP("Prompts", "Open an existing color mask image\nOpen")},
-        {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the color mask image\nSave")},
+        {ID_FILE_OPEN,
+         QT_TRANSLATE_NOOP("Prompts",
+                           "Open scribbles saved earlier onto the photo\nOpen Scribbles")},
+        {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the scribbles\nSave Scribbles")},
         // The framework's standard prompts.
         {ID_FILE_NEW, QT_TRANSLATE_NOOP("Prompts", "Create a new document\nNew")},
         {ID_FILE_SAVE_AS,
@@ -209,7 +211,7 @@ std::string CommandPrompt(unsigned id)
                            "Show the images in three windows of their own beside the main window")},
     };
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16)
-        return QT_TRANSLATE_NOOP("Prompts", "Open this document");
+        return QT_TRANSLATE_NOOP("Prompts", "Open this photo with its scribbles again");
     const auto it = prompts.find(id);
     return it == prompts.end() ? std::string() : it->second;
 }

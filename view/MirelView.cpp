@@ -227,8 +227,6 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     const bool canRedo = CanRedo();
     switch (id)
     {
-    case ID_OPEN_IMAGE:
-        return Enabled(!open);
     case ID_CLOSE_IMAGE:
     case ID_FILE_OPEN:
     case ID_SAVE_SCRIBBLED:
@@ -362,10 +360,9 @@ void CMirelView::ReleaseWorkImages()
 
 void CMirelView::OnOpenImage()
 {
-    if (m_bImageOpen)
-        return;
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", ""}, &path))
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_strImageFolder},
+                                              &path))
         return;
     OpenImageFile(path);
 }
@@ -396,7 +393,7 @@ bool CMirelView::OpenImageFile(const std::string& path)
     if (m_bImageOpen)
     {
         // Another image in place of the open one: its scribbles are not lost unasked.
-        if (!MayDiscardMask(tr("The colour mask has changed. Save it before opening another "
+        if (!MayDiscardMask(tr("The scribbles have changed. Save them before opening another "
                                "image?")))
             return false;
         CloseSession();
@@ -407,8 +404,9 @@ bool CMirelView::OpenImageFile(const std::string& path)
     }
 
     m_pOriginal = loaded;
-    m_strImageFolder =
-        QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
+    const QFileInfo file(QFile::decodeName(path.c_str()));
+    m_strImagePath = QFile::encodeName(file.absoluteFilePath()).toStdString();
+    m_strImageFolder = QFile::encodeName(file.absolutePath()).toStdString();
     m_nWidth = m_nDispWidth = m_pOriginal.cols;
     m_nHeight = m_nDispHeight = m_pOriginal.rows;
     m_zoomOp.Reset();
@@ -446,6 +444,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     emit PaneWanted(Pane::Result);
     emit PaneWanted(Pane::Original);
     emit PaneWanted(Pane::Canvas);
+    if (m_fnImageOpened)
+        m_fnImageOpened();
     return true;
 }
 
@@ -462,6 +462,7 @@ void CMirelView::CloseSession()
         m_bReleasing = false;
     }
     ReleaseWorkImages();
+    m_strImagePath.clear();
     m_strImageFolder.clear();
     m_zoomOp.Reset();
     if (m_pSolver)
@@ -495,7 +496,7 @@ void CMirelView::OnCloseImage()
     const CChangeScope scope(*this);
     if (!m_bImageOpen)
         return;
-    if (!MayDiscardMask(tr("The colour mask has changed. Save it before closing the image?")))
+    if (!MayDiscardMask(tr("The scribbles have changed. Save them before closing the image?")))
         return;
     CloseSession();
     m_bImageOpen = 0;

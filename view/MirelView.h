@@ -86,18 +86,19 @@ public:
     StatusRows GetStatusRows() const;
 
     // --- Opening and closing an image ---------------------------------------------------------
-    // Dialog, then OpenImageFile.
+    // Dialog, then OpenImageFile; also while an image is open, which the new one replaces.
     void OnOpenImage();
     // Loads `path` and starts a piece of work on it: display fitting, working images, pictures,
     // first canvas view. An unreadable file is reported and changes nothing. An image that is
-    // already open is closed once the new one has been read, after asking about a changed mask
-    // (cancelling keeps it open and returns false).
+    // already open is closed once the new one has been read, after asking about changed
+    // scribbles (cancelling keeps it open and returns false).
     bool OpenImageFile(const std::string& path);
     // Asks first when the colour mask changed since it was opened, loaded or saved.
     void OnCloseImage();
     // Throws the work away: history, pictures, images, the kept solver.
     void CloseSession();
-    // The open photo's folder (absolute); empty while no image is open.
+    // The open photo's file and folder (absolute); empty while no image is open.
+    const std::string& ImagePath() const { return m_strImagePath; }
     const std::string& ImageFolder() const { return m_strImageFolder; }
 
     // --- The colour mask, for the document ------------------------------------------------------
@@ -117,7 +118,9 @@ public:
     // mask stays as it is: the answer is kept until the next edit.
     bool HasScribbles() const;
     // Writes the colour mask, the format following the extension. A failure is reported through
-    // the dialogs and leaves an earlier file intact.
+    // the dialogs and leaves an earlier file intact. Refused with the reason: a format that does
+    // not give back every pixel (JPEG would turn a few scribbles into many blurred ones), and the
+    // open photo's own file.
     bool SaveMask(const std::string& path);
     // Whether the colour mask differs from its clean state: as the image was opened, or a mask
     // was last loaded or saved. Undoing and redoing back to that state makes it clean again.
@@ -132,6 +135,8 @@ public:
     // Set by the document: called once the work on an image has ended (a close, or another
     // image opened in its place), whose mask the document's file belonged to.
     std::function<void()> m_fnImageClosed;
+    // Set by the document: called once an image has been opened (ImagePath names it).
+    std::function<void()> m_fnImageOpened;
 
     // --- Working images -------------------------------------------------------------------------
     void CreateWorkImages();
@@ -293,12 +298,13 @@ public:
     std::unique_ptr<CStrokeOp> m_pOpenStroke;
     std::unique_ptr<CEraseOp> m_pOpenErase;
     std::string m_strStatus;
+    std::string m_strImagePath;   // the open photo's file
     std::string m_strImageFolder; // the open photo's folder, where its saves start
     int m_bCleanMaskBlank = 0;    // the clean state of the colour mask is all black
     // HasScribbles' answer and the edit count it holds for; none after an open.
     mutable std::optional<std::uint64_t> m_scribblesCheckedAt;
     mutable bool m_bHasScribbles = false;
-    int m_bResultValid = 0;       // m_pResult holds a solve of the open image
+    int m_bResultValid = 0; // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
     int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
     cv::Point m_ptLast;        // previous point of the running stroke

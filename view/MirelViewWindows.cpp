@@ -5,7 +5,11 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "imageio/ImageFiles.h"
+#include "imageio/ImageFormats.h"
 #include "operations/ReplaceOp.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
@@ -104,6 +108,19 @@ bool CMirelView::LooksLikeMask(const cv::Mat& image) const
 
 namespace
 {
+// The format that writes a file of this name's extension (any case); none for an extension
+// without a writer, which the writer refuses with its own reason.
+const ImageFormat* WrittenFormatOf(const std::string& path)
+{
+    const std::string extension =
+        QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower().toStdString();
+    for (const ImageFormat& format : ImageFormats())
+        for (const std::string& written : format.writeExtensions)
+            if (written == extension)
+                return &format;
+    return nullptr;
+}
+
 // Whether any byte of an 8-bit image is not 0, a row at a time; words of eight bytes, so that a
 // blank 24-megapixel mask is read in a few milliseconds.
 bool AnyNonZero(const cv::Mat& image)
@@ -162,9 +179,26 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 bool CMirelView::SaveMask(const std::string& path)
 {
     const CChangeScope scope(*this);
+    const QString what = tr("scribbles");
     if (!m_bImageOpen)
     {
-        ShowSaveError(tr("colour mask"), path, tr("no image is open").toStdString());
+        ShowSaveError(what, path, tr("no image is open").toStdString());
+        return false;
+    }
+    const QFileInfo target(QFile::decodeName(path.c_str()));
+    if (const ImageFormat* format = WrittenFormatOf(path); format && !format->lossless)
+    {
+        ShowSaveError(what, path,
+                      tr("%1 changes the colours of the scribbles; save them as PNG, BMP or TIFF")
+                          .arg(QString::fromStdString(format->name))
+                          .toStdString());
+        return false;
+    }
+    if (target.exists() &&
+        target.canonicalFilePath() ==
+            QFileInfo(QFile::decodeName(m_strImagePath.c_str())).canonicalFilePath())
+    {
+        ShowSaveError(what, path, tr("it is the photo being colorized").toStdString());
         return false;
     }
     // A drag under way: what it painted so far is in the file, so it is a step of its own.
@@ -172,7 +206,7 @@ bool CMirelView::SaveMask(const std::string& path)
     std::string reason;
     if (!WriteImageFile(path, m_pScribble, &reason))
     {
-        ShowSaveError(tr("colour mask"), path, reason);
+        ShowSaveError(what, path, reason);
         return false;
     }
     MarkMaskClean();

@@ -127,7 +127,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     const std::string maskPath = (m_dir / "coffee-scribbles.bmp").string();
     m_dialogs.PushSaveFile(maskPath);
     Trigger(ID_FILE_SAVE_AS);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     Trigger(ID_CLOSE_IMAGE); // saved, so no prompt
     EXPECT_FALSE(View().m_bImageOpen);
     m_dialogs.PushOpenFile(photo);
@@ -135,7 +135,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     m_dialogs.PushOpenFile(maskPath);
     Trigger(ID_FILE_OPEN);
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     EXPECT_TRUE(m_dialogs.SaveChangesPrompts().empty());
 }
 
@@ -198,15 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES,
                       ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}},
-        // After either whole-image solve every solve may follow, and nothing is left to cancel.
+        // After either whole-image solve every solve may follow, and nothing is left to cancel;
+        // the open photo is the recent list's first entry, and another photo may replace it.
         EnablingCase{"AfterFullSolve",
                      ID_SOLVE_FULL,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
-                      ID_CANCEL_SOLVE}},
+                     {ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}},
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
-                      ID_CANCEL_SOLVE}}),
+                     {ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}}),
     [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)

@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, App_MainWindowPrompt,
     testing::Values(
         // The text after "\n" is the tooltip ...
-        PromptCase{ID_FILE_OPEN, "Open an existing color mask image", "Open"},
-        PromptCase{ID_FILE_SAVE, "Save the color mask image", "Save"},
+        PromptCase{ID_FILE_OPEN, "Open scribbles saved earlier onto the photo", "Open Scribbles"},
+        PromptCase{ID_FILE_SAVE, "Save the scribbles", "Save Scribbles"},
         // ... and without one the whole prompt, trailing blank and all.
         PromptCase{ID_SOLVE_FULL, "Perform full colorization ", "Perform full colorization "},
         PromptCase{ID_ERASER_9, "Erase the annotated color with 9x9 brush",
@@ -570,7 +570,7 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     WriteImage(maskPath, mask);
     Drop(Frame().PicturePane(Pane::Canvas), {maskPath});
     EXPECT_EQ(CountDifferences(View().m_pScribble, mask), 0);
-    EXPECT_EQ(Frame().windowTitle(), "dropped-mask.png[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "dropped.png (dropped-mask.png)[*] - Mirel");
 
     // Another photo of the same size is a photo; the changed scribbles are asked about first.
     DragOnCanvas({{30, 30}, {50, 40}});
@@ -583,7 +583,7 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     m_dialogs.PushSaveChoice(SaveChoice::Discard);
     Drop(&Frame(), {other});
     EXPECT_TRUE(View().m_history.GetUndoList().empty()) << "the other photo is open";
-    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel") << "the mask was the first photo's";
+    EXPECT_EQ(Frame().windowTitle(), "other.png[*] - Mirel") << "the mask was the first photo's";
 
     // A file that is no image is named with the reason.
     const std::string notes = (m_dir / "notes.txt").string();

@@ -61,9 +61,9 @@ TEST_F(View_Commands, BeforeAnOpenOnlyOpeningTheToolsAndTheColourDialogAreAvaila
 TEST_F(View_Commands, AnyWholeImageSolveFollowsAnyOther)
 {
     Open(160, 120);
-    EXPECT_EQ(EnabledCommands(),
-              (std::set<unsigned>{ID_CLOSE_IMAGE, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SHOW_MASK,
-                                  ID_SAVE_SCRIBBLED, ID_ZOOM_IN, ID_ZOOM_OUT, ID_FILE_OPEN}));
+    EXPECT_EQ(EnabledCommands(), (std::set<unsigned>{ID_OPEN_IMAGE, ID_CLOSE_IMAGE, ID_SOLVE_FULL,
+                                                     ID_SOLVE_FAST, ID_SHOW_MASK, ID_SAVE_SCRIBBLED,
+                                                     ID_ZOOM_IN, ID_ZOOM_OUT, ID_FILE_OPEN}));
     Drag({{10, 10}, {30, 30}});
     EXPECT_TRUE(Enabled(ID_UNDO_OPERATION));
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));

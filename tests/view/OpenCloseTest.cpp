@@ -118,6 +118,29 @@ TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
     EXPECT_EQ(m_view->m_nZoom, 1);
 }
 
+TEST_F(View_OpenClose, OpenImageIsThereWhileAnImageIsOpenAndReplacesIt)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {40, 40}});
+    ASSERT_TRUE(Enabled(ID_OPEN_IMAGE));
+    const std::string second = WriteImage(MakeTestImage(120, 90), "second.png");
+
+    m_fake.Dialogs().PushOpenFile(second);
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Cancel);
+    m_view->OnCommand(ID_OPEN_IMAGE);
+    EXPECT_EQ(m_fake.Dialogs().OpenCalls().back().startFolder, m_view->ImageFolder())
+        << "beside the open photo";
+    EXPECT_EQ(m_view->m_nWidth, 200) << "the changed scribbles are kept";
+
+    m_fake.Dialogs().PushOpenFile(second);
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_OPEN_IMAGE);
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 2u);
+    EXPECT_EQ(m_view->m_nWidth, 120);
+    EXPECT_EQ(m_view->ImagePath(), second);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+}
+
 TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLetGo)
 {
     Open(200, 150);
@@ -139,7 +162,7 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     ASSERT_TRUE(m_view->OpenImageFile(second));
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().back(),
-              "The colour mask has changed. Save it before opening another image?");
+              "The scribbles have changed. Save them before opening another image?");
     EXPECT_EQ(m_view->m_nWidth, 120);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
@@ -209,7 +232,7 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
 
     ASSERT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts()[0],
-              "The colour mask has changed. Save it before closing the image?");
+              "The scribbles have changed. Save them before closing the image?");
     EXPECT_EQ(saves, c.choice == SaveChoice::Save ? 1 : 0);
     EXPECT_EQ(m_view->m_bImageOpen, c.closed ? 0 : 1);
     EXPECT_EQ(m_record.picturesReleased, c.closed ? 1 : 0);
