@@ -44,6 +44,14 @@ constexpr int kModeDraw = 1;
 constexpr int kModeZoomIn = 2;
 constexpr int kModeZoomOut = -2;
 
+// The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
+// is neutral, so that it keeps the photo's grey where it is painted.
+constexpr COLORREF kDarkestNeutralScribble = 0x020202;
+// The colour a scribble of `colour` is painted in: the colour itself, or the darkest neutral
+// scribble for black and the colours darkest of all, whose luminance the solver takes as below
+// 1 and which it would not take as scribbles at all (painting with them would erase).
+COLORREF ScribbleColour(COLORREF colour);
+
 // A command's state as its menu item and button show it.
 struct CommandState
 {
@@ -184,6 +192,8 @@ public:
     double BrushOutlineSide() const;
 
     // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
+    // The colour to paint with (m_crColor), as a scribble can be painted in it: ScribbleColour.
+    void SetCurrentColour(COLORREF colour);
     // The colours painted with lately, newest first, at most kRecentColours; kept in the
     // settings. A stroke's colour joins them when the stroke begins.
     static constexpr std::size_t kRecentColours = 12;

@@ -92,7 +92,7 @@ void CMirelView::OnPalette()
     COLORREF colour = m_crColor;
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
-    m_crColor = colour;
+    SetCurrentColour(colour);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
                                  static_cast<int>(custom[i]));

@@ -113,7 +113,7 @@ void CMirelView::OnPickOriginal(int x, int y)
     cv::Point point;
     if (!PictureToImage(x, y, m_pOriginal.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
-    m_crColor = ColourAt(m_pOriginal, point);
+    SetCurrentColour(ColourAt(m_pOriginal, point));
 }
 
 void CMirelView::OnPickResult(int x, int y)
@@ -124,7 +124,7 @@ void CMirelView::OnPickResult(int x, int y)
     cv::Point point;
     if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
-    m_crColor = ColourAt(m_pResult, point);
+    SetCurrentColour(ColourAt(m_pResult, point));
 }
 
 void CMirelView::ClampToDisplay(cv::Point* point) const
@@ -149,7 +149,8 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
     ClampToDisplay(&to);
     if (m_nBrush > 0)
     {
-        const StrokeParams params{from, to, m_crColor, m_nBrush, m_nZoom, m_zoomViewport};
+        const StrokeParams params{from,     to,      ScribbleColour(m_crColor),
+                                  m_nBrush, m_nZoom, m_zoomViewport};
         if (m_pOpenStroke)
             m_pOpenStroke->Extend(m_pScribble, params);
         else
@@ -160,7 +161,7 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
             if (stroke->Apply(m_pScribble))
             {
                 m_pOpenStroke = std::move(stroke);
-                RememberColour(m_crColor);
+                RememberColour(params.colour);
             }
         }
         if (m_pOpenStroke)

@@ -61,6 +61,23 @@ void CMirelView::RememberColour(COLORREF colour)
     KeepRecentColours();
 }
 
+COLORREF ScribbleColour(COLORREF colour)
+{
+    const int r = static_cast<int>(colour & 0xFF);
+    const int g = static_cast<int>((colour >> 8) & 0xFF);
+    const int b = static_cast<int>((colour >> 16) & 0xFF);
+    // The solver's own luminance, in its order of terms: (1, 1, 1) comes to 0.99999... and is
+    // no seed either.
+    double luminance = 0.587 * g + 0.299 * r;
+    luminance = luminance + 0.114 * b;
+    return static_cast<int>(luminance) >= 1 ? colour : kDarkestNeutralScribble;
+}
+
+void CMirelView::SetCurrentColour(COLORREF colour)
+{
+    m_crColor = ScribbleColour(colour);
+}
+
 void CMirelView::AnnounceSwatches()
 {
     if (m_crColor == m_announcedColour && m_recentColours == m_announcedRecent &&
@@ -80,7 +97,7 @@ void CMirelView::OnSwatchChosen(int index)
     const CChangeScope scope(*this);
     if (index < 0 || static_cast<std::size_t>(index) >= m_recentColours.size())
         return;
-    m_crColor = m_recentColours[static_cast<std::size_t>(index)];
+    SetCurrentColour(m_recentColours[static_cast<std::size_t>(index)]);
 }
 
 bool CMirelView::SavePaletteFile(const std::string& path)
