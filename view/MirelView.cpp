@@ -267,7 +267,8 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
-        return Enabled(open && m_bResultValid);
+        // A save may run the full colorization first; one such run at a time.
+        return Enabled(open && m_bResultValid && !IsCommandSolving());
     case ID_UNDO_OPERATION:
         return Enabled(open && canUndo);
     case ID_FILE_SAVE:

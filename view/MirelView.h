@@ -248,6 +248,8 @@ public:
     void OnSelectRegion();
     void OnClearScribbles();
     void OnToggleMask();
+    // Saves the result; a live preview or a result of older scribbles is first replaced by the
+    // full run of the present scribbles (which Cancel stops, saving nothing).
     void OnSaveResult();
     void OnSaveScribbled();
     // The result at the full image size; the format follows the extension.
@@ -454,6 +456,10 @@ private:
     void MaybeStartPreview();
     // A run the user asked for (not a preview) is running or waiting.
     bool IsCommandSolving() const;
+    // The result is a run the user asked for, of the scribbles as they are.
+    bool IsResultFinal() const;
+    // The status line of a save that waited for a run which did not end.
+    std::string NotSavedText() const;
     // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
     bool IsSolveShown() const;
     void ReadColorizeSettings();
@@ -463,6 +469,7 @@ private:
     std::unique_ptr<CSolveJob> m_pJob;
     std::optional<PendingSolve> m_pending;
     std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
+    std::string m_strSaveAfterRun;      // the result's file, written when the full run ends
     std::uint32_t m_dwJobStart = 0;
     double m_dFraction = 0.0;
     int m_bTimeValidBefore = 0; // m_bTimeValid before the running command solve cleared it

@@ -100,13 +100,21 @@ void CMirelView::OnPalette()
 
 void CMirelView::OnSaveResult()
 {
-    if (!m_bImageOpen || !m_bResultValid)
+    if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
         return;
     std::string path;
     if (!m_platform.Dialogs().GetSaveFileName(
             {FileKind::Result, "bmp", "Colorized.bmp", m_strImageFolder}, &path))
         return;
-    SaveResultTo(path);
+    if (IsResultFinal())
+    {
+        SaveResultTo(path);
+        return;
+    }
+    // A preview, or a result of older scribbles: the file gets the full run of the scribbles as
+    // they are now, with its progress and Cancel, once it has run.
+    m_strSaveAfterRun = path;
+    RequestSolve(SolveKind::Full);
 }
 
 void CMirelView::OnSaveScribbled()

@@ -251,6 +251,15 @@ void CMirelView::OnJobFinished(int code)
     }
     if (!solved && order.kind == SolveKind::Rectangle)
         ComposeCanvas(true); // the dashed rectangle goes
+    if (order.kind == SolveKind::Full && !m_strSaveAfterRun.empty())
+    {
+        const std::string path = std::move(m_strSaveAfterRun);
+        m_strSaveAfterRun.clear();
+        if (solved)
+            SaveResultTo(path);
+        else
+            m_strStatus = NotSavedText();
+    }
     job.reset();
     StartPendingSolve();
 }
@@ -272,7 +281,9 @@ void CMirelView::OnCancelSolve()
     // Answered at once; the run's thread ends on its own within a fraction of a second and
     // leaves the result as it was.
     m_strProgress.clear();
-    m_strStatus = tr("Colorization cancelled").toStdString();
+    m_strStatus =
+        m_strSaveAfterRun.empty() ? tr("Colorization cancelled").toStdString() : NotSavedText();
+    m_strSaveAfterRun.clear();
     if (command && m_bTimeValid == 0)
         m_bTimeValid = m_bTimeValidBefore;
     // The scribbles of the cancelled run count as asked for: no preview restarts it.
@@ -282,6 +293,7 @@ void CMirelView::OnCancelSolve()
 void CMirelView::EndSolves()
 {
     m_pending.reset();
+    m_strSaveAfterRun.clear();
     if (m_pJob)
     {
         m_pJob->Cancel();
@@ -304,6 +316,16 @@ void CMirelView::MaybeStartPreview()
         return;
     m_nRequestedEdit = m_nScribbleEdit;
     RequestSolve(SolveKind::Preview);
+}
+
+bool CMirelView::IsResultFinal() const
+{
+    return m_bResultValid && !m_bResultIsPreview && m_nResultEdit == m_nScribbleEdit;
+}
+
+std::string CMirelView::NotSavedText() const
+{
+    return tr("Colorization cancelled: the colorized image was not saved").toStdString();
 }
 
 QString CMirelView::ResultPaneTitle() const

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/QualitySolver.h"
@@ -515,6 +516,45 @@ TEST_F(View_Live, AFullRunIsACommandAndAPreviewFollowsTheEditsAfterIt)
     WaitForSolves();
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
     EXPECT_EQ(m_view->m_nSolveScale, 4);
+}
+
+// Save Colorized Image never saves a preview or a result of older scribbles: it runs the full
+// colourisation of the scribbles as they are, with its progress and Cancel, and saves that.
+TEST_F(View_Live, SavingAPreviewSavesTheFullRunOfThePresentScribbles)
+{
+    OpenScribbled();
+    WaitForSolves();
+    ASSERT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
+    const std::string first = (m_dir / "first.png").string();
+    m_fake.Dialogs().PushSaveFile(first);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    EXPECT_TRUE(Enabled(ID_CANCEL_SOLVE)) << "the full run shows its progress and Cancel";
+    EXPECT_FALSE(Enabled(ID_SAVE_RESULT)) << "one such run at a time";
+    EXPECT_FALSE(std::filesystem::exists(first)) << "not before the full run has ended";
+    WaitForSolves();
+    const cv::Mat full = Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result());
+    EXPECT_EQ(Differences(cv::imread(first, cv::IMREAD_COLOR), full), 0);
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+
+    // Out of date after a stroke; cancelled, the run saves nothing and says so.
+    PickColour(kGreen);
+    Drag({{20, 100}, {140, 110}});
+    const std::string second = (m_dir / "second.png").string();
+    m_fake.Dialogs().PushSaveFile(second);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    m_view->OnCommand(ID_CANCEL_SOLVE);
+    WaitForSolves();
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(m_view->GetStatusRows().status,
+              "Colorization cancelled: the colorized image was not saved");
+
+    // The full run of the present scribbles is saved at once.
+    Solve(ID_SOLVE_FULL);
+    const std::string third = (m_dir / "third.png").string();
+    m_fake.Dialogs().PushSaveFile(third);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    EXPECT_FALSE(m_view->IsSolving());
+    EXPECT_EQ(Differences(cv::imread(third, cv::IMREAD_COLOR), Result()), 0);
 }
 
 TEST_F(View_Live, ARectangleOnAPreviewLeavesItAPreviewAndOnAFullRunAFullRun)
