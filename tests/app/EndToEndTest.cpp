@@ -71,6 +71,13 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     const cv::Mat afterStroke = View().m_pScribble.clone();
     EXPECT_TRUE(Doc().IsModified());
 
+    // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
+    QApplication::processEvents();
+    QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
+    Trigger(ID_REDO_OPERATION);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
+
     Trigger(ID_SOLVE_FAST);
     WaitForSolves();
     EXPECT_TRUE(View().m_bTimeValid);
@@ -95,13 +102,6 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     EXPECT_GT(CountDifferences(selective(region), fast(region)), 0)
         << "the rectangle was not solved again";
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
-
-    // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
-    QApplication::processEvents();
-    QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
-    Trigger(ID_REDO_OPERATION);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
 
     // The result file is the engine's own output for the same grey image and mask.
     const std::string resultPath = (m_dir / "Colorized.bmp").string();
