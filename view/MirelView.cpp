@@ -474,6 +474,9 @@ void CMirelView::CloseSession()
     m_nSolveScale = 0;
     m_bResultValid = 0;
     m_bResultIsPreview = 0;
+    // The status line and the time were of this image's runs.
+    m_strStatus.clear();
+    m_bTimeValid = 0;
 }
 
 bool CMirelView::MayDiscardMask(const QString& question)

@@ -103,7 +103,8 @@ public:
     bool OpenImageFile(const std::string& path);
     // Asks first when the colour mask changed since it was opened, loaded or saved.
     void OnCloseImage();
-    // Throws the work away: history, pictures, images, the kept solver.
+    // Throws the work away: history, pictures, images, the kept solver, the runs' status line and
+    // time.
     void CloseSession();
     // The open photo's file and folder (absolute); empty while no image is open.
     const std::string& ImagePath() const { return m_strImagePath; }

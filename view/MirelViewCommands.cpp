@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
 #include "view/MirelView.h"
+#include "view/StatusTexts.h"
 #include "view/ViewScopes.h"
 
 namespace
@@ -102,9 +106,19 @@ void CMirelView::OnSaveResult()
 {
     if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
         return;
+    if (!IsResultFinal() && !HasScribbles())
+    {
+        // The full run it would take has nothing to colourise.
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     std::string path;
+    const QString offered =
+        QFileInfo(QFile::decodeName(m_strImagePath.c_str())).completeBaseName() +
+        QStringLiteral("-colorized.png");
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Result, "bmp", "Colorized.bmp", m_strImageFolder}, &path))
+            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_strImageFolder},
+            &path))
         return;
     if (IsResultFinal())
     {

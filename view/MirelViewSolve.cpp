@@ -5,6 +5,7 @@
 #include "engine/QualitySolver.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
+#include "view/StatusTexts.h"
 #include "view/ViewScopes.h"
 
 namespace
@@ -62,6 +63,11 @@ void CMirelView::OnSolveFull()
 {
     if (!m_bImageOpen || IsCommandSolving())
         return;
+    if (!HasScribbles())
+    {
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     RequestSolve(SolveKind::Full);
 }
 
@@ -69,6 +75,11 @@ void CMirelView::OnSolveFast()
 {
     if (!m_bImageOpen || IsCommandSolving())
         return;
+    if (!HasScribbles())
+    {
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     RequestSolve(SolveKind::Fast);
 }
 
@@ -187,7 +198,13 @@ void CMirelView::OnJobStatus(const QString& text)
     if (!m_pJob || m_pJob->IsCancelled())
         return;
     const CChangeScope scope(*this);
-    m_strStatus = text.toStdString();
+    // A reduced run describes the image rounded down to whole blocks; the line names the
+    // image's own size, as the full run's does.
+    const SolveKind kind = m_pJob->Order().kind;
+    m_strStatus = (kind == SolveKind::Fast || kind == SolveKind::Preview
+                       ? WithImageSize(text, m_nWidth, m_nHeight)
+                       : text)
+                      .toStdString();
     // A preview's line goes to the status row alone; a run the user waits for shows it in the
     // tool's row, with the waiting text in the status row.
     if (m_pJob->Order().kind != SolveKind::Preview)

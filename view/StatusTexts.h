@@ -20,6 +20,12 @@ QString FormatToolSize(int brush);
 // "%6.3f s" with the milliseconds as seconds: " 1.234 s".
 QString FormatProcessTime(std::uint32_t milliseconds);
 
+// The solver's status line with the size it names ("in 160 X 120 image") made the given one.
+QString WithImageSize(const QString& line, int width, int height);
+
+// "Paint some scribbles first": a run asked for without any scribble.
+QString PaintFirstText();
+
 // "Current Color:", "Process time:", and "Please wait, processing......" (during a solve).
 QString CurrentColourLabel();
 QString ProcessTimeLabel();

@@ -104,10 +104,10 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
 
     // The result file is the engine's own output for the same grey image and mask.
-    const std::string resultPath = (m_dir / "Colorized.bmp").string();
+    const std::string resultPath = (m_dir / "coffee-grey-colorized.png").string();
     m_dialogs.PushSaveFile(resultPath);
     Trigger(ID_SAVE_RESULT);
-    EXPECT_EQ(m_dialogs.SaveCalls().back().initialName, "Colorized.bmp");
+    EXPECT_EQ(m_dialogs.SaveCalls().back().initialName, "coffee-grey-colorized.png");
     cv::Mat grey;
     cv::cvtColor(ReadImage(photo), grey, cv::COLOR_BGR2GRAY);
     cv::Mat expected(grey.size(), CV_8UC3, cv::Scalar::all(0));

@@ -241,8 +241,8 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
     EXPECT_EQ(call.kind, FileKind::Result);
-    EXPECT_EQ(call.initialName, "Colorized.bmp");
-    EXPECT_EQ(call.defaultSuffix, "bmp");
+    EXPECT_EQ(call.initialName, "image-colorized.png") << "after the photo";
+    EXPECT_EQ(call.defaultSuffix, "png");
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
     EXPECT_EQ(ReadFile(path).substr(0, GetParam().magic.size()), GetParam().magic);
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);

@@ -175,15 +175,19 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
     EXPECT_EQ(closed, 2);
 }
 
-TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
+TEST_F(View_OpenClose, TheRunsStatusTimeAndResultGoWithTheImage)
 {
     Open(120, 90);
+    Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);
+    ASSERT_FALSE(m_view->GetStatusRows().status.isEmpty());
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     m_view->OnCommand(ID_CLOSE_IMAGE);
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
     Open(120, 90);
-
-    EXPECT_FALSE(m_view->GetStatusRows().time.isEmpty())
-        << "the time row stays until the next solve";
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
     // The result of the closed image is gone: nothing to save or pick until this one is solved.
     EXPECT_FALSE(Enabled(ID_SAVE_RESULT));
     EXPECT_FALSE(m_view->SaveResultTo((m_dir / "result.png").string()));
@@ -194,8 +198,22 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
     ClickResult(10, 10);
     EXPECT_EQ(m_view->m_crColor, 0x123456u);
 
+    Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
+
+    // Replaced by another image, the same: no status line, and a run without scribbles is not
+    // started but asked for.
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    Open(80, 60);
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
+    for (unsigned run : {ID_SOLVE_FULL, ID_SOLVE_FAST})
+    {
+        m_view->OnCommand(run);
+        EXPECT_FALSE(m_view->IsSolving());
+        EXPECT_EQ(m_view->GetStatusRows().status, "Paint some scribbles first");
+    }
 }
 
 struct CloseCase

@@ -320,6 +320,7 @@ TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
     EXPECT_EQ(0, m_view->BrushOutlineSide());
     Open(400, 300);
     EXPECT_EQ(3, m_view->BrushOutlineSide());
+    Drag({{10, 10}, {40, 30}});
     Solve(ID_SOLVE_FAST);
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(0, m_view->BrushOutlineSide());

@@ -150,6 +150,7 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     Open(200, 150);
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no solve yet";
+    Drag({{100, 100}, {150, 120}});
     Solve(ID_SOLVE_FULL);
 
     m_view->OnCommand(ID_SELECT_REGION);
@@ -158,7 +159,7 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     Press(10, 10);
     MoveTo(30, 30);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "no stroke while no tool is chosen";
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "no stroke while no tool is chosen";
     Release(30, 30);
     WaitForSolves();
 
@@ -168,6 +169,6 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     EXPECT_EQ(m_view->m_bSelectArmed, 1);
     Drag({{10, 10}, {60, 60}});
     WaitForSolves();
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 2u);
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
 }

@@ -394,6 +394,36 @@ TEST_F(View_Solve, AFastRunOnAThirteenByTenPhotoLeavesNoBlackStrip)
         EXPECT_EQ(corner[c], cv::saturate_cast<unsigned char>(inside[c] + shift));
 }
 
+// Neither side a multiple of 4: the status line names the image's own size, and the last column
+// and the last two rows, which the reduced run does not write, take the colour differences of
+// their nearest written pixel on their own grey.
+TEST_F(View_Solve, AFastRunOn161By122NamesItsSizeAndColoursItsLastColumnAndRows)
+{
+    OpenScribbled(161, 122);
+    Solve(ID_SOLVE_FAST);
+    const QString status = m_view->GetStatusRows().status;
+    EXPECT_TRUE(status.endsWith("in 161 X 122 image")) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("Fast process ")) << status.toStdString();
+    const cv::Mat result = Result();
+    const cv::Mat grey = Grey();
+    const auto expectNearest = [&](int x, int y, int nx, int ny)
+    {
+        const int shift = grey.at<unsigned char>(y, x) - grey.at<unsigned char>(ny, nx);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(result.at<cv::Vec3b>(y, x)[c],
+                      cv::saturate_cast<unsigned char>(result.at<cv::Vec3b>(ny, nx)[c] + shift))
+                << x << "," << y << " channel " << c;
+    };
+    for (int y : {0, 60, 119})
+        expectNearest(160, y, 159, y);
+    for (int x : {0, 80, 159})
+    {
+        expectNearest(x, 120, x, 119);
+        expectNearest(x, 121, x, 119);
+    }
+    expectNearest(160, 121, 159, 119);
+}
+
 // --- The live preview -----------------------------------------------------------------------
 
 class View_Live : public View_Solve
