@@ -65,6 +65,9 @@ bool HasCheckState(unsigned id)
     case ID_SHOW_MASK:
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
+    case ID_TOOL_BRUSH:
+    case ID_TOOL_ERASER:
+    case ID_TOOL_PICKER:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
     case ID_VIEW_ORIGINAL_PANE:
@@ -169,7 +172,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         QAction* action = Action(shortcut.id);
         if (!action)
             action = CreateAction(shortcut.id, QString());
-        action->setShortcuts(KeysOf(shortcut.id));
+        const QList<QKeySequence> keys = KeysOf(shortcut.id);
+        action->setShortcuts(keys);
+        // The key stands in the tooltip as in the menu.
+        action->setToolTip(tr("%1 (%2)").arg(action->toolTip().trimmed(),
+                                             keys.constFirst().toString(QKeySequence::NativeText)));
         // The keys work in every window of the program: in a floating pane or a separate
         // window too, so that Ctrl+Z undoes while painting on the canvas.
         action->setShortcutContext(Qt::ApplicationShortcut);

@@ -7,6 +7,9 @@
 
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
+#include <cstdlib>
+
+#include "view/BrushSizes.h"
 #include "view/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/PictureImage.h"
@@ -17,13 +20,14 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,      ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,         ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,        ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,      ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,        ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,   ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
-    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,       ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,          ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,         ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,       ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,         ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,    ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
+    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE, ID_TOOL_BRUSH,     ID_TOOL_ERASER,
+    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT};
 
 CommandState Enabled(bool enabled)
 {
@@ -51,6 +55,8 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
         });
     RestoreRecentColours();
     m_announcedRecent = m_recentColours;
+    ReadToolSettings();
+    m_announcedColour = m_crColor;
     ReadColorizeSettings();
     m_announcedRows = GetStatusRows();
     m_announcedTitle = ResultPaneTitle();
@@ -127,6 +133,27 @@ bool CMirelView::OnCommand(unsigned id)
         return true;
     case ID_CLOSE_IMAGE:
         OnCloseImage();
+        return true;
+    case ID_TOOL_BRUSH:
+        OnToolBrush();
+        return true;
+    case ID_TOOL_ERASER:
+        OnToolEraser();
+        return true;
+    case ID_TOOL_PICKER:
+        OnToolPicker();
+        return true;
+    case ID_BRUSH_LARGER:
+        OnBrushLarger();
+        return true;
+    case ID_BRUSH_SMALLER:
+        OnBrushSmaller();
+        return true;
+    case ID_ZOOM_STEP_IN:
+        OnZoomStep(1);
+        return true;
+    case ID_ZOOM_STEP_OUT:
+        OnZoomStep(-1);
         return true;
     case ID_LINE_1:
         OnLine1();
@@ -232,6 +259,19 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SAVE_SCRIBBLED:
         return Enabled(open);
     // The tools are always available: they set the status panel's tool also without an image.
+    case ID_TOOL_BRUSH:
+        return Checked(true, HasBrush() && m_nBrush > 0);
+    case ID_TOOL_ERASER:
+        return Checked(true, HasBrush() && m_nBrush < 0);
+    case ID_TOOL_PICKER:
+        return Checked(true, m_nMouseMode == kModePick);
+    case ID_BRUSH_LARGER:
+        return Enabled(HasBrush() && std::abs(m_nBrush) < kLargestBrush);
+    case ID_BRUSH_SMALLER:
+        return Enabled(HasBrush() && std::abs(m_nBrush) > kSmallestBrush);
+    case ID_ZOOM_STEP_IN:
+    case ID_ZOOM_STEP_OUT:
+        return Enabled(open);
     case ID_LINE_1:
         return Checked(true, m_nBrush == 1);
     case ID_LINE_2:
@@ -292,6 +332,26 @@ CommandState CMirelView::GetCommandState(unsigned id) const
 // ----------------------------------------------------------------------------------------------
 // Status panel
 
+Tool CMirelView::CurrentTool() const
+{
+    if (m_bSelectArmed)
+        return Tool::Rectangle;
+    switch (m_nMouseMode)
+    {
+    case kModeZoomIn:
+        return Tool::ZoomIn;
+    case kModeZoomOut:
+        return Tool::ZoomOut;
+    case kModePick:
+        return Tool::Picker;
+    default:
+        break;
+    }
+    if (m_nBrush > 0)
+        return Tool::Line;
+    return m_nBrush < 0 ? Tool::Eraser : Tool::None;
+}
+
 StatusRows CMirelView::GetStatusRows() const
 {
     StatusRows rows;
@@ -301,8 +361,9 @@ StatusRows CMirelView::GetStatusRows() const
         QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
                static_cast<int>((m_crColor >> 16) & 0xFF));
     rows.colourText = FormatColourText(m_crColor);
-    rows.toolLabel = FormatToolLabel(m_nBrush);
-    rows.toolSize = FormatToolSize(m_nBrush);
+    const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
+    rows.toolLabel = tool.label;
+    rows.toolSize = tool.text;
     rows.status = QString::fromStdString(m_strStatus);
     if (!m_strProgress.empty())
     {
@@ -399,7 +460,7 @@ bool CMirelView::OpenImageFile(const std::string& path)
             return false;
         CloseSession();
         m_bImageOpen = 0;
-        m_bSelectArmed = 0;
+        EndRectangleTool();
         if (m_fnImageClosed)
             m_fnImageClosed();
     }
@@ -504,7 +565,7 @@ void CMirelView::OnCloseImage()
         return;
     CloseSession();
     m_bImageOpen = 0;
-    m_bSelectArmed = 0;
+    EndRectangleTool();
     if (m_fnImageClosed)
         m_fnImageClosed();
 }

@@ -31,6 +31,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
 #include "view/SolveJob.h"
+#include "view/StatusTexts.h"
 #include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
 
@@ -43,6 +44,7 @@ constexpr const char* kResultWindow = "Colorized Image";
 constexpr int kModeDraw = 1;
 constexpr int kModeZoomIn = 2;
 constexpr int kModeZoomOut = -2;
+constexpr int kModePick = 3; // the colour picker: a click picks the photo's colour
 
 // The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
 // is neutral, so that it keeps the photo's grey where it is painted.
@@ -172,12 +174,19 @@ public:
     void OnPickOriginal(int x, int y);
     void OnPickResult(int x, int y);
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
+    // The colour of the loaded photo at the image point under a canvas point (picture pixels);
+    // a point off the picture picks nothing.
+    void PickPhotoAt(QPoint point);
     // Pulls a stroke point into the canvas; values above 32767 count as negative and become 0.
     void ClampToDisplay(cv::Point* point) const;
 
     // --- Zoom and the rubber-band rectangle -----------------------------------------------------
+    // The zoom tools (Z, Shift+Z): a click zooms a step of theirs (ZoomMath), a drag around
+    // its rectangle.
     void OnZoomIn();
     void OnZoomOut();
+    // Ctrl++ and Ctrl+-: `steps` of the fine zoom ratios (ViewportMath) about the pane's middle.
+    void OnZoomStep(int steps);
     void OnTrackSelection(const cv::Point* start, const cv::Point* current);
     void OnApplyZoom(const cv::Point* start, const cv::Point* current);
     static void DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bottomRight,
@@ -235,6 +244,16 @@ public:
     void ClearHistory();
 
     // --- Commands -----------------------------------------------------------------------------
+    // B, E and I: the line and the eraser at the sizes they had last, the colour picker. Every
+    // tool ends the one before, also Colorize a Rectangle; the line's and eraser's sizes and the
+    // colour are kept for the next start.
+    void OnToolBrush();
+    void OnToolEraser();
+    void OnToolPicker();
+    // ] and [: the line's or the eraser's next size up or down (BrushSizes.h); nothing while
+    // neither is the tool.
+    void OnBrushLarger();
+    void OnBrushSmaller();
     void OnLine1();
     void OnLine2();
     void OnLine3();
@@ -281,6 +300,8 @@ public:
     std::uint32_t m_dwTime = 0; // start of the running solve, then its duration (ms)
     int m_nSolveScale = 0;      // whole-image solves since the open: 0 none, 1 full, 4 fast
     int m_nBrush = 3;           // > 0 line thickness, < 0 eraser side, 0 no drawing tool
+    int m_nLineSize = 3;        // the line's size when it was last the tool
+    int m_nEraserSize = 5;      // the eraser's
     COLORREF m_crColor = 255;   // pure red
     int m_nWidth = 0, m_nHeight = 0;
     int m_nDispWidth = 0, m_nDispHeight = 0;
@@ -404,11 +425,23 @@ private:
     friend class CChangeScope;
 
     void SelectTool(int brush);
+    // Colorize a Rectangle is the tool no more (the image went): the line takes over.
+    void EndRectangleTool();
+    // The tool, as the status panel names it.
+    Tool CurrentTool() const;
+    // The line or the eraser is the tool.
+    bool HasBrush() const;
+    // The canvas's press, moves and release zoom: a zoom tool, or the first view of an open.
+    bool IsZooming() const { return m_nMouseMode != kModeDraw && m_nMouseMode != kModePick; }
+    void ReadToolSettings();
+    void KeepTool();
     CViewportMath CanvasMath() const;
     // Renders the canvas at the zoom ratio m_nZoom around the image point `centre`.
     void RenderCanvasAround(cv::Point centre);
     // Tells the pane where the rendered window stands, and where to scroll when asked.
     void PlaceCanvas(const cv::Point* scrollTo);
+    // Zooms to `ratio` keeping the image point in the middle of the pane there.
+    void ZoomAboutMiddle(int ratio);
     // Zooms to `ratio` keeping the image point `image` at `cursor` in the pane (device pixels).
     void ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor);
     // The size of the pane's view, or the display's before the pane has said.

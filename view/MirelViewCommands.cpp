@@ -1,5 +1,6 @@
 // The toolbar commands: tools, solves, the colour dialog, the mask view and the image saves.
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
+#include "view/BrushSizes.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
 #include "view/ViewScopes.h"
@@ -17,6 +19,12 @@ namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
 constexpr COLORREF kWhite = 0xFFFFFF;
+// The tool, its sizes and the colour, kept for the next start.
+constexpr const char* kToolSection = "Tools";
+constexpr const char* kBrushEntry = "Brush";
+constexpr const char* kLineSizeEntry = "LineSize";
+constexpr const char* kEraserSizeEntry = "EraserSize";
+constexpr const char* kColourEntry = "Colour";
 
 std::string CustomColourEntry(int index)
 {
@@ -30,6 +38,70 @@ void CMirelView::SelectTool(int brush)
 {
     m_nMouseMode = kModeDraw;
     m_nBrush = brush;
+    // One tool at a time: Colorize a Rectangle is one too.
+    m_bSelectArmed = 0;
+    if (brush > 0)
+        m_nLineSize = brush;
+    else if (brush < 0)
+        m_nEraserSize = -brush;
+    KeepTool();
+}
+
+void CMirelView::ReadToolSettings()
+{
+    m_nLineSize = std::clamp(m_platform.GetProfileInt(kToolSection, kLineSizeEntry, m_nLineSize),
+                             kSmallestBrush, kLargestBrush);
+    m_nEraserSize =
+        std::clamp(m_platform.GetProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize),
+                   kSmallestBrush, kLargestBrush);
+    // The line or the eraser; the other tools need an image, and a start opens none.
+    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
+    const int colour =
+        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor));
+    if (colour >= 0 && colour <= 0xFFFFFF)
+        m_crColor = ScribbleColour(static_cast<COLORREF>(colour));
+}
+
+void CMirelView::KeepTool()
+{
+    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_platform.WriteProfileInt(kToolSection, kLineSizeEntry, m_nLineSize);
+    m_platform.WriteProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize);
+}
+
+void CMirelView::OnToolBrush()
+{
+    SelectTool(m_nLineSize);
+}
+
+void CMirelView::OnToolEraser()
+{
+    SelectTool(-m_nEraserSize);
+}
+
+void CMirelView::OnToolPicker()
+{
+    m_nMouseMode = kModePick;
+    m_nBrush = 0;
+    m_bSelectArmed = 0;
+}
+
+bool CMirelView::HasBrush() const
+{
+    return m_nBrush != 0 && m_nMouseMode == kModeDraw && !m_bSelectArmed;
+}
+
+void CMirelView::OnBrushLarger()
+{
+    if (HasBrush())
+        SelectTool(m_nBrush > 0 ? LargerBrush(m_nBrush) : -LargerBrush(-m_nBrush));
+}
+
+void CMirelView::OnBrushSmaller()
+{
+    if (HasBrush())
+        SelectTool(m_nBrush > 0 ? SmallerBrush(m_nBrush) : -SmallerBrush(-m_nBrush));
 }
 
 void CMirelView::OnLine1()

@@ -36,9 +36,11 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     OnCanvasErase(point.x(), point.y());
     m_ptStart = cv::Point(point.x(), point.y());
     // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
-    if (m_bImageOpen && m_nMouseMode != kModeDraw)
+    if (m_bImageOpen && IsZooming())
         TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
                            TrackMode::Zoom, &m_rcSelect);
+    if (m_nMouseMode == kModePick)
+        PickPhotoAt(point);
 }
 
 void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
@@ -51,6 +53,12 @@ void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
     if (!(buttons & Qt::LeftButton))
     {
         EndDrag();
+        return;
+    }
+    if (m_nMouseMode == kModePick)
+    {
+        // The picker follows the drag, as a painting program's does.
+        PickPhotoAt(point);
         return;
     }
     m_ptNew = cv::Point(point.x(), point.y());
@@ -246,6 +254,7 @@ void CMirelView::OnZoomIn()
         return;
     }
     m_nBrush = 0;
+    m_bSelectArmed = 0;
     m_nMouseMode = kModeZoomIn;
 }
 
@@ -259,16 +268,17 @@ void CMirelView::OnZoomOut()
         return;
     }
     m_nBrush = 0;
+    m_bSelectArmed = 0;
     m_nMouseMode = kModeZoomOut;
 }
 
 void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* current)
 {
-    if (m_nMouseMode == kModeDraw && !m_bSelectArmed)
+    if (!IsZooming() && !m_bSelectArmed)
         return;
     if (!m_bImageOpen || !start || !current)
         return;
-    const bool zooming = m_nMouseMode != kModeDraw;
+    const bool zooming = IsZooming();
     TrackSelectionRect(*start, *current, CanvasSize().width, CanvasSize().height,
                        zooming ? TrackMode::Zoom : TrackMode::Selection, &m_rcSelect);
     ComposeCanvas(false);
@@ -290,7 +300,7 @@ void CMirelView::DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bot
 
 void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*current*/)
 {
-    if (m_nMouseMode == kModeDraw || !m_bImageOpen)
+    if (!IsZooming() || !m_bImageOpen)
         return;
     const int floor = ZoomFloorOfImage();
     const int z = StepZoom(m_nZoom, m_nMouseMode);

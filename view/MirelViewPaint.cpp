@@ -143,6 +143,26 @@ void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
     ZoomKeeping(ratio, image, cv::Point(cursor.x(), cursor.y()));
 }
 
+void CMirelView::OnZoomStep(int steps)
+{
+    if (!m_bImageOpen || m_bButtonDown)
+        return;
+    const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
+    if (ratio != m_nZoom)
+        ZoomAboutMiddle(ratio);
+}
+
+void CMirelView::ZoomAboutMiddle(int ratio)
+{
+    const CViewportMath math = CanvasMath();
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft =
+        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
+    const cv::Point2d middle = math.ExtentToImage(
+        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
+    ZoomKeeping(ratio, middle, cv::Point(visible.width / 2, visible.height / 2));
+}
+
 void CMirelView::OnZoomFit()
 {
     if (!m_bImageOpen)
@@ -156,16 +176,8 @@ void CMirelView::OnZoomFit()
 
 void CMirelView::OnZoomActual()
 {
-    if (!m_bImageOpen)
-        return;
-    const CViewportMath math = CanvasMath();
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft =
-        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
-    // The image point in the middle of the pane stays there.
-    const cv::Point2d middle = math.ExtentToImage(
-        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
-    ZoomKeeping(1, middle, cv::Point(visible.width / 2, visible.height / 2));
+    if (m_bImageOpen)
+        ZoomAboutMiddle(1);
 }
 
 double CMirelView::BrushOutlineSide() const

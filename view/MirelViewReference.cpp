@@ -70,6 +70,11 @@ void CMirelView::OnCanvasPick(QPoint point)
     if (!m_bImageOpen || m_bButtonDown)
         return;
     const CChangeScope scope(*this);
+    PickPhotoAt(point);
+}
+
+void CMirelView::PickPhotoAt(QPoint point)
+{
     cv::Point image;
     if (point.x() < 0 || point.y() < 0 || point.x() >= CanvasSize().width ||
         point.y() >= CanvasSize().height || !m_zoomOp.MapToImage(point.x(), point.y(), &image))

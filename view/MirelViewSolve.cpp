@@ -52,9 +52,18 @@ void CMirelView::OnSelectRegion()
 {
     if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
         return;
-    m_bSelectArmed = 1 - m_bSelectArmed;
+    // A tool: chosen again, it stays; another tool ends it.
+    m_bSelectArmed = 1;
     m_nMouseMode = kModeDraw;
     m_nBrush = 0;
+}
+
+void CMirelView::EndRectangleTool()
+{
+    if (!m_bSelectArmed)
+        return;
+    m_bSelectArmed = 0;
+    m_nBrush = m_nLineSize;
 }
 
 // Any run may follow any other: the solver starts from fresh buffers when the working size
@@ -85,16 +94,18 @@ void CMirelView::OnSolveFast()
 
 void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 {
-    if (!m_bSelectArmed)
-        return;
-    // Every release with the selection armed disarms it, solved or not.
-    m_bSelectArmed = 0;
-    if (!m_bImageOpen || !start || !end)
+    // The tool stays for the next rectangle.
+    if (!m_bSelectArmed || !m_bImageOpen || !start || !end)
         return;
     cv::Rect region;
-    if (!SelectionToSolve(*start, *end, &region) || IsCommandSolving())
+    const bool solving = IsCommandSolving();
+    if (!SelectionToSolve(*start, *end, &region) || solving)
     {
         // Nothing to solve; the dashed rectangle must not stay on the canvas.
+        if (solving)
+            m_strStatus =
+                tr("A colorization is running: drag the rectangle again once it has ended")
+                    .toStdString();
         ComposeCanvas(true);
         return;
     }

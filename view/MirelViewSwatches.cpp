@@ -76,6 +76,7 @@ COLORREF ScribbleColour(COLORREF colour)
 void CMirelView::SetCurrentColour(COLORREF colour)
 {
     m_crColor = ScribbleColour(colour);
+    m_platform.WriteProfileInt("Tools", "Colour", static_cast<int>(m_crColor));
 }
 
 void CMirelView::AnnounceSwatches()

@@ -41,6 +41,28 @@ QString FormatToolSize(int brush)
     return Tr("%1 pixels").arg(std::abs(brush));
 }
 
+ToolRow ToolRowOf(Tool tool, int brush)
+{
+    switch (tool)
+    {
+    case Tool::Line:
+        return {FormatToolLabel(brush), FormatToolSize(brush)};
+    case Tool::Eraser:
+        return {FormatToolLabel(-brush), FormatToolSize(brush)};
+    case Tool::Rectangle:
+        return {Tr("Colorize a Rectangle:"), Tr("drag a rectangle")};
+    case Tool::ZoomIn:
+        return {Tr("Zoom In:"), Tr("click, or drag a rectangle")};
+    case Tool::ZoomOut:
+        return {Tr("Zoom Out:"), Tr("click")};
+    case Tool::Picker:
+        return {Tr("Color Picker:"), Tr("click to pick a color")};
+    case Tool::None:
+        break;
+    }
+    return {};
+}
+
 QString FormatProcessTime(std::uint32_t milliseconds)
 {
     // "%6.3f s": six characters wide with three decimals.

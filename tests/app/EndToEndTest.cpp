@@ -95,7 +95,8 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_TRUE(Action(ID_SELECT_REGION)->isChecked());
     DragOnCanvas({{96, 80}, {180, 150}, {256, 200}});
     WaitForSolves();
-    EXPECT_FALSE(View().m_bSelectArmed);
+    EXPECT_TRUE(View().m_bSelectArmed) << "the rectangle is the tool until another is chosen";
+    Trigger(ID_LINE_7);
     const cv::Rect region(96, 80, 160, 120);
     const cv::Mat selective = View().m_pResult.clone();
     ExpectSamePicture(Outside(selective, region), Outside(fast, region), m_dir, "outside-region");

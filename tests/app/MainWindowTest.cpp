@@ -153,9 +153,10 @@ TEST_F(App_MainWindow, ToolbarsStandInButtonOrderWithTheirPictures)
               (std::vector<std::string>{"57601", "57603", "-", "32774", "32783", "32795", "32772",
                                         "32773", "32786", "32791", "32785", "32802", "32803",
                                         "32792", "57664"}));
-    EXPECT_EQ(ButtonIds(Frame().Palette()),
-              (std::vector<std::string>{"32777", "32778", "32780", "32781", "32788", "32789",
-                                        "32790", "32794", "32782", "-", "32796", "32797"}));
+    EXPECT_EQ(
+        ButtonIds(Frame().Palette()),
+        (std::vector<std::string>{"32777", "32778", "32780", "32781", "32788", "32789", "32790",
+                                  "32794", "32782", "32938", "-", "32796", "32797"}));
     EXPECT_EQ(Frame().toolBarArea(Frame().MainBar()), Qt::TopToolBarArea);
     EXPECT_EQ(Frame().toolBarArea(Frame().Palette()), Qt::LeftToolBarArea);
 
@@ -245,13 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The text after "\n" is the tooltip ...
         PromptCase{ID_FILE_OPEN, "Open scribbles saved earlier onto the photo", "Open Scribbles"},
-        PromptCase{ID_FILE_SAVE, "Save the scribbles", "Save Scribbles"},
-        // ... and without one the whole prompt, trailing blank and all.
-        PromptCase{ID_SOLVE_FULL, "Perform full colorization ", "Perform full colorization "},
+        PromptCase{ID_FILE_SAVE, "Save the scribbles", "Save Scribbles (Ctrl+S)"},
+        // ... and without one the whole prompt, trailing blank and all; a command's key follows.
+        PromptCase{ID_SOLVE_FULL, "Perform full colorization ",
+                   "Perform full colorization (Ctrl+Return)"},
         PromptCase{ID_ERASER_9, "Erase the annotated color with 9x9 brush",
                    "Erase the annotated color with 9x9 brush"},
         PromptCase{ID_OPEN_IMAGE, "Open the image to be colorized",
-                   "Open the image to be colorized"},
+                   "Open the image to be colorized (Ctrl+O)"},
         PromptCase{ID_VIEW_SEPARATE_WINDOWS,
                    "Show the images in three windows of their own beside the main window",
                    "Show the images in three windows of their own beside the main window"}),
@@ -288,9 +290,16 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
          {Keys{ID_OPEN_IMAGE, {"Ctrl+O"}}, Keys{ID_FILE_SAVE, {"Ctrl+S"}},
           Keys{ID_FILE_SAVE_AS, {"Ctrl+Shift+S"}}, Keys{ID_CLOSE_IMAGE, {"Ctrl+W"}},
           Keys{ID_APP_EXIT, {"Ctrl+Q"}}, Keys{ID_UNDO_OPERATION, {"Ctrl+Z"}},
-          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}}, Keys{ID_ZOOM_IN, {"Ctrl++"}},
-          Keys{ID_ZOOM_OUT, {"Ctrl+-"}}, Keys{ID_FILE_NEW, {"Ctrl+N"}},
-          Keys{ID_ZOOM_FIT, {"Ctrl+0"}}, Keys{ID_ZOOM_ACTUAL, {"Ctrl+1"}}})
+          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}},
+          Keys{ID_ZOOM_STEP_IN, {"Ctrl++", "Ctrl+="}}, Keys{ID_ZOOM_STEP_OUT, {"Ctrl+-"}},
+          Keys{ID_FILE_NEW, {"Ctrl+N"}}, Keys{ID_ZOOM_FIT, {"Ctrl+0"}},
+          Keys{ID_ZOOM_ACTUAL, {"Ctrl+1"}},
+          // One key for each tool, the brush's size, the runs and the result's save.
+          Keys{ID_TOOL_BRUSH, {"B"}}, Keys{ID_TOOL_ERASER, {"E"}}, Keys{ID_TOOL_PICKER, {"I"}},
+          Keys{ID_SELECT_REGION, {"R"}}, Keys{ID_ZOOM_IN, {"Z"}}, Keys{ID_ZOOM_OUT, {"Shift+Z"}},
+          Keys{ID_BRUSH_LARGER, {"]"}}, Keys{ID_BRUSH_SMALLER, {"["}},
+          Keys{ID_SOLVE_FULL, {"Ctrl+Return"}}, Keys{ID_SOLVE_FAST, {"Ctrl+Shift+Return"}},
+          Keys{ID_SAVE_RESULT, {"Ctrl+E"}}})
     {
         const QList<QKeySequence> shortcuts = Action(k.id)->shortcuts();
         for (const char* key : k.keys)
@@ -308,6 +317,17 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
     QApplication::processEvents();
     Frame().activateWindow();
     QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(View().m_bImageOpen);
+    // E, then ] twice on the canvas: the eraser at 5, 6 and 7 pixels; B the line again.
+    CPictureWidget* canvas = Picture(Pane::Canvas);
+    QTest::keyClick(canvas, Qt::Key_E);
+    EXPECT_EQ(View().m_nBrush, -5);
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    EXPECT_EQ(View().m_nBrush, -7);
+    QTest::keyClick(canvas, Qt::Key_B);
+    EXPECT_EQ(View().m_nBrush, 3);
+    EXPECT_EQ(Action(ID_TOOL_BRUSH)->toolTip(), "Brush (B)") << "the key in the tooltip";
     ASSERT_TRUE(View().m_bImageOpen);
     DragOnCanvas({{5, 5}, {20, 12}});
     DragOnCanvas({{30, 30}, {40, 32}});

@@ -76,7 +76,8 @@ TEST_F(App_Painting, TheEditMenuNamesTheStepThatUndoAndRedoWouldTake)
     QApplication::processEvents();
     EXPECT_EQ("&Undo Erase", Action(ID_UNDO_OPERATION)->text().toStdString());
     // The toolbar button keeps its own tip.
-    EXPECT_EQ("Undo the last operation", Action(ID_UNDO_OPERATION)->toolTip().toStdString());
+    EXPECT_EQ("Undo the last operation (Ctrl+Z)",
+              Action(ID_UNDO_OPERATION)->toolTip().toStdString());
 }
 
 TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomedImage)

@@ -334,6 +334,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScribbleColourCase>& info)
     { return std::string(info.param.name); });
 
+// The colour picker (I): a press on the canvas takes the photo's colour under it, a drag follows
+// the cursor, and nothing is painted.
+TEST_F(View_Mouse, ThePickerToolTakesThePhotosColourAndPaintsNothing)
+{
+    cv::Mat image = MakeTestImage(200, 150);
+    image(cv::Rect(30, 40, 4, 4)).setTo(cv::Vec3b(10, 20, 30));
+    image(cv::Rect(90, 60, 4, 4)).setTo(cv::Vec3b(200, 100, 50));
+    Open(image);
+    m_view->OnCommand(ID_TOOL_PICKER);
+    EXPECT_TRUE(State(ID_TOOL_PICKER).checked);
+    EXPECT_EQ(m_view->BrushOutlineSide(), 0);
+    Press(31, 41);
+    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    MoveTo(91, 61);
+    EXPECT_EQ(m_view->m_crColor, 50u + 100u * 256u + 200u * 65536u);
+    Release(91, 61);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_EQ(m_view->m_nZoom, 1) << "nor does it zoom";
+    EXPECT_TRUE(State(ID_TOOL_PICKER).checked) << "it stays the tool";
+}
+
 TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
 {
     Open(120, 90);
