@@ -476,7 +476,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     m_nDispWidth = fit.dispWidth;
     m_nDispHeight = fit.dispHeight;
     m_nZoom = fit.halvings == 0 ? 1 : -(1 << fit.halvings);
-    m_nMouseMode = fit.halvings == 0 ? -1 : m_nZoom;
+    // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
+    m_nMouseMode = -1;
     m_rcSelect = cv::Rect(0, 0, m_nWidth, m_nHeight);
     m_ptZoomCentre = cv::Point(m_nWidth / 2, m_nHeight / 2);
 

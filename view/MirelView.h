@@ -191,7 +191,9 @@ public:
     void OnApplyZoom(const cv::Point* start, const cv::Point* current);
     static void DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bottomRight,
                                const cv::Scalar& colour, int thickness);
-    // Lowest zoom ratio of the open image (1 when none is open).
+    // Lowest zoom ratio of the open image (1 when none is open): the lower of the ratio whose
+    // reduced window still fills the display (ZoomFloor) and the lowest ratio that still shows
+    // the image some 64 pixels long (CViewportMath::LowestRatio), so that it fits any pane.
     int ZoomFloorOfImage() const;
     // The whole image fitted to the canvas pane (ID_ZOOM_FIT), and one image pixel per device
     // pixel (ID_ZOOM_ACTUAL).
@@ -447,7 +449,8 @@ private:
     // The size of the pane's view, or the display's before the pane has said.
     cv::Size VisibleSize() const;
     // The canvas window: the display's size at least, as large as the pane's view where the
-    // zoomed image is larger than the display, so that a zoomed canvas fills the pane.
+    // zoomed image is larger than the display, so that a zoomed canvas fills the pane; the whole
+    // zoomed image where that is smaller than the display.
     cv::Size CanvasWindowFor(int ratio) const;
     // Gives the canvas pictures (m_pDispGrey, m_pDispScribble, m_pDispCanvas, m_pDispMask) the
     // window's size for `ratio`; true when it changed (they must be rendered again).

@@ -1,5 +1,6 @@
 // The canvas's gestures, the point handlers, the zoom tools and the region selection.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
@@ -241,7 +242,9 @@ int CMirelView::ZoomFloorOfImage() const
 {
     if (!m_bImageOpen)
         return 1;
-    return ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight);
+    // Low enough to fit any pane, and never above the ratio the image opened at.
+    return std::min(ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight),
+                    CViewportMath::LowestRatio(cv::Size(m_nWidth, m_nHeight)));
 }
 
 void CMirelView::OnZoomIn()
@@ -262,7 +265,8 @@ void CMirelView::OnZoomOut()
 {
     if (!m_bImageOpen)
         return;
-    if (m_nZoom <= ZoomFloorOfImage())
+    // The tool's own steps end at a sixteenth; the wheel goes lower.
+    if (m_nZoom <= std::max(ZoomFloorOfImage(), -kMaxZoom))
     {
         m_nMouseMode = kModeDraw;
         return;

@@ -28,11 +28,16 @@ CViewportMath CMirelView::CanvasMath() const
 cv::Size CMirelView::CanvasWindowFor(int ratio) const
 {
     const cv::Size display(m_nDispWidth, m_nDispHeight);
+    const cv::Size image(m_nWidth, m_nHeight);
+    const cv::Size whole = ratio >= 1 ? cv::Size(image.width * ratio, image.height * ratio)
+                                      : cv::Size(image.width / -ratio, image.height / -ratio);
+    const cv::Size least(std::min(display.width, whole.width),
+                         std::min(display.height, whole.height));
     if (m_rcVisible.empty())
-        return display;
-    const cv::Size extent = CViewportMath(cv::Size(m_nWidth, m_nHeight), display).Extent(ratio);
-    return cv::Size(std::clamp(m_rcVisible.width, display.width, extent.width),
-                    std::clamp(m_rcVisible.height, display.height, extent.height));
+        return least;
+    return cv::Size(
+        std::clamp(m_rcVisible.width, least.width, std::max(least.width, whole.width)),
+        std::clamp(m_rcVisible.height, least.height, std::max(least.height, whole.height)));
 }
 
 bool CMirelView::FitCanvasWindow(int ratio)

@@ -105,8 +105,14 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
     EXPECT_LE(std::abs(after.x - before.x), coarse) << before << " -> " << after;
     EXPECT_LE(std::abs(after.y - before.y), coarse) << before << " -> " << after;
 
-    Wheel(cursor, -5);
-    EXPECT_EQ(floor, View().m_nZoom);
+    // Out past the first view, down to the floor: the whole image smaller than the pane, in its
+    // middle.
+    Wheel(cursor, -20);
+    QApplication::processEvents();
+    EXPECT_EQ(View().ZoomFloorOfImage(), View().m_nZoom);
+    EXPECT_LT(View().m_nZoom, floor);
+    EXPECT_EQ(3000 / -View().m_nZoom, Canvas()->width());
+    EXPECT_EQ(0, CanvasPane()->horizontalScrollBar()->maximum());
 }
 
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)

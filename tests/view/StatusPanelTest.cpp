@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ToolRowCase{"Line", ID_LINE_7, "Line Size:", "7 pixels"},
                     ToolRowCase{"Eraser", ID_ERASER_9, "Eraser Size:", "9 pixels"},
                     ToolRowCase{"ZoomIn", ID_ZOOM_IN, "Zoom In:", "click, or drag a rectangle"},
+                    ToolRowCase{"ZoomOut", ID_ZOOM_OUT, "Zoom Out:", "click"},
                     ToolRowCase{"Picker", ID_TOOL_PICKER, "Color Picker:", "click to pick a color"},
                     ToolRowCase{"Rectangle", ID_SELECT_REGION,
                                 "Colorize a Rectangle:", "drag a rectangle"}),
