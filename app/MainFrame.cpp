@@ -68,6 +68,7 @@ bool HasCheckState(unsigned id)
     case ID_TOOL_BRUSH:
     case ID_TOOL_ERASER:
     case ID_TOOL_PICKER:
+    case ID_LINK_PANES:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
     case ID_VIEW_ORIGINAL_PANE:

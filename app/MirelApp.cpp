@@ -103,6 +103,12 @@ void CMirelApp::Connect()
     QObject::connect(canvasPane, &CPicturePane::WheelTurned, view, &CMirelView::OnCanvasWheel);
     QObject::connect(view, &CMirelView::BrushOutlineChanged, canvasPane->Picture(),
                      &CPictureWidget::SetBrushOutline);
+    // Linked, the result pane follows the canvas's zoom and place, and leads it when scrolled.
+    CPicturePane* resultPane = frame->PicturePane(Pane::Result);
+    QObject::connect(view, &CMirelView::ResultPlaced, resultPane, &CPicturePane::SetPlacement);
+    QObject::connect(view, &CMirelView::ResultScrollTo, resultPane, &CPicturePane::ScrollTo);
+    QObject::connect(resultPane, &CPicturePane::VisibleAreaChanged, view,
+                     &CMirelView::OnResultVisibleArea);
     CSwatchBar* swatches = frame->Swatches();
     QObject::connect(view, &CMirelView::SwatchesChanged, swatches, &CSwatchBar::SetColours);
     QObject::connect(swatches, &CSwatchBar::SwatchClicked, view, &CMirelView::OnSwatchChosen);

@@ -73,6 +73,7 @@ const std::vector<MenuDef>& MainMenu()
           {QT_TRANSLATE_NOOP("Menu", "Zoom &Out"), ID_ZOOM_STEP_OUT},
           {QT_TRANSLATE_NOOP("Menu", "Zoom to &Fit"), ID_ZOOM_FIT},
           {QT_TRANSLATE_NOOP("Menu", "&Actual Size"), ID_ZOOM_ACTUAL},
+          {QT_TRANSLATE_NOOP("Menu", "&Link Panes"), ID_LINK_PANES},
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "&Original Image"), ID_VIEW_ORIGINAL_PANE},
           {QT_TRANSLATE_NOOP("Menu", "&Grey Scale Image"), ID_VIEW_CANVAS_PANE},
@@ -193,6 +194,9 @@ std::string CommandPrompt(unsigned id)
         {ID_BRUSH_LARGER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser larger")},
         {ID_BRUSH_SMALLER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser smaller")},
         {ID_ZOOM_STEP_IN, QT_TRANSLATE_NOOP("Prompts", "Zoom in one step about the middle")},
+        {ID_LINK_PANES,
+         QT_TRANSLATE_NOOP("Prompts", "Show the colorized image at the zoom and place of the "
+                                      "canvas\nLink Panes")},
         {ID_ZOOM_STEP_OUT, QT_TRANSLATE_NOOP("Prompts", "Zoom out one step about the middle")},
         {ID_SOLVE_FAST, QT_TRANSLATE_NOOP("Prompts", "Fast colorization")},
         {ID_ZOOM_FIT, QT_TRANSLATE_NOOP("Prompts", "Fit the whole image into the pane")},

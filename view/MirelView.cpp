@@ -27,7 +27,8 @@ constexpr unsigned kViewCommands[] = {
     ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,         ID_ZOOM_OUT,       ID_ZOOM_FIT,
     ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,    ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
     ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE, ID_TOOL_BRUSH,     ID_TOOL_ERASER,
-    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT};
+    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT,
+    ID_LINK_PANES};
 
 CommandState Enabled(bool enabled)
 {
@@ -58,6 +59,7 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     ReadToolSettings();
     m_announcedColour = m_crColor;
     ReadColorizeSettings();
+    ReadViewSettings();
     m_announcedRows = GetStatusRows();
     m_announcedTitle = ResultPaneTitle();
     for (unsigned id : kViewCommands)
@@ -242,6 +244,9 @@ bool CMirelView::OnCommand(unsigned id)
     case ID_EXACT_RECTANGLE:
         OnToggleExactRectangle();
         return true;
+    case ID_LINK_PANES:
+        OnToggleLinkPanes();
+        return true;
     default:
         return false;
     }
@@ -302,6 +307,8 @@ CommandState CMirelView::GetCommandState(unsigned id) const
         return Checked(true, m_bRefine != 0);
     case ID_EXACT_RECTANGLE:
         return Checked(true, m_bExactRectangle != 0);
+    case ID_LINK_PANES:
+        return Checked(true, m_bLinkPanes != 0);
     case ID_CLEAR_SCRIBBLES:
         return Enabled(open && HasScribbles());
     case ID_SHOW_MASK:
@@ -411,9 +418,10 @@ void CMirelView::ResetWorkImages()
 
 void CMirelView::ReleaseWorkImages()
 {
-    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
-                           &m_pResultChroma, &m_pDispResult, &m_pDispOriginal, &m_pDispGrey,
-                           &m_pDispScribble, &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
+    for (cv::Mat* image :
+         {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult, &m_pResultChroma,
+          &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble, &m_pDispCanvas,
+          &m_pDispMask, &m_pOriginal, &m_pDispResultWindow})
         image->release();
 }
 
@@ -528,6 +536,8 @@ void CMirelView::CloseSession()
     m_strImagePath.clear();
     m_strImageFolder.clear();
     m_zoomOp.Reset();
+    m_resultZoom.Reset();
+    m_rcResultPlaced = cv::Rect();
     if (m_pSolver)
     {
         m_pSolver->ReleaseBuffers();

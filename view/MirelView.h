@@ -286,6 +286,10 @@ public:
     void OnToggleLive();
     void OnToggleRefine();
     void OnToggleExactRectangle();
+    // View > Link Panes (on by default, remembered): the Colorized Image pane shows the result at
+    // the canvas's zoom, with the image point in the middle of the canvas in its own middle.
+    void OnToggleLinkPanes();
+    bool IsResultLinked() const { return m_bLinkPanes && m_bImageOpen && m_bResultValid; }
     // A solve is running or waiting to run (also a live preview).
     bool IsSolving() const { return m_pJob != nullptr || m_pending.has_value(); }
     // The Colorized Image pane's title: marked when the result is a live preview, or out of
@@ -355,6 +359,12 @@ public:
     int m_bLive = 1;                   // a fast run follows every finished edit of the scribbles
     int m_bRefine = 1;                 // runs use the quality solver
     int m_bExactRectangle = 0;         // rectangle runs use only the scribbles inside the rectangle
+    int m_bLinkPanes = 1;              // the result pane follows the canvas (View section)
+    cv::Mat m_pDispResultWindow;       // the linked result pane's picture
+    CZoomOp m_resultZoom;              // its renderer, with the canvas's ratio
+    cv::Rect m_rcResultVisible;        // the part of its extent the result pane shows
+    cv::Rect m_rcResultPlaced;         // where the view last scrolled the linked result pane
+    bool m_bPlacingResult = false;     // the view is placing the linked result pane
     std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
     std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
     int m_bResultIsPreview = 0;        // the result is a live preview (a fast run)
@@ -375,6 +385,10 @@ public slots:
     // The part of the zoomed image (CanvasPlaced's extent, device pixels) that the pane shows now;
     // a part the rendered window does not cover is rendered around its middle.
     void OnCanvasVisibleArea(QRect visible);
+    // The part of its extent that the Colorized Image pane shows now (device pixels). Linked to
+    // the canvas, a scroll of the result pane moves the canvas to the same image point; a new
+    // size of the pane renders the result's window again.
+    void OnResultVisibleArea(QRect visible);
     // Wheel notches over the canvas (positive zoom in) at `point` (picture pixels), the cursor at
     // `cursor` in the pane (device pixels from the pane's top-left): one zoom step each, the
     // image point under the cursor staying under it. Ignored during a drag.
@@ -420,6 +434,11 @@ signals:
     // A solve started, went on or ended: the status bar's progress bar and Cancel button.
     // fraction runs from 0 to 1 while running.
     void SolveProgressChanged(bool running, double fraction);
+    // The Colorized Image pane's picture is a window at `at` of the whole result zoomed, `extent`
+    // large, as the canvas's (linked panes); an empty extent: the picture is the whole result.
+    void ResultPlaced(QSize extent, QPoint at);
+    // The Colorized Image pane should show its extent from `topLeft` on (linked panes).
+    void ResultScrollTo(QPoint topLeft);
     // The Colorized Image pane's title changed (ResultPaneTitle).
     void ResultTitleChanged(const QString& title);
 
@@ -438,6 +457,14 @@ private:
     void ReadToolSettings();
     void KeepTool();
     CViewportMath CanvasMath() const;
+    // The linked result pane: the result rendered around the image point in the canvas pane's
+    // middle, placed and scrolled so that the point stands in the result pane's middle too.
+    void ShowLinkedResult();
+    void PlaceLinkedResult();
+    // The canvas moved or zoomed: the linked result pane follows.
+    void FollowCanvas();
+    // Renders the canvas window again where the pane's view went past it (m_rcVisible).
+    void CoverVisibleArea();
     // Renders the canvas at the zoom ratio m_nZoom around the image point `centre`.
     void RenderCanvasAround(cv::Point centre);
     // Tells the pane where the rendered window stands, and where to scroll when asked.
@@ -451,7 +478,9 @@ private:
     // The canvas window: the display's size at least, as large as the pane's view where the
     // zoomed image is larger than the display, so that a zoomed canvas fills the pane; the whole
     // zoomed image where that is smaller than the display.
-    cv::Size CanvasWindowFor(int ratio) const;
+    cv::Size CanvasWindowFor(int ratio) const { return WindowFor(ratio, m_rcVisible); }
+    // The same for a pane that shows `visible` of the extent.
+    cv::Size WindowFor(int ratio, const cv::Rect& visible) const;
     // Gives the canvas pictures (m_pDispGrey, m_pDispScribble, m_pDispCanvas, m_pDispMask) the
     // window's size for `ratio`; true when it changed (they must be rendered again).
     bool FitCanvasWindow(int ratio);
@@ -500,6 +529,7 @@ private:
     // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
     bool IsSolveShown() const;
     void ReadColorizeSettings();
+    void ReadViewSettings();
     void WriteColorizeSetting(const char* entry, int value);
 
     CPlatformServices& m_platform;

@@ -131,7 +131,14 @@ void CMirelView::OnPickResult(int x, int y)
     if (!m_bImageOpen || !m_bResultValid)
         return;
     cv::Point point;
-    if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    if (IsResultLinked())
+    {
+        // The pane shows the result as the canvas shows the photo.
+        if (x < 0 || y < 0 || x >= m_pDispResultWindow.cols || y >= m_pDispResultWindow.rows ||
+            !m_resultZoom.MapToImage(x, y, &point))
+            return;
+    }
+    else if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
     SetCurrentColour(ColourAt(m_pResult, point));
 }

@@ -67,6 +67,12 @@ void CMirelView::ShowResult()
 {
     if (!m_bImageOpen)
         return;
+    if (IsResultLinked())
+    {
+        ShowLinkedResult();
+        return;
+    }
+    emit ResultPlaced(QSize(), QPoint());
     if (m_nDispWidth == m_nWidth && m_nDispHeight == m_nHeight)
     {
         emit ResultChanged(ToQImage(m_pResult));

@@ -115,6 +115,38 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
     EXPECT_EQ(0, CanvasPane()->horizontalScrollBar()->maximum());
 }
 
+// View > Link Panes (on by default): in the real panes the result takes the canvas's zoom and
+// middle, and scrolling the result pane scrolls the canvas.
+TEST_F(App_Painting, LinkedPanesScrollTogether)
+{
+    Trigger(ID_LINK_PANES);
+    ASSERT_TRUE(Action(ID_LINK_PANES)->isChecked());
+    OpenPhoto(MakePhoto(3000, 2000));
+    DragOnCanvas({{20, 20}, {200, 150}});
+    Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
+    Trigger(ID_ZOOM_ACTUAL);
+    QApplication::processEvents();
+    CPicturePane* result = Frame().PicturePane(Pane::Result);
+    ASSERT_TRUE(result->isVisible());
+    EXPECT_EQ(Canvas()->size(), result->Picture()->size()) << "the same extent";
+    const auto middle = [](const CPicturePane* pane) { return pane->VisibleArea().center(); };
+    EXPECT_LE((middle(CanvasPane()) - middle(result)).manhattanLength(), 2);
+
+    result->horizontalScrollBar()->setValue(result->horizontalScrollBar()->value() + 300);
+    result->verticalScrollBar()->setValue(result->verticalScrollBar()->value() - 200);
+    QApplication::processEvents();
+    EXPECT_LE((middle(CanvasPane()) - middle(result)).manhattanLength(), 2)
+        << "the canvas followed";
+    // What the canvas pane shows there is the photo's own grey.
+    const QPoint inCanvas = Canvas()->PicturePoint(
+        Canvas()->mapFrom(CanvasPane()->viewport(), CanvasPane()->viewport()->rect().center()));
+    cv::Point image;
+    ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
+    EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
+              View().m_pGrey3.at<cv::Vec3b>(image));
+}
+
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)
 {
     OpenPhoto(MakePhoto(3000, 2000));

@@ -224,6 +224,93 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
     EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
 }
 
+namespace
+{
+class View_PaintLinked : public View_Paint
+{
+protected:
+    ColorizeSettings InitialSettings() const override
+    {
+        ColorizeSettings s;
+        s.linkPanes = true;
+        return s;
+    }
+    void SetUp() override
+    {
+        View_Paint::SetUp();
+        QObject::connect(m_view.get(), &CMirelView::ResultPlaced, &m_context,
+                         [this](QSize extent, QPoint at)
+                         {
+                             m_result.extent = extent;
+                             m_result.at = at;
+                         });
+        QObject::connect(m_view.get(), &CMirelView::ResultScrollTo, &m_context,
+                         [this](QPoint topLeft) { m_result.scrolledTo = topLeft; });
+    }
+    // The image point in the middle of the canvas pane and of the result pane.
+    cv::Point CanvasMiddle() const { return ImageAtCursor(QPoint(300, 200)); }
+    QPoint ResultMiddlePicturePoint() const
+    {
+        return m_result.scrolledTo + QPoint(200, 150) - m_result.at;
+    }
+    cv::Point ResultMiddle() const
+    {
+        const QPoint picture = ResultMiddlePicturePoint();
+        cv::Point image;
+        m_view->m_resultZoom.MapToImage(picture.x(), picture.y(), &image);
+        return image;
+    }
+
+    CPlacement m_result;
+};
+} // namespace
+
+// View > Link Panes: the result pane shows the result at the canvas's zoom with the canvas's
+// middle in its own middle, a scroll of it moves the canvas, and a click on it picks there.
+TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
+{
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(600, 400));
+    m_view->OnResultVisibleArea(QRect(0, 0, 400, 300));
+    EXPECT_TRUE(State(ID_LINK_PANES).checked);
+    Drag({{100, 100}, {300, 200}});
+    Solve(ID_SOLVE_FAST);
+    m_view->OnCanvasWheel(QPoint(450, 300), 3, QPoint(450, 300)); // 1:1
+    ASSERT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(m_placed.extent, m_result.extent);
+    EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
+        << CanvasMiddle() << " " << ResultMiddle();
+    const QPoint picture = ResultMiddlePicturePoint();
+    const cv::Vec3b shown = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_record.result.pixelColor(picture), QColor(shown[2], shown[1], shown[0]));
+
+    // Scrolled by the user, the result pane leads: the canvas shows the same middle.
+    const QPoint scrolled = m_result.scrolledTo + QPoint(500, 300);
+    m_view->OnResultVisibleArea(QRect(scrolled, QSize(400, 300)));
+    EXPECT_EQ(scrolled, m_result.scrolledTo) << "the result pane stays where it was scrolled";
+    EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
+        << CanvasMiddle() << " " << ResultMiddle();
+    // Every canvas pixel of the new place shows its image pixel.
+    const QPoint d = m_placed.scrolledTo + QPoint(300, 200) - m_placed.at;
+    cv::Point image;
+    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x(), d.y(), &image));
+    EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image),
+              m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+
+    // A click on the result picks the result's pixel under it.
+    const QPoint at = ResultMiddlePicturePoint();
+    ClickResult(at.x(), at.y());
+    const cv::Vec3b picked = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_view->m_crColor, ScribbleColour(picked[2] | (picked[1] << 8) | (picked[0] << 16)));
+
+    // Unlinked, the pane shows the whole result at the display size again.
+    m_view->OnCommand(ID_LINK_PANES);
+    EXPECT_FALSE(State(ID_LINK_PANES).checked);
+    EXPECT_EQ(QSize(750, 500), m_record.result.size());
+    EXPECT_TRUE(m_result.extent.isEmpty());
+    EXPECT_EQ(0, m_fake.Settings().at("View/LinkPanes")) << "kept for the next start";
+}
+
 TEST_F(View_Paint, ZoomCommandsNeedAnImage)
 {
     EXPECT_FALSE(Enabled(ID_ZOOM_FIT));

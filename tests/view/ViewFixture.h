@@ -64,12 +64,14 @@ struct CViewRecord
     bool Wanted(CMirelView::Pane pane) const;
 };
 
-// The Colorize settings a suite starts with: today's exact runs, none by itself.
+// The settings a suite starts with: today's exact runs, none by itself, and the result pane
+// showing the whole result (not linked to the canvas's zoom).
 struct ColorizeSettings
 {
     bool live = false;
     bool refine = false;
     bool exactRectangle = true;
+    bool linkPanes = false;
 };
 
 class ViewTest : public testing::Test
