@@ -18,11 +18,13 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/FramePlacement.h"
 #include "app/PaneWindow.h"
@@ -43,8 +45,11 @@ constexpr int kFitMinWidth = 300;
 
 // The share of the screen a first start takes, before the user has placed the window.
 constexpr double kFirstSizeShare = 0.85;
+// How long a window manager takes, at most, to decorate a window shown.
+constexpr int kSettleMs = 300;
 
 const char* const kGeometryKey = "MainWindow/Geometry";
+const char* const kDockedGeometryKey = "MainWindow/DockedGeometry";
 const char* const kDockStateKey = "MainWindow/DockState";
 const char* const kSeparateKey = "MainWindow/SeparateWindows";
 
@@ -312,10 +317,16 @@ void CMainFrame::CreatePanes()
                           QDockWidget::DockWidgetFloatable);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
+        connect(dock, &QDockWidget::topLevelChanged, this,
+                [this, dock](bool floating)
+                {
+                    if (floating)
+                        PlaceFloatedPane(dock);
+                });
         m_docks[pane] = dock;
     }
-    // Side by side with the canvas, one behind the other: a solve brings the result forward.
-    tabifyDockWidget(m_docks[Pane::Result], m_docks[Pane::Original]);
+    // Beside the canvas, the photo to pick from above the result: both in sight while painting.
+    splitDockWidget(m_docks[Pane::Original], m_docks[Pane::Result], Qt::Vertical);
 
     m_pReferencePane = new CPicturePane(tr("Reference Photo"));
     m_pReferencePane->setObjectName(QStringLiteral("referencePane"));
@@ -325,9 +336,16 @@ void CMainFrame::CreatePanes()
                                   QDockWidget::DockWidgetFloatable);
     m_pReferenceDock->setWidget(m_pReferencePane);
     addDockWidget(Qt::RightDockWidgetArea, m_pReferenceDock);
+    // The other photo to pick from, behind the first.
     tabifyDockWidget(m_docks[Pane::Original], m_pReferenceDock);
     m_pReferenceDock->hide();
     connect(m_pReferenceDock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
+    connect(m_pReferenceDock, &QDockWidget::topLevelChanged, this,
+            [this](bool floating)
+            {
+                if (floating)
+                    PlaceFloatedPane(m_pReferenceDock);
+            });
 }
 
 void CMainFrame::ArrangeDocked()
@@ -370,6 +388,7 @@ void CMainFrame::SetSeparateWindows(bool separate)
     if (separate)
     {
         m_dockedState = saveState();
+        m_dockedGeometry = saveGeometry();
         ArrangeSeparate();
         if (isVisible())
             ShowSeparateWindows();
@@ -385,6 +404,12 @@ void CMainFrame::SetSeparateWindows(bool separate)
         takeCentralWidget(); // the status panel, back to the status bar
         ArrangeDocked();
         restoreState(m_dockedState);
+        // The window as it was, not the strip it was fitted to.
+        if (!m_dockedGeometry.isEmpty())
+        {
+            restoreGeometry(m_dockedGeometry);
+            KeepOnScreen();
+        }
     }
     emit PanesChanged();
 }
@@ -473,13 +498,19 @@ void CMainFrame::PlaceSeparateWindows()
     const std::map<Pane, cv::Point> at = {{Pane::Original, places.original},
                                           {Pane::Canvas, places.canvas},
                                           {Pane::Result, places.result}};
+    // The decorations a window manager puts around a window, as the main window has them (a
+    // window not shown yet does not know its own).
+    const QSize decorations = frameGeometry().size() - size();
     for (auto& [pane, window] : m_windows)
     {
-        // Each window as large as its picture, and no larger than the screen; the places are
-        // those of the windows' frames.
+        // Each window as large as its picture, and its frame within the screen; the places are
+        // those of the windows' frames. Smaller than its picture, the pane scrolls.
         const int frame = 2 * m_panes[pane]->frameWidth();
-        const QSize client = QSize(width + frame, height + frame).boundedTo(area.size());
-        PlaceWindowFrame(window, area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y), client);
+        const QPoint topLeft = area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y);
+        const QSize room(area.right() + 1 - topLeft.x() - decorations.width(),
+                         area.bottom() + 1 - topLeft.y() - decorations.height());
+        const QSize client = QSize(width + frame, height + frame).boundedTo(room);
+        PlaceWindowFrame(window, topLeft, client);
     }
     const QWidget* client = centralWidget();
     OnFitFrame(width - (client ? client->width() : 0));
@@ -554,20 +585,39 @@ void CMainFrame::SaveLayout() const
     QSettings settings = MirelSettings();
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kDockStateKey, m_bSeparate ? m_dockedState : saveState());
+    settings.setValue(kDockedGeometryKey, m_bSeparate ? m_dockedGeometry : saveGeometry());
     settings.setValue(kSeparateKey, m_bSeparate);
 }
 
 void CMainFrame::RestoreLayout()
 {
     const QSettings settings = MirelSettings();
+    m_bRestoring = true;
     restoreState(settings.value(kDockStateKey).toByteArray());
+    // A start opens no reference photo: its pane would stand there empty.
+    m_pReferenceDock->hide();
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     SetSeparateWindows(settings.value(kSeparateKey, false).toBool());
+    if (m_bSeparate)
+        m_dockedGeometry = settings.value(kDockedGeometryKey).toByteArray();
+    m_bRestoring = false;
     KeepOnScreen();
 }
 
 void CMainFrame::KeepOnScreen()
 {
+    // No larger than the screen it is on, with room for the decorations, as large as a window
+    // manager's title bar and borders are before it has said.
+    if (const QScreen* shown = screen())
+    {
+        const QRect area = shown->availableGeometry();
+        const QSize known = frameGeometry().size() - size();
+        const QSize decorations = known.isEmpty() ? QSize(16, 48) : known;
+        const QSize most = area.size() - decorations;
+        if (width() > most.width() || height() > most.height())
+            resize(size().boundedTo(most));
+        KeepWithinScreen();
+    }
     const QRect window = frameGeometry();
     // Enough of it to take hold of: its title bar's height in both directions.
     constexpr int kGrip = 48;
@@ -584,6 +634,41 @@ void CMainFrame::KeepOnScreen()
     const QRect area = primary->availableGeometry();
     resize(size().boundedTo(area.size()));
     move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
+}
+
+void CMainFrame::PlaceFloatedPane(QDockWidget* dock)
+{
+    if (m_bRestoring || m_bSeparate)
+        return;
+    // Dragged out with the mouse, the pane goes where the user drops it; floated by its button or
+    // a double click, it stands beside the main window.
+    const QPoint floatedAt = dock->pos();
+    auto* poll = new QTimer(dock);
+    auto waited = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, dock,
+            [this, dock, poll, floatedAt, waited]
+            {
+                constexpr int kLookEveryMs = 30;
+                constexpr int kWaitMs = 3000;
+                if (QGuiApplication::mouseButtons() != Qt::NoButton &&
+                    (*waited += kLookEveryMs) < kWaitMs)
+                    return;
+                poll->deleteLater();
+                if (!dock->isFloating() || dock->pos() != floatedAt ||
+                    QGuiApplication::mouseButtons() != Qt::NoButton || !screen())
+                    return;
+                const QWidget* canvas = m_panes[Pane::Canvas];
+                const QRect canvasOnScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+                const int leastWidth =
+                    minimumSizeHint().width() + frameGeometry().width() - width();
+                const BesidePlaces places =
+                    PlaceBeside(screen()->availableGeometry(), frameGeometry(), leastWidth,
+                                dock->frameGeometry().size(), canvasOnScreen);
+                if (places.main != frameGeometry())
+                    PlaceWindowFrame(this, places.main);
+                PlaceWindowFrame(dock, places.pane);
+            });
+    poll->start(30);
 }
 
 void CMainFrame::KeepWithinScreen()
@@ -618,6 +703,10 @@ void CMainFrame::showEvent(QShowEvent* event)
     // Windows of their own are not shown with their parent.
     if (m_bSeparate && !event->spontaneous())
         ShowSeparateWindows();
+    // Once the window manager has put its decorations around the window, it is fitted to the
+    // screen with them.
+    if (!event->spontaneous())
+        QTimer::singleShot(kSettleMs, this, [this] { KeepOnScreen(); });
 }
 
 void CMainFrame::ShowSeparateWindows()

@@ -506,6 +506,33 @@ TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
     EXPECT_FALSE(Picture(Pane::Canvas)->Picture().isNull()) << "the picture came along";
 }
 
+// Leaving the separate windows gives back the main window as it was, not the strip, also after
+// a restart in between; on a small screen no separate window runs past its edge.
+TEST_F(App_MainWindow, LeavingTheSeparateWindowsGivesBackTheDockedLayout)
+{
+    Frame().setGeometry(60, 40, 700, 520);
+    Frame().show();
+    QApplication::processEvents();
+    const QRect docked = Frame().geometry();
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    OpenPhoto(MakePhoto(700, 500)); // three do not fit side by side on the test screen
+    QApplication::processEvents();
+    const QRect screen = Frame().screen()->availableGeometry();
+    for (const Pane pane : {Pane::Original, Pane::Canvas, Pane::Result})
+        EXPECT_TRUE(screen.contains(Frame().PaneWindow(pane)->frameGeometry()))
+            << Frame().PaneWindow(pane)->windowTitle().toStdString();
+    ASSERT_NE(Frame().geometry(), docked) << "the strip";
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    EXPECT_EQ(Frame().geometry(), docked);
+
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    Trigger(ID_APP_EXIT);
+    Start();
+    ASSERT_TRUE(Frame().SeparateWindows());
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    EXPECT_EQ(Frame().geometry(), docked);
+}
+
 // A second place replaces the first, and nothing of the window's own goes with it.
 TEST(App_FramePlacement, PlacesTheFrameAndKeepsTheWindowsChildren)
 {
@@ -522,10 +549,141 @@ TEST(App_FramePlacement, PlacesTheFrameAndKeepsTheWindowsChildren)
     EXPECT_EQ(window.findChild<QLabel*>(), child);
 }
 
+struct BesideCase
+{
+    const char* name;
+    QRect main;
+    int leastWidth; // of the main window's frame
+    QSize pane;
+    QRect pane_expected;
+    QRect main_expected;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class App_FramePlacementBeside : public testing::TestWithParam<BesideCase>
+{
+};
+
+// On a 1920 x 1080 screen, the canvas at (100, 100) 600 x 700.
+TEST_P(App_FramePlacementBeside, PutsAFloatedPaneBesideTheMainWindow)
+{
+    const BesideCase& c = GetParam();
+    const BesidePlaces places = PlaceBeside(QRect(0, 0, 1920, 1080), c.main, c.leastWidth, c.pane,
+                                            QRect(100, 100, 600, 700));
+    EXPECT_EQ(places.pane, c.pane_expected);
+    EXPECT_EQ(places.main, c.main_expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, App_FramePlacementBeside,
+                         testing::Values(BesideCase{"AtTheRight",
+                                                    {0, 0, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {1200, 0, 600, 400},
+                                                    {0, 0, 1200, 900}},
+                                         BesideCase{"AtTheLeft",
+                                                    {700, 100, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {100, 100, 600, 400},
+                                                    {700, 100, 1200, 900}},
+                                         BesideCase{"LevelWithTheTopAndOnTheScreen",
+                                                    {0, 900, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {1200, 680, 600, 400},
+                                                    {0, 900, 1200, 900}},
+                                         BesideCase{"TheMainWindowGivesRoom",
+                                                    {144, 81, 1632, 918},
+                                                    550,
+                                                    {600, 400},
+                                                    {1320, 81, 600, 400},
+                                                    {144, 81, 1176, 918}},
+                                         BesideCase{"AtMostHalfTheScreenWide",
+                                                    {144, 81, 1632, 918},
+                                                    550,
+                                                    {1500, 400},
+                                                    {960, 81, 960, 400},
+                                                    {144, 81, 816, 918}},
+                                         BesideCase{"OverTheCanvasWhenTheMainWindowCannotGiveRoom",
+                                                    {600, 0, 1320, 1080},
+                                                    550,
+                                                    {900, 500},
+                                                    {100, 300, 600, 500},
+                                                    {600, 0, 1320, 1080}},
+                                         BesideCase{"NotNarrowerThanTheMainWindowCanBe",
+                                                    {100, 0, 1320, 1080},
+                                                    1000,
+                                                    {900, 500},
+                                                    {100, 300, 600, 500},
+                                                    {100, 0, 1320, 1080}}),
+                         [](const testing::TestParamInfo<BesideCase>& info)
+                         { return std::string(info.param.name); });
+
+// The photo to pick from and the result stand beside the canvas together, one above the other;
+// the reference photo, behind the photo, does not come back empty at the next start.
+TEST_F(App_MainWindow, TheDefaultLayoutShowsThePhotoToPickFromAndTheResultTogether)
+{
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    const std::string photo = OpenPhoto(MakePhoto(160, 120));
+    DragOnCanvas({{10, 10}, {60, 40}});
+    Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
+    QDockWidget* original = Frame().Dock(Pane::Original);
+    QDockWidget* result = Frame().Dock(Pane::Result);
+    ASSERT_TRUE(original->isVisible());
+    ASSERT_TRUE(result->isVisible());
+    EXPECT_FALSE(original->visibleRegion().isEmpty()) << "the photo is behind another pane";
+    EXPECT_FALSE(result->visibleRegion().isEmpty());
+    EXPECT_FALSE(original->geometry().intersects(result->geometry()));
+    EXPECT_LT(original->geometry().top(), result->geometry().top());
+    EXPECT_EQ(Frame().dockWidgetArea(original), Qt::RightDockWidgetArea);
+    EXPECT_EQ(Frame().dockWidgetArea(result), Qt::RightDockWidgetArea);
+
+    m_dialogs.PushOpenFile(photo);
+    Trigger(ID_OPEN_REFERENCE);
+    ASSERT_TRUE(Frame().ReferenceDock()->isVisible());
+    EXPECT_TRUE(Frame().tabifiedDockWidgets(original).contains(Frame().ReferenceDock()));
+    m_dialogs.PushSaveChoice(SaveChoice::Discard);
+    Trigger(ID_APP_EXIT);
+    Start();
+    EXPECT_FALSE(Frame().ReferenceDock()->isVisible()) << "no reference photo is open";
+    EXPECT_TRUE(Frame().Dock(Pane::Original)->isVisible());
+}
+
+// A layout kept on a larger screen, or at a smaller scale factor, fits this one.
+TEST_F(App_MainWindow, AKeptLayoutLargerThanTheScreenFitsIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Frame().setGeometry(0, 0, screen.width() * 2, screen.height() * 2);
+    Frame().show();
+    QApplication::processEvents();
+    Trigger(ID_APP_EXIT);
+    Start();
+    Frame().show();
+    QTest::qWait(400); // the window manager's decorations, then the fit
+    EXPECT_TRUE(screen.contains(Frame().frameGeometry()))
+        << Frame().frameGeometry().width() << "x" << Frame().frameGeometry().height();
+}
+
 TEST_F(App_MainWindow, TheLayoutIsKeptAcrossARestart)
 {
     Frame().setGeometry(40, 50, 700, 500);
-    Frame().Dock(Pane::Original)->setFloating(true);
+    Frame().show();
+    QDockWidget* original = Frame().Dock(Pane::Original);
+    original->setFloating(true);
+    // Floated on a screen without room beside the main window, the pane stands over the
+    // canvas, not over the result.
+    QTest::qWait(200);
+    const QRect result(Frame().Dock(Pane::Result)->mapToGlobal(QPoint(0, 0)),
+                       Frame().Dock(Pane::Result)->size());
+    EXPECT_FALSE(original->frameGeometry().intersects(result)) << "the pane is on the result";
+    EXPECT_TRUE(Frame().screen()->availableGeometry().contains(original->frameGeometry()));
     Frame().Dock(Pane::Result)->close();
     QApplication::processEvents();
     const QRect placed = Frame().geometry();
