@@ -10,6 +10,7 @@
 
 #include "app/AboutBox.h"
 #include "app/MainFrame.h"
+#include "app/QuickStart.h"
 #include "app/Resources.h"
 #include "app/ToolbarIcons.h"
 #include "imageio/ImageFiles.h"
@@ -91,8 +92,16 @@ void CMirelApp::Connect()
     QObject::connect(canvas, &CPictureWidget::Moved, view, &CMirelView::OnCanvasMoved);
     QObject::connect(canvas, &CPictureWidget::Released, view, &CMirelView::OnCanvasReleased);
     QObject::connect(canvas, &CPictureWidget::GestureLost, view, &CMirelView::OnCanvasGestureLost);
-    // The canvas pane scrolls over the whole zoomed image; the wheel zooms it.
+    // The canvas pane scrolls over the whole zoomed image; the wheel zooms it. Empty, it says how
+    // to begin.
     CPicturePane* canvasPane = frame->PicturePane(Pane::Canvas);
+    canvasPane->SetHint(
+        QCoreApplication::translate("CMirelApp",
+                                    "Open a photo to colorize with File > Open Image (%1), or "
+                                    "drop one here.\n\nHelp > Quick Start (%2) shows the five "
+                                    "steps.")
+            .arg(KeysOf(ID_OPEN_IMAGE).value(0).toString(QKeySequence::NativeText),
+                 KeysOf(ID_QUICK_START).value(0).toString(QKeySequence::NativeText)));
     canvasPane->Picture()->SetWheelZooms(true);
     QObject::connect(view, &CMirelView::CanvasAreaChanged, canvasPane,
                      &CPicturePane::UpdatePictureArea);
@@ -246,6 +255,9 @@ void CMirelApp::ExecuteCommand(unsigned id)
         case ID_APP_ABOUT:
             OnAbout();
             break;
+        case ID_QUICK_START:
+            OnQuickStart();
+            break;
         case ID_FILE_NEW:
             OnFileNew();
             break;
@@ -314,6 +326,16 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
         else
             m_pView->OpenImageFile(path);
     }
+}
+
+void CMirelApp::OnQuickStart()
+{
+    // One window, which may stay open beside the work.
+    if (!m_pQuickStart)
+        m_pQuickStart = new CQuickStart(m_pMainFrame.get());
+    m_pQuickStart->show();
+    m_pQuickStart->raise();
+    m_pQuickStart->activateWindow();
 }
 
 void CMirelApp::OnAbout()

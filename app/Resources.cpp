@@ -84,7 +84,8 @@ const std::vector<MenuDef>& MainMenu()
           {QT_TRANSLATE_NOOP("Menu", "&Toolbar"), ID_VIEW_TOOLBAR},
           {QT_TRANSLATE_NOOP("Menu", "&Status Bar"), ID_VIEW_STATUS_BAR}}},
         {QT_TRANSLATE_NOOP("Menu", "&Help"),
-         {{QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
+         {{QT_TRANSLATE_NOOP("Menu", "&Quick Start"), ID_QUICK_START},
+          {QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
     };
     return menu;
 }
@@ -135,6 +136,7 @@ const std::vector<Shortcut>& Shortcuts()
         {ID_ZOOM_ACTUAL, QKeySequence::UnknownKey, {"Ctrl+1"}},
         {ID_FILE_NEW, QKeySequence::New, {}},
         {ID_CANCEL_SOLVE, QKeySequence::Cancel, {"Esc"}},
+        {ID_QUICK_START, QKeySequence::HelpContents, {"F1"}},
     };
     return keys;
 }
@@ -194,6 +196,9 @@ std::string CommandPrompt(unsigned id)
         {ID_BRUSH_LARGER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser larger")},
         {ID_BRUSH_SMALLER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser smaller")},
         {ID_ZOOM_STEP_IN, QT_TRANSLATE_NOOP("Prompts", "Zoom in one step about the middle")},
+        {ID_QUICK_START,
+         QT_TRANSLATE_NOOP("Prompts", "The five steps from a grey photo to a colorized one, "
+                                      "with their keys\nQuick Start")},
         {ID_LINK_PANES,
          QT_TRANSLATE_NOOP("Prompts", "Show the colorized image at the zoom and place of the "
                                       "canvas\nLink Panes")},

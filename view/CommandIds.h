@@ -37,7 +37,8 @@ constexpr unsigned ID_BRUSH_LARGER = 32939;   // the line's or eraser's next siz
 constexpr unsigned ID_BRUSH_SMALLER = 32940;
 constexpr unsigned ID_ZOOM_STEP_IN = 32941; // one step of the fine zoom ratios, at the middle
 constexpr unsigned ID_ZOOM_STEP_OUT = 32942;
-constexpr unsigned ID_LINK_PANES = 32943; // the result follows the canvas's zoom and place
+constexpr unsigned ID_LINK_PANES = 32943;  // the result follows the canvas's zoom and place
+constexpr unsigned ID_QUICK_START = 32944; // Help > Quick Start: the five steps and their keys
 
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;

@@ -27,6 +27,7 @@
 #include "app/AboutBox.h"
 #include "app/FramePlacement.h"
 #include "app/PaneWindow.h"
+#include "app/QuickStart.h"
 #include "app/Resources.h"
 #include "platform/Settings.h"
 #include "platform/StatusPanel.h"
@@ -809,6 +810,36 @@ TEST_F(App_MainWindow, TheToolChecksFollowTheViewAlsoWhenTheCheckedToolIsChosenA
     EXPECT_FALSE(Action(ID_LINE_3)->isChecked());
     EXPECT_TRUE(Action(ID_ERASER_5)->isChecked());
     EXPECT_EQ(Frame().StatusPanel()->ToolSizeLabel()->text(), "5 pixels");
+}
+
+// A newcomer's first help: the empty canvas says how to begin, and Help > Quick Start (F1) gives
+// the five steps with the keys the commands have.
+TEST_F(App_MainWindow, TheEmptyWindowSaysHowToBeginAndHelpHasAQuickStart)
+{
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    QLabel* hint = Frame().PicturePane(Pane::Canvas)->Hint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains("Open Image (Ctrl+O)")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("drop one here"));
+    OpenPhoto(MakePhoto(64, 48));
+    EXPECT_FALSE(hint->isVisible()) << "gone with a photo";
+    Trigger(ID_CLOSE_IMAGE);
+    EXPECT_TRUE(hint->isVisible()) << "back with none";
+
+    EXPECT_EQ(Action(ID_QUICK_START)->shortcut(), QKeySequence("F1"));
+    Trigger(ID_QUICK_START);
+    ASSERT_NE(m_app->QuickStart(), nullptr);
+    EXPECT_TRUE(m_app->QuickStart()->isVisible());
+    EXPECT_FALSE(m_app->QuickStart()->isModal()) << "it may stay open beside the work";
+    const QString steps = m_app->QuickStart()->Steps()->text();
+    EXPECT_EQ(steps.count("<li>"), 5);
+    for (const char* key :
+         {"Ctrl+O", "<b>I</b>", "<b>B</b>", "<b>]</b>", "<b>[</b>", "<b>E</b>", "Ctrl+Z",
+          "Ctrl+Return", "Ctrl+Shift+Return", "<b>R</b>", "Ctrl+E", "Ctrl+S"})
+        EXPECT_TRUE(steps.contains(key)) << key;
+    Trigger(ID_QUICK_START);
+    EXPECT_EQ(Frame().findChildren<CQuickStart*>().size(), 1) << "one window";
 }
 
 TEST_F(App_MainWindow, AboutBoxShowsVersionAuthorAndCopyright)
