@@ -128,8 +128,38 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
                                         "Colorize a &Rectangle=32803", "-", "&Live=32911",
                                         "Refine &Colours=32912", "&Exact Rectangle=32913", "-",
                                         "Ca&ncel Colorization=32910"}));
+    EXPECT_EQ(Describe(menus[3]->menu()->actions()),
+              (std::vector<std::string>{"&Brush=32936",
+                                        "&Eraser=32937",
+                                        "Color &Picker=32938",
+                                        "Zoom &In Tool=32796",
+                                        "Zoom &Out Tool=32797",
+                                        "-",
+                                        "&Larger Brush=32939",
+                                        "&Smaller Brush=32940",
+                                        "-",
+                                        "Line Size &1=32777",
+                                        "Line Size &2=32778",
+                                        "Line Size &3=32780",
+                                        "Line Size &7=32781",
+                                        "-",
+                                        "Eraser 1x1=32788",
+                                        "Eraser 3x3=32789",
+                                        "Eraser 5x5=32790",
+                                        "Eraser 9x9=32794",
+                                        "-",
+                                        "&Color...=32782",
+                                        "Save &Palette...=32932",
+                                        "Loa&d Palette...=32933"}));
+    EXPECT_EQ(
+        Describe(menus[4]->menu()->actions()),
+        (std::vector<std::string>{
+            "Show &Mask Only=32791", "-", "Zoom &In=32941", "Zoom &Out=32942", "Zoom to &Fit=32930",
+            "&Actual Size=32931", "&Link Panes=32943", "-", "&Original Image=32900",
+            "&Grey Scale Image=32901", "&Colorized Image=32902", "&Reference Photo=32935",
+            "S&eparate Windows=32903", "-", "&Toolbar=59392", "&Status Bar=59393"}));
     EXPECT_EQ(Describe(menus[5]->menu()->actions()),
-              (std::vector<std::string>{"&About Mirel...=57664"}));
+              (std::vector<std::string>{"&Quick Start=32944", "&About Mirel...=57664"}));
     // Every button of the toolbars has its menu item too.
     std::set<unsigned> inMenus;
     for (const QAction* menu : menus)
