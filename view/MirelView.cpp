@@ -45,6 +45,9 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform)
 {
     m_history.SetRecompose([this] { ComposeCanvas(true); });
+    // A tenth of a second: the bar moves smoothly and the clock costs nothing.
+    m_progressTick.setInterval(100);
+    connect(&m_progressTick, &QTimer::timeout, this, [this] { const CChangeScope scope(*this); });
     // The history's line per recorded operation, silent unless the category is enabled.
     SetDebugOutputSink(
         [](const char* text)
@@ -77,12 +80,20 @@ void CMirelView::AnnounceChanges()
 {
     MaybeStartPreview();
     const bool running = IsSolveShown();
-    const int percent = running ? static_cast<int>(m_dFraction * 100.0) : -1;
+    const double fraction = running ? m_runProgress.Shown(m_platform.TimeGetTime()) : 0.0;
+    const int percent = running ? static_cast<int>(fraction * 100.0) : -1;
     if (running != m_bAnnouncedRunning || percent != m_nAnnouncedPercent)
     {
         m_bAnnouncedRunning = running;
         m_nAnnouncedPercent = percent;
-        emit SolveProgressChanged(running, running ? m_dFraction : 0.0);
+        emit SolveProgressChanged(running, fraction);
+    }
+    if (running != m_progressTick.isActive())
+    {
+        if (running)
+            m_progressTick.start();
+        else
+            m_progressTick.stop();
     }
     const QString title = ResultPaneTitle();
     if (title != m_announcedTitle)

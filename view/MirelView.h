@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QColor>
@@ -21,6 +22,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 
@@ -30,6 +32,7 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "view/RunProgress.h"
 #include "view/SolveJob.h"
 #include "view/StatusTexts.h"
 #include "zoom/ViewportMath.h"
@@ -522,6 +525,8 @@ private:
     void MaybeStartPreview();
     // A run the user asked for (not a preview) is running or waiting.
     bool IsCommandSolving() const;
+    // The key of m_runDurations for a run of this kind on the open image; none for a rectangle.
+    std::optional<std::tuple<int, int, int, int>> RunKey(SolveKind kind) const;
     // The result is a run the user asked for, of the scribbles as they are.
     bool IsResultFinal() const;
     // The status line of a save that waited for a run which did not end.
@@ -538,7 +543,10 @@ private:
     std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
     std::string m_strSaveAfterRun;      // the result's file, written when the full run ends
     std::uint32_t m_dwJobStart = 0;
-    double m_dFraction = 0.0;
+    CRunProgress m_runProgress; // what the bar shows of the run under way
+    QTimer m_progressTick;      // moves the bar while the solver reports nothing
+    // How long the last whole-image run of each kind took, by its form and the image's size.
+    std::map<std::tuple<int, int, int, int>, std::uint32_t> m_runDurations;
     int m_bTimeValidBefore = 0; // m_bTimeValid before the running command solve cleared it
     bool m_bAnnouncedRunning = false;
     int m_nAnnouncedPercent = -1;

@@ -181,7 +181,11 @@ void CMirelView::StartPendingSolve()
     m_nRequestedEdit = m_nScribbleEdit;
 
     m_dwJobStart = m_platform.TimeGetTime();
-    m_dFraction = 0.0;
+    std::optional<std::uint32_t> expected;
+    if (const auto key = RunKey(next.kind))
+        if (const auto it = m_runDurations.find(*key); it != m_runDurations.end())
+            expected = it->second;
+    m_runProgress.Start(m_dwJobStart, expected);
     if (next.kind != SolveKind::Preview)
     {
         // A preview leaves the time of the last run in the panel, so that it does not flicker
@@ -227,7 +231,7 @@ void CMirelView::OnJobProgress(double fraction)
     if (!m_pJob || m_pJob->IsCancelled())
         return;
     const CChangeScope scope(*this);
-    m_dFraction = fraction;
+    m_runProgress.Report(fraction, m_platform.TimeGetTime());
 }
 
 void CMirelView::OnJobFinished(int code)
@@ -259,6 +263,8 @@ void CMirelView::OnJobFinished(int code)
             m_nSolveScale = 4;
         m_dwTime = m_platform.TimeGetTime() - m_dwJobStart;
         m_bTimeValid = 1;
+        if (const auto key = RunKey(order.kind))
+            m_runDurations[*key] = m_dwTime;
         m_bResultValid = 1;
         ShowResult();
         // A run the user asked for is there to be seen, and from now on a click on it picks
@@ -344,6 +350,15 @@ void CMirelView::MaybeStartPreview()
         return;
     m_nRequestedEdit = m_nScribbleEdit;
     RequestSolve(SolveKind::Preview);
+}
+
+std::optional<std::tuple<int, int, int, int>> CMirelView::RunKey(SolveKind kind) const
+{
+    if (kind == SolveKind::Rectangle)
+        return std::nullopt;
+    // A preview is a fast run.
+    const int scale = kind == SolveKind::Full ? 1 : 4;
+    return std::make_tuple(scale, m_bRefine, m_nWidth, m_nHeight);
 }
 
 bool CMirelView::IsResultFinal() const
