@@ -202,6 +202,13 @@ TEST_F(Platform_StatusPanel, ADarkPaletteAndALargeFontStayReadableAndWhole)
     EXPECT_LT(qGray(zoom.pixel(0, 0)), 80) << "the background follows the palette";
     EXPECT_GE(m_panel.Swatch()->height(), m_panel.Swatch()->sizeHint().height());
     EXPECT_GT(m_panel.Swatch()->sizeHint().height(), 10) << "the swatch grows with the font";
+    // A black colour shows by its frame, light on the dark panel.
+    StatusRows black = m_panel.Rows();
+    black.colour = QColor(2, 2, 2);
+    m_panel.Show(black);
+    const QImage swatch = m_panel.Swatch()->grab().toImage();
+    const int top = (swatch.height() - m_panel.Swatch()->sizeHint().height()) / 2;
+    EXPECT_GT(qGray(swatch.pixel(swatch.width() / 2, top)), 37 + 60) << "no frame to see";
     if (HasFailure())
         SaveActual(m_panel.grab().toImage(), "Platform_StatusPanel_Dark");
 }

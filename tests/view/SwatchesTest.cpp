@@ -47,10 +47,23 @@ TEST_F(View_Swatches, ColoursPaintedWithComeFirstOnceEachAndAtMostTwelve)
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(2u, m_view->RecentColours().size());
     for (COLORREF c = 1; c <= 14; ++c)
-        PaintWith(c * 0x010101);
+        PaintWith(c * 0x101010);
     EXPECT_EQ(CMirelView::kRecentColours, m_view->RecentColours().size());
-    EXPECT_EQ(14u * 0x010101, m_view->RecentColours().front());
-    EXPECT_EQ(3u * 0x010101, m_view->RecentColours().back());
+    EXPECT_EQ(14u * 0x101010, m_view->RecentColours().front());
+    EXPECT_EQ(3u * 0x101010, m_view->RecentColours().back());
+}
+
+// A colour within a few levels of one already there takes its place at the front: picking the
+// same spot again gives no swatch of its own.
+TEST_F(View_Swatches, ANearDuplicateTakesTheOlderColoursPlace)
+{
+    Open(100, 80);
+    PaintWith(0x336699);
+    PaintWith(0x00FF00);
+    PaintWith(0x376595); // 4, 1 and 4 levels off
+    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x376595, 0x00FF00}));
+    PaintWith(0x3C6595); // 5 levels off the newest: a colour of its own
+    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x3C6595, 0x376595, 0x00FF00}));
 }
 
 TEST_F(View_Swatches, TheRecentColoursAreKeptForTheNextStart)
