@@ -515,6 +515,41 @@ TEST_F(View_Live, NoPreviewStartsWhileADragPaints)
     WaitForSolves();
 }
 
+// A Full asked for while a preview runs waits for it; a stroke meanwhile asks for a preview of
+// its own, which must not take the Full's place: the Full runs (of the newest scribbles).
+TEST_F(View_Live, AFullAskedForDuringAPreviewStillRunsAfterAStroke)
+{
+    OpenScribbled();
+    ASSERT_TRUE(m_view->IsSolving()) << "the preview of the scribbles";
+    m_view->OnCommand(ID_SOLVE_FULL);
+    PickColour(kGreen);
+    Drag({{20, 100}, {140, 110}});
+    WaitForSolves();
+    EXPECT_EQ(m_view->m_nSolveScale, 1) << "the full run was dropped for the preview";
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+    EXPECT_EQ(
+        Differences(Result(), Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result())),
+        0);
+}
+
+// A press holds the button down: an Undo taken then (no stroke is open yet) starts no preview
+// before the release, and the release starts one.
+TEST_F(View_Live, AnUndoWhileTheButtonIsHeldStartsNoPreviewBeforeTheRelease)
+{
+    OpenScribbled();
+    WaitForSolves();
+    Press(80, 60);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the undo was taken";
+    EXPECT_FALSE(m_view->IsSolving());
+    Release(80, 60);
+    EXPECT_TRUE(m_view->IsSolving());
+    WaitForSolves();
+    EXPECT_EQ(Differences(Result(),
+                          Expected(Form::Exact, SolveKind::Preview, Grey(), Scribble(), Result())),
+              0);
+}
+
 TEST_F(View_Live, ANewerEditSupersedesTheRunningPreview)
 {
     OpenScribbled(400, 300);

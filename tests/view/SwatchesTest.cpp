@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2 is not a colour (three numbers from 0 to 255): \"255 256 0\""},
         RefusedCase{"TwoChannels", "GIMP Palette\nName: x\n\n10 20\n", "line 4 is not a colour"},
         RefusedCase{"NegativeChannel", "GIMP Palette\n-1 0 0\n", "line 2 is not a colour"},
+        // A leading zero makes no channel of four digits.
+        RefusedCase{"FourDigits", "GIMP Palette\n0255 0 0\n", "line 2 is not a colour"},
         RefusedCase{"Words", "GIMP Palette\nred green blue\n", "line 2 is not a colour"},
         RefusedCase{"TooMany",
                     "GIMP Palette\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n"
@@ -189,11 +191,13 @@ TEST(View_ColourPalette, ReadsCommentsNamesWindowsLineEndsAndAByteOrderMark)
     ColourPalette palette;
     std::string reason;
     ASSERT_TRUE(ParseColourPalette("\xEF\xBB\xBFGIMP Palette\r\nName: Faces\r\nColumns: 4\r\n"
-                                   "# skin\r\n232 190 172\tCheek\r\n  1   2   3\r\n\r\n",
+                                   "# skin\r\n232 190 172\tCheek\r\n  1   2   3\r\n\r\n"
+                                   "255 255 255\r\n",
                                    12, &palette, &reason))
         << reason;
     EXPECT_EQ("Faces", palette.name);
-    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201}));
+    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201, 0xFFFFFF}))
+        << "every channel up to 255 included";
     // What is written is read back the same.
     ColourPalette back;
     palette.name = "Two\nlines";
