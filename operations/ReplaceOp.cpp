@@ -4,8 +4,7 @@
 
 #include "operations/Footprint.h"
 
-CReplaceOp::CReplaceOp(const cv::Mat& source, const char* name)
-    : m_pSource(&source), m_pName(name)
+CReplaceOp::CReplaceOp(const cv::Mat& source, const char* name) : m_pSource(&source), m_pName(name)
 {
 }
 
