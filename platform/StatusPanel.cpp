@@ -109,6 +109,10 @@ void CStatusPanel::Arrange()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     const auto gap = [line] { line->addSpacing(14); };
+    // Room the status bar gives beyond what the rows need (while a prompt hides the message
+    // pane) stays before them, so that the rows stay together at the right; the solver's lines,
+    // which stretch, come first when shown.
+    line->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     line->addWidget(m_pZoom);
     gap();
     line->addWidget(m_pColourLabel);

@@ -175,6 +175,25 @@ TEST_F(Platform_StatusPanel, UprightTheRowsStandBelowEachOtherLyingSideBySide)
     EXPECT_LT(m_panel.ToolSizeLabel()->geometry().right(), m_panel.TimeLabel()->geometry().left());
 }
 
+// Lying in the status bar with more room than the rows need (a prompt hides the message pane)
+// and no solver line to take it, the rows stay together at the right, without gaps between them.
+TEST_F(Platform_StatusPanel, LyingWithRoomToSpareTheRowsStayTogether)
+{
+    m_panel.SetOrientation(Qt::Horizontal);
+    StatusRows rows = SolvedRows();
+    rows.status.clear();
+    rows.timeLabel.clear();
+    rows.time.clear();
+    m_panel.Show(rows);
+    m_panel.resize(m_panel.sizeHint().width() * 3, m_panel.sizeHint().height());
+    QApplication::processEvents();
+    for (const QLabel* label : Shown(m_panel))
+        EXPECT_LE(label->width(), label->sizeHint().width() + 2)
+            << label->objectName().toStdString() << " took room of its own";
+    EXPECT_GE(m_panel.ToolSizeLabel()->geometry().right(), m_panel.width() - 40)
+        << "the rows stand at the right";
+}
+
 TEST_F(Platform_StatusPanel, ADarkPaletteAndALargeFontStayReadableAndWhole)
 {
     QPalette dark;
