@@ -118,6 +118,8 @@ void CMirelApp::Connect()
     QObject::connect(view, &CMirelView::ResultScrollTo, resultPane, &CPicturePane::ScrollTo);
     QObject::connect(resultPane, &CPicturePane::VisibleAreaChanged, view,
                      &CMirelView::OnResultVisibleArea);
+    QObject::connect(frame->PicturePane(Pane::Original), &CPicturePane::VisibleAreaChanged, view,
+                     &CMirelView::OnOriginalVisibleArea);
     CSwatchBar* swatches = frame->Swatches();
     QObject::connect(view, &CMirelView::SwatchesChanged, swatches, &CSwatchBar::SetColours);
     QObject::connect(swatches, &CSwatchBar::SwatchClicked, view, &CMirelView::OnSwatchChosen);

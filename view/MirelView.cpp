@@ -516,6 +516,11 @@ bool CMirelView::OpenImageFile(const std::string& path)
     OnApplyZoom(&start, &end);
     m_nMouseMode = kModeDraw;
     m_bPicturesPending = false;
+    // A photo larger than the canvas pane opens fitted to it, as painting programs open one.
+    const cv::Size extent = CanvasMath().Extent(m_nZoom);
+    if (!m_rcVisible.empty() &&
+        (extent.width > m_rcVisible.width || extent.height > m_rcVisible.height))
+        OnZoomFit();
 
     ShowOriginal();
     ShowCanvas();

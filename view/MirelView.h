@@ -367,6 +367,7 @@ public:
     CZoomOp m_resultZoom;              // its renderer, with the canvas's ratio
     cv::Rect m_rcResultVisible;        // the part of its extent the result pane shows
     cv::Rect m_rcResultPlaced;         // where the view last scrolled the linked result pane
+    cv::Rect m_rcOriginalVisible;      // what the Original Image pane shows
     bool m_bPlacingResult = false;     // the view is placing the linked result pane
     std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
     std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
@@ -392,6 +393,9 @@ public slots:
     // the canvas, a scroll of the result pane moves the canvas to the same image point; a new
     // size of the pane renders the result's window again.
     void OnResultVisibleArea(QRect visible);
+    // The part of its picture's area that the Original Image pane shows: the photo is shown whole
+    // there, reduced to the pane when it is smaller than the display size.
+    void OnOriginalVisibleArea(QRect visible);
     // Wheel notches over the canvas (positive zoom in) at `point` (picture pixels), the cursor at
     // `cursor` in the pane (device pixels from the pane's top-left): one zoom step each, the
     // image point under the cursor staying under it. Ignored during a drag.
@@ -460,6 +464,8 @@ private:
     void ReadToolSettings();
     void KeepTool();
     CViewportMath CanvasMath() const;
+    // The Original Image pane's picture: the display size, or less to fit the pane.
+    cv::Size OriginalPictureSize() const;
     // The linked result pane: the result rendered around the image point in the canvas pane's
     // middle, placed and scrolled so that the point stands in the result pane's middle too.
     void ShowLinkedResult();

@@ -117,10 +117,10 @@ void CMirelView::OnPickOriginal(int x, int y)
 {
     if (!m_bImageOpen)
         return;
-    // The window shows the whole image at the display size, whatever the canvas's zoom. A point
-    // outside its picture is ignored rather than read.
+    // The window shows the whole image at its picture's size, whatever the canvas's zoom. A
+    // point outside its picture is ignored rather than read.
     cv::Point point;
-    if (!PictureToImage(x, y, m_pOriginal.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    if (!PictureToImage(x, y, m_pOriginal.size(), m_pDispOriginal.size(), &point))
         return;
     SetCurrentColour(ColourAt(m_pOriginal, point));
 }

@@ -1,5 +1,6 @@
 // The pictures of the panes, the canvas picture and the colour mask's file routines.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,17 +51,43 @@ void CMirelView::ShowCanvas()
     emit CanvasChanged(ToQImage(m_pDispCanvas));
 }
 
+cv::Size CMirelView::OriginalPictureSize() const
+{
+    const cv::Size display(m_nDispWidth, m_nDispHeight);
+    if (m_rcOriginalVisible.empty())
+        return display;
+    // The whole photo in sight, to pick from: no larger than the pane shows.
+    const double share =
+        std::min({1.0, static_cast<double>(m_rcOriginalVisible.width) / display.width,
+                  static_cast<double>(m_rcOriginalVisible.height) / display.height});
+    return cv::Size(std::max(1, static_cast<int>(display.width * share)),
+                    std::max(1, static_cast<int>(display.height * share)));
+}
+
 void CMirelView::ShowOriginal()
 {
     if (!m_bImageOpen)
         return;
-    if (m_nDispWidth == m_nWidth && m_nDispHeight == m_nHeight)
+    const cv::Size shown = OriginalPictureSize();
+    if (shown == m_pOriginal.size())
     {
+        m_pDispOriginal = m_pOriginal;
         emit OriginalChanged(ToQImage(m_pOriginal));
         return;
     }
-    cv::resize(m_pOriginal, m_pDispOriginal, m_pDispOriginal.size(), 0, 0, cv::INTER_LINEAR);
+    // Reduced more than the display is, by area, so that no detail flickers away.
+    m_pDispOriginal.create(shown, CV_8UC3);
+    cv::resize(m_pOriginal, m_pDispOriginal, shown, 0, 0,
+               shown == cv::Size(m_nDispWidth, m_nDispHeight) ? cv::INTER_LINEAR : cv::INTER_AREA);
     emit OriginalChanged(ToQImage(m_pDispOriginal));
+}
+
+void CMirelView::OnOriginalVisibleArea(QRect visible)
+{
+    const cv::Size before = OriginalPictureSize();
+    m_rcOriginalVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
+    if (m_bImageOpen && !m_bReleasing && !m_bPicturesPending && OriginalPictureSize() != before)
+        ShowOriginal();
 }
 
 void CMirelView::ShowResult()

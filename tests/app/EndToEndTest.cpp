@@ -55,7 +55,10 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     m_dialogs.PushOpenFile(photo);
     Trigger(ID_OPEN_IMAGE);
     ASSERT_TRUE(View().m_bImageOpen);
-    // The sample fits the offscreen screen, so canvas points are image points.
+    // Larger than the canvas pane of the offscreen window, the sample opens fitted to it; at
+    // 100 % the canvas is the whole image, and canvas points are image points.
+    EXPECT_LT(View().m_nZoom, 1);
+    Trigger(ID_ZOOM_ACTUAL);
     ASSERT_EQ(View().m_nZoom, 1);
     m_dialogs.PushOpenFile(sampleMask);
     Trigger(ID_FILE_OPEN);

@@ -473,21 +473,48 @@ TEST_F(App_MainWindow, AClosedPaneComesBackForASolveAndAnOpen)
     EXPECT_TRUE(Frame().Dock(Pane::Original)->isVisible());
 }
 
-TEST_F(App_MainWindow, PanesShowThePicturesOneToOneAndScrollWhenSmaller)
+// The canvas shows a photo that fits it one to one, and scrolls when the pane becomes smaller;
+// a photo larger than the pane opens fitted to it. The Original Image shows the whole photo,
+// reduced to its pane when that is smaller.
+TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
 {
-    OpenPhoto(MakePhoto(300, 200));
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    OpenPhoto(MakePhoto(160, 100));
     ASSERT_EQ(View().m_nZoom, 1);
-    for (const Pane pane : {Pane::Canvas, Pane::Original})
-        EXPECT_EQ(Picture(pane)->size(), QSize(300, 200)) << static_cast<int>(pane);
+    EXPECT_EQ(Picture(Pane::Canvas)->size(), QSize(160, 100));
     const QImage shown = Picture(Pane::Canvas)->grab().toImage();
     const cv::Vec3b pixel = View().m_pDispCanvas.at<cv::Vec3b>(50, 120);
     EXPECT_EQ(shown.pixelColor(120, 50), QColor(pixel[2], pixel[1], pixel[0]));
 
-    Frame().resize(400, 300);
+    Frame().resize(Frame().minimumSizeHint());
     QApplication::processEvents();
     const CPicturePane* canvas = Frame().PicturePane(Pane::Canvas);
-    EXPECT_GT(canvas->horizontalScrollBar()->maximum() + canvas->verticalScrollBar()->maximum(), 0)
-        << "the pane is smaller than its picture and scrolls";
+    const QSize view = canvas->viewport()->size();
+    if (view.width() < 160 || view.height() < 100)
+    {
+        EXPECT_GT(canvas->horizontalScrollBar()->maximum() + canvas->verticalScrollBar()->maximum(),
+                  0)
+            << "the pane is smaller than its picture and scrolls";
+    }
+
+    OpenPhoto(MakePhoto(1200, 900), "large.png");
+    QApplication::processEvents();
+    EXPECT_LT(View().m_nZoom, 1);
+    EXPECT_LE(Picture(Pane::Canvas)->width(), canvas->viewport()->width()) << "fitted";
+    EXPECT_LE(Picture(Pane::Canvas)->height(), canvas->viewport()->height()) << "fitted";
+    const CPicturePane* original = Frame().PicturePane(Pane::Original);
+    EXPECT_LE(Picture(Pane::Original)->width(), original->viewport()->width() + 1);
+    EXPECT_LE(Picture(Pane::Original)->height(), original->viewport()->height() + 1);
+    // A pick on the reduced photo takes the photo's own pixel under it.
+    const QSize picture = Picture(Pane::Original)->size();
+    QTest::mouseClick(Picture(Pane::Original), Qt::LeftButton, {},
+                      QPoint(picture.width() / 2, picture.height() / 2));
+    cv::Point image;
+    ASSERT_TRUE(PictureToImage(picture.width() / 2, picture.height() / 2, cv::Size(1200, 900),
+                               cv::Size(picture.width(), picture.height()), &image));
+    const cv::Vec3b photo = View().m_pOriginal.at<cv::Vec3b>(image);
+    EXPECT_EQ(View().m_crColor, ScribbleColour(photo[2] | (photo[1] << 8) | (photo[0] << 16)));
 }
 
 TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)

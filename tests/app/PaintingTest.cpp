@@ -84,15 +84,17 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
 {
     OpenPhoto(MakePhoto(3000, 2000));
     QApplication::processEvents();
-    const int floor = View().m_nZoom;
-    ASSERT_LT(floor, -1);
+    // Opened fitted to the pane; four notches in, the zoomed image is larger than the pane both
+    // ways, and the point under the cursor stays there.
+    const int opened = View().m_nZoom;
+    ASSERT_LT(opened, -1);
     const QPoint cursor(Canvas()->width() / 3, Canvas()->height() / 4);
     const cv::Point before = ImageAt(cursor);
     const QPoint onScreen = Canvas()->mapToGlobal(cursor);
 
-    Wheel(cursor, 2);
+    Wheel(cursor, 4);
     QApplication::processEvents();
-    EXPECT_EQ(CViewportMath::WheelRatio(floor, 2, floor), View().m_nZoom);
+    EXPECT_EQ(CViewportMath::WheelRatio(opened, 4, View().ZoomFloorOfImage()), View().m_nZoom);
     // The extent is the image at the new ratio; the scrollbars span it.
     const int ratio = View().m_nZoom;
     const int extentWidth = ratio >= 1 ? 3000 * ratio : 3000 / -ratio;
@@ -101,7 +103,7 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
               CanvasPane()->horizontalScrollBar()->maximum());
     // The same image point is under the cursor's place on the screen.
     const cv::Point after = ImageAt(Canvas()->mapFromGlobal(onScreen));
-    const int coarse = std::max({1, -ratio, -floor});
+    const int coarse = std::max({1, -ratio, -opened});
     EXPECT_LE(std::abs(after.x - before.x), coarse) << before << " -> " << after;
     EXPECT_LE(std::abs(after.y - before.y), coarse) << before << " -> " << after;
 
@@ -110,7 +112,7 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
     Wheel(cursor, -20);
     QApplication::processEvents();
     EXPECT_EQ(View().ZoomFloorOfImage(), View().m_nZoom);
-    EXPECT_LT(View().m_nZoom, floor);
+    EXPECT_LT(View().m_nZoom, opened);
     EXPECT_EQ(3000 / -View().m_nZoom, Canvas()->width());
     EXPECT_EQ(0, CanvasPane()->horizontalScrollBar()->maximum());
 }

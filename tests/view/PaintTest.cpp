@@ -311,6 +311,28 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     EXPECT_EQ(0, m_fake.Settings().at("View/LinkPanes")) << "kept for the next start";
 }
 
+// A photo larger than the canvas pane opens fitted to it; one that fits opens one to one. The
+// Original Image shows the whole photo, reduced to its pane when that is smaller.
+TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
+{
+    Show(QPoint(0, 0), QSize(300, 300));
+    m_view->OnOriginalVisibleArea(QRect(0, 0, 250, 400));
+    cv::Mat photo = MakeTestImage(600, 400);
+    photo(cv::Rect(590, 390, 10, 10)).setTo(cv::Vec3b(7, 80, 160));
+    Open(photo);
+    EXPECT_EQ(-2, m_view->m_nZoom) << "fitted to the pane";
+    EXPECT_EQ(QSize(300, 200), m_placed.extent);
+    EXPECT_EQ(QSize(250, 166), m_record.original.size());
+    ClickOriginal(249, 165);
+    EXPECT_EQ(m_view->m_crColor, 160u | (80u << 8) | (7u << 16));
+    // The pane grown to the display size shows it as large as that, no larger.
+    m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
+    EXPECT_EQ(QSize(600, 400), m_record.original.size());
+
+    Open(200, 150);
+    EXPECT_EQ(1, m_view->m_nZoom) << "it fits";
+}
+
 TEST_F(View_Paint, ZoomCommandsNeedAnImage)
 {
     EXPECT_FALSE(Enabled(ID_ZOOM_FIT));
