@@ -43,8 +43,10 @@ constexpr int kFitHeight = 350;
 constexpr int kFitBottomGap = 360; // from the frame's top to the screen's bottom
 constexpr int kFitMinWidth = 300;
 
-// The share of the screen a first start takes, before the user has placed the window.
+// The share of the screen a first start takes, before the user has placed the window; all of a
+// small one (fewer logical pixels across than this), where every pixel counts.
 constexpr double kFirstSizeShare = 0.85;
+constexpr int kSmallScreenWidth = 1100;
 // How long a window manager takes, at most, to decorate a window shown.
 constexpr int kSettleMs = 300;
 
@@ -195,7 +197,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
         const QRect area = screen->availableGeometry();
-        resize((QSizeF(area.size()) * kFirstSizeShare).toSize());
+        const double share = area.width() < kSmallScreenWidth ? 1.0 : kFirstSizeShare;
+        resize((QSizeF(area.size()) * share).toSize());
         move(area.center() - rect().center());
         // The canvas and the side panes share the width.
         resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
@@ -615,7 +618,13 @@ void CMainFrame::KeepOnScreen()
         const QSize decorations = known.isEmpty() ? QSize(16, 48) : known;
         const QSize most = area.size() - decorations;
         if (width() > most.width() || height() > most.height())
+        {
             resize(size().boundedTo(most));
+            // The docks kept their width from the larger screen; the canvas shares the window
+            // again, as at a first start.
+            if (!m_bSeparate && !m_docks[Pane::Result]->isFloating())
+                resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
+        }
         KeepWithinScreen();
     }
     const QRect window = frameGeometry();

@@ -727,6 +727,8 @@ TEST_F(App_MainWindow, AKeptLayoutLargerThanTheScreenFitsIt)
     QTest::qWait(400); // the window manager's decorations, then the fit
     EXPECT_TRUE(screen.contains(Frame().frameGeometry()))
         << Frame().frameGeometry().width() << "x" << Frame().frameGeometry().height();
+    EXPECT_GE(Frame().PicturePane(Pane::Canvas)->width(), Frame().width() / 3)
+        << "the canvas is squeezed by the docks' widths of the larger screen";
 }
 
 TEST_F(App_MainWindow, TheLayoutIsKeptAcrossARestart)
