@@ -487,6 +487,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     const cv::Vec3b pixel = View().m_pDispCanvas.at<cv::Vec3b>(50, 120);
     EXPECT_EQ(shown.pixelColor(120, 50), QColor(pixel[2], pixel[1], pixel[0]));
 
+    const QSize before = Frame().size();
     Frame().resize(Frame().minimumSizeHint());
     QApplication::processEvents();
     const CPicturePane* canvas = Frame().PicturePane(Pane::Canvas);
@@ -498,6 +499,8 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
             << "the pane is smaller than its picture and scrolls";
     }
 
+    Frame().resize(before);
+    QApplication::processEvents();
     OpenPhoto(MakePhoto(1200, 900), "large.png");
     QApplication::processEvents();
     EXPECT_LT(View().m_nZoom, 1);
