@@ -92,23 +92,22 @@ void CMirelView::PlaceLinkedResult()
 void CMirelView::OnResultVisibleArea(QRect visible)
 {
     const cv::Rect shown(visible.x(), visible.y(), visible.width(), visible.height());
-    const cv::Rect before = m_rcResultVisible;
     m_rcResultVisible = shown;
     if (!IsResultLinked() || m_bPlacingResult || m_bReleasing || m_bPicturesPending ||
         m_bButtonDown || shown.empty() || shown == m_rcResultPlaced)
         return;
     const CChangeScope scope(*this);
-    if (shown.size() != m_rcResultPlaced.size() || shown.size() != before.size())
+    if (shown.size() != m_rcResultPlaced.size())
     {
         // The pane grew or shrank: a window of its size, the canvas's middle in its middle.
         ShowLinkedResult();
         return;
     }
-    // Scrolled by the user: the canvas shows the same middle.
+    // Scrolled by the user: the canvas shows the same middle (and the result follows it there,
+    // from PlaceCanvas).
     const cv::Size canvasVisible = VisibleSize();
     const cv::Point topLeft =
         Middle(shown) - cv::Point(canvasVisible.width / 2, canvasVisible.height / 2);
     PlaceCanvas(&topLeft);
     CoverVisibleArea();
-    FollowCanvas();
 }
