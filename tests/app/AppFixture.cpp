@@ -71,10 +71,12 @@ void AppTest::SetUp()
     m_dir = AppTestOutputDir();
     QSettings settings = MirelSettings();
     settings.clear();
-    // Today's exact runs, none by itself; the suites of the new forms switch them.
+    // Today's exact runs, none by itself, the result pane showing the whole result; the suites
+    // of the new forms switch them.
     settings.setValue("Colorize/Live", 0);
     settings.setValue("Colorize/RefineColours", 0);
     settings.setValue("Colorize/ExactRectangle", 1);
+    settings.setValue("View/LinkPanes", 0);
 }
 
 void AppTest::WaitForSolves()
