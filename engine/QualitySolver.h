@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/AffinitySolver.h"
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
+#include "engine/ConfidenceBlend.h"
 #include "engine/QualityFilters.h"
 
 #include <cstddef>
@@ -72,6 +74,10 @@ private:
         bool operator==(const GreyPrint& other) const;
     };
     void ForgetKept();
+    // Blends the solved planes again from the propagation's candidates by their confidence
+    // (CConfidenceBlend) and solves the global edge-aware step over them (CAffinitySolver), guide
+    // being the smoothed grey image at scale times the planes' size. False when cancelled.
+    bool BlendByConfidence(const cv::Mat& guide, int scale, CBandRunner& loops);
 
     double m_dGrain = 0.0;
     // The smoothing of m_smoothedRect (none when empty) and the grain estimate m_dKeptGrain over
@@ -82,4 +88,6 @@ private:
     cv::Rect m_grainRect;
     GreyPrint m_keptPrint;
     CChromaRefiner m_refiner;
+    CConfidenceBlend m_blend;
+    CAffinitySolver m_affinity;
 };
