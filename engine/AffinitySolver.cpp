@@ -123,7 +123,7 @@ void CAffinitySolver::SetGuide(const cv::Mat& guide, int guideScale, CBandRunner
                       });
 }
 
-bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops)
+bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandRunner& gridLoops)
 {
     CV_Assert(cb.type() == CV_8UC1 && cr.type() == CV_8UC1 && cb.size() == m_working &&
               cr.size() == m_working);
@@ -221,7 +221,7 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops)
         return false;
     m_nIterations = 0;
     for (int channel = 0; channel < 2; ++channel)
-        if (!SolveChannel(channel, loops))
+        if (!SolveChannel(channel, gridLoops))
             return false;
 
     // The change the solve made, spread to the working pixels between the cells' centres.

@@ -70,9 +70,12 @@ public:
     void SetGuide(const cv::Mat& guide, int guideScale, CBandRunner& loops);
 
     // Solves for the cells' chroma and adds the change it made, interpolated between the cells'
-    // centres, to every pixel of the working planes cb and cr (CV_8UC1, the started size).
-    // Returns false, changing nothing, when the runner was cancelled.
-    bool Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops);
+    // centres, to every pixel of the working planes cb and cr (CV_8UC1, the started size). The
+    // loops over the working pixels run on loops, the solver's hundreds of small loops over the
+    // grid on gridLoops (on the calling thread alone for a small grid, where waking the threads
+    // would cost more than they save). Returns false, the planes unfinished, when either runner
+    // was cancelled.
+    bool Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandRunner& gridLoops);
 
     // Conjugate-gradient iterations of the last solve, of both channels.
     int GetLastIterations() const { return m_nIterations; }

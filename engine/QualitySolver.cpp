@@ -225,7 +225,11 @@ bool CQualitySolver::BlendByConfidence(const cv::Mat& guide, int scale, CBandRun
     if (loops.Cancelled())
         return false;
     m_affinity.SetGuide(guide, scale, loops);
-    return m_affinity.Solve(m_pPlaneCb, m_pPlaneCr, loops);
+    // A grid loop's cells cost several times a pixel loop's pixels.
+    const std::size_t gridCells = static_cast<std::size_t>((working.width + side - 1) / side) *
+                                  static_cast<std::size_t>(gridRows);
+    CBandRunner gridLoops = RowLoopsFor(4 * gridCells, true);
+    return m_affinity.Solve(m_pPlaneCb, m_pPlaneCr, loops, gridLoops) && !gridLoops.Cancelled();
 }
 
 void CQualitySolver::ReleaseBuffers()
