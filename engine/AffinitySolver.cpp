@@ -94,30 +94,31 @@ void CAffinitySolver::SetGuide(const cv::Mat& guide, int guideScale, CBandRunner
     CV_Assert(guide.type() == CV_8UC1 && guideScale >= 1 &&
               guide.cols >= m_working.width * guideScale &&
               guide.rows >= m_working.height * guideScale);
-    const int side = m_nCellSide * guideScale;
-    const int width = m_working.width * guideScale;
-    const int height = m_working.height * guideScale;
+    // One guide pixel for every working pixel (the first of the image pixels it stands for):
+    // the guide is smoothed already, and a reduced run need not read the whole photograph.
+    const int side = m_nCellSide;
+    const int s = guideScale;
     loops.ForEachBand(m_grid.height, 4,
                       [&](int begin, int end)
                       {
-                          std::vector<std::uint32_t> sums(static_cast<std::size_t>(m_grid.width));
                           for (int j = begin; j < end; ++j)
                           {
-                              std::fill(sums.begin(), sums.end(), 0u);
                               const int y0 = j * side;
-                              const int y1 = std::min(height, y0 + side);
-                              for (int y = y0; y < y1; ++y)
-                              {
-                                  const std::uint8_t* row = guide.ptr<std::uint8_t>(y);
-                                  for (int x = 0; x < width; ++x)
-                                      sums[static_cast<std::size_t>(x / side)] += row[x];
-                              }
+                              const int y1 = std::min(m_working.height, y0 + side);
                               float* out = m_pGrey.ptr<float>(j);
                               for (int i = 0; i < m_grid.width; ++i)
                               {
-                                  const int columns = std::min(width, (i + 1) * side) - i * side;
-                                  out[i] = static_cast<float>(sums[i]) /
-                                           static_cast<float>(columns * (y1 - y0));
+                                  const int x0 = i * side;
+                                  const int x1 = std::min(m_working.width, x0 + side);
+                                  std::uint32_t sum = 0;
+                                  for (int y = y0; y < y1; ++y)
+                                  {
+                                      const std::uint8_t* row = guide.ptr<std::uint8_t>(y * s);
+                                      for (int x = x0; x < x1; ++x)
+                                          sum += row[x * s];
+                                  }
+                                  out[i] = static_cast<float>(sum) /
+                                           static_cast<float>((x1 - x0) * (y1 - y0));
                               }
                           }
                       });

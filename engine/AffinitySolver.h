@@ -39,7 +39,7 @@ class CAffinitySolver
 public:
     static constexpr double kSmoothness = 3.0;
     static constexpr double kGreySigma = 6.0;
-    static constexpr int kTargetCells = 256 * 256;
+    static constexpr int kTargetCells = 128 * 128;
     // Working pixels a cell's side holds at the least: a finer grid of a small photograph gains
     // nothing measurable and would hold more memory per pixel than the propagation itself.
     static constexpr int kLeastCellSide = 4;
@@ -65,8 +65,8 @@ public:
     void AddRow(int y, const std::uint8_t* cb, const std::uint8_t* cr, const float* confidence,
                 const std::uint8_t* seed);
     // The grey level of each cell: the mean of guide (CV_8UC1) over the cell's pixels, guide
-    // being guideScale times the working planes' size (the image pixels a working pixel stands
-    // for).
+    // being guideScale times the working planes' size (a working pixel stands for guideScale x
+    // guideScale image pixels, of which the first is read).
     void SetGuide(const cv::Mat& guide, int guideScale, CBandRunner& loops);
 
     // Solves for the cells' chroma and adds the change it made, interpolated between the cells'
