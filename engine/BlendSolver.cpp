@@ -275,6 +275,13 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     return kSolved;
 }
 
+void CBlendSolver::CopyCandidateRow(int y, BlendCell* out) const
+{
+    CV_Assert(m_pCells && out && y >= 0 && y < m_region.height);
+    const std::size_t w = static_cast<std::size_t>(m_region.width);
+    std::memcpy(out, m_pCells.get() + static_cast<std::size_t>(y) * w, w * sizeof(BlendCell));
+}
+
 void CBlendSolver::EndOfRun()
 {
     // The chroma planes are all a run still needs of its inputs.

@@ -60,6 +60,12 @@ public:
     const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
     SolveRegion GetWorkingRegion() const { return m_region; }
     int GetScale() const { return m_nScale; }
+    // The propagation's candidates behind the blend of working row y (0 .. working height - 1)
+    // after SolveChroma: for every pixel of the row, the three nearest distinct scribble
+    // chrominances with their path distances, nearest first, in BlendCell's form (a seed holds
+    // its own chrominance at distance 0 in every slot), copied into out[0 .. working width - 1].
+    // Valid until the next run or ReleaseBuffers; reading them changes nothing.
+    void CopyCandidateRow(int y, BlendCell* out) const;
 
     // What the last run's propagation did, the same on every thread count: its passes over the
     // waiting cells and its cell visits. For measurements; zero before the first run.
