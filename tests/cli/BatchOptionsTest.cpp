@@ -493,6 +493,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "OUTPUT is an empty file name"}),
     CaseName);
 
+// The help is written by hand: each option of the table is in it, in the usage of every form
+// that accepts it and of no other. The list form takes the photo's options ("[options]").
+TEST(Cli_BatchOptionTable, EveryOptionIsInTheUsageOfItsForms)
+{
+    const std::string help = kBatchUsage;
+    const std::size_t listUsage = help.find("       mirel-colorize --batch LIST [options]");
+    const std::size_t clipUsage = help.find("       mirel-colorize --clip INPUT");
+    ASSERT_NE(listUsage, std::string::npos);
+    ASSERT_NE(clipUsage, std::string::npos);
+    const std::string photoForm = help.substr(0, listUsage);
+    const std::string clipForm = help.substr(clipUsage, help.find("\n\n") - clipUsage);
+    for (const BatchOption& option : BatchOptionTable())
+    {
+        const std::string spelled =
+            std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
+        EXPECT_NE(help.find(spelled), std::string::npos) << spelled;
+        EXPECT_EQ(photoForm.find(spelled) != std::string::npos, (option.forms & kPhotoForm) != 0)
+            << spelled;
+        EXPECT_EQ(clipForm.find(spelled) != std::string::npos, (option.forms & kClipForm) != 0)
+            << spelled;
+        if (std::string(option.name) != "--batch")
+        {
+            EXPECT_EQ((option.forms & kListForm) != 0, (option.forms & kPhotoForm) != 0) << spelled;
+        }
+    }
+}
+
 // What the two programs make of the parser's answers: the exit status and the streams, whole.
 struct ToolCase
 {
