@@ -1,24 +1,19 @@
 #pragma once
 
-#include "engine/ChromaSolver.h"
+#include "Colorize.h"
 
 #include <string>
 #include <vector>
 
-// What one mirel-colorize command line asks for.
-struct BatchOptions
+// What one mirel-colorize command line asks for: the settings of its photos (--scale, --region,
+// --base, --threads, --quality; a clip takes the threads and the quality), its files, and the list
+// or the clip. The settings' callbacks and already read base stay unset: each run adds its own.
+struct BatchOptions : PhotoSettings
 {
     std::string imagePath;
     std::string maskPath;
     std::string outPath;
-    std::string basePath; // empty: the result starts black
-    int scale = 1;
-    bool hasRegion = false;
-    // As typed; a width or height of 0 reaches to the image's right or lower edge.
-    SolveRegion region = {0, 0, 0, 0};
     bool printTime = false;
-    int threads = 0;      // 0: every core
-    bool quality = false; // the quality form of the run instead of the exact one
     // Set: run every line of this list ("-": standard input) instead of IMAGE MASK OUT.
     bool batch = false;
     std::string batchPath;
