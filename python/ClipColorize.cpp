@@ -1,7 +1,6 @@
 #include "ClipColorize.h"
 
 #include "ModuleHelpers.h"
-#include "engine/ChromaSolver.h"
 #include "engine/clip/ClipColorizer.h"
 
 #include <opencv2/imgproc.hpp>
@@ -547,8 +546,9 @@ each keyframe's colours are carried along the motion to the frames around it.
 
 frames: the clip's frames, an iterable of uint8 arrays of one size: H x W (grey levels) or
     H x W x 3 (RGB; H x W x 4 RGBA, the alpha ignored), converted to grey as the batch tool
-    converts a colour frame. It is read once, in order, on the run's own thread (a NumPy array
-    of T frames serves as well as a generator).
+    converts a colour frame. Its first frame is read at once, for the clip's size; the others
+    once each, in order, on the run's own thread (a NumPy array of T frames serves as well as a
+    generator).
 keyframes: a mapping from frame numbers to scribbles, uint8 H x W x 3 (RGB) or H x W x 4 (RGBA)
     of the frames' size, scribble colours on black; at least one.
 quality: the quality form for every frame's solve instead of the exact one.
