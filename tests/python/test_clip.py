@@ -1,6 +1,7 @@
 """mirel.colorize_clip against the batch tool's --clip on the same small clip, frame for frame and
 byte for byte; the forms frames may take, its arguments, its errors, progress and cancelling."""
 
+import _thread
 import threading
 
 import numpy as np
@@ -324,3 +325,28 @@ def test_a_run_closed_or_dropped_midway_stops(clip):
     count = len(read)
     threading.Event().wait(0.2)
     assert len(read) == count, "nothing reads the frames once the run is gone"
+
+
+def test_ctrl_c_stops_a_caller_waiting_for_a_frame(clip):
+    reading = threading.Event()
+    release = threading.Event()
+
+    def slow_frames():
+        yield clip.frames[0]
+        reading.set()
+        release.wait(10)  # a slow source: the caller waits in next() meanwhile
+        yield from clip.frames[1:]
+
+    def interrupt():
+        reading.wait(10)
+        _thread.interrupt_main()
+        threading.Event().wait(0.3)
+        release.set()
+
+    run = mirel.colorize_clip(slow_frames(), clip.keyframes, frame_count=FRAMES)
+    interrupter = threading.Thread(target=interrupt)
+    interrupter.start()
+    with pytest.raises(KeyboardInterrupt):
+        next(run)
+    interrupter.join()
+    assert next(run, "ended") == "ended"
