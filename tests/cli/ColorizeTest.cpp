@@ -881,8 +881,9 @@ TEST_F(Cli_Colorize, AFileClaimingAHugePictureIsAnsweredBeforeDecoding)
 
 // The memory a header claims is checked for every format whose header gives a size, and it
 // counts the whole-picture copy a decoder makes of its own: a Radiance HDR's floats, a JPEG
-// 2000's 32-bit samples (and, for OpenEXR, the floats read before the 8-bit picture). 12000 x
-// 8000 pixels take 275 MiB as 8-bit colour alone, 1374 MiB with such a copy.
+// 2000's 32-bit samples. 12000 x 8000 pixels take 275 MiB as 8-bit colour alone, 1374 MiB with
+// such a copy. Colour PFM and OpenEXR files are held as floats twice over while they are read:
+// 8000 x 5000 pixels take 1030 MiB (and 572 MiB if the floats were counted once).
 TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -893,6 +894,7 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
         const char* file;
         std::string bytes;
         const char* message;
+        std::uintmax_t length = 0; // when larger, the bytes are followed by zeros up to it
     };
     // Enough pixel data for the claim (junk): 8000 scanlines of 12000 pixels in runs of 127.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 12000\n" +
@@ -901,8 +903,11 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
         {"@claims.hdr", hdr, "12000 x 8000 pixels, which take 1374 MiB"},
         {"@claims.jp2", hostile::Jpeg2000WithSize(12000, 8000),
          "12000 x 8000 pixels, which take 1374 MiB"},
-        {"@claims.exr", hostile::ExrWithDataWindow(0, 0, 11999, 7999),
-         "12000 x 8000 pixels, which take 1374 MiB"},
+        {"@claims.exr", hostile::ExrWithDataWindow(0, 0, 7999, 4999),
+         "8000 x 5000 pixels, which take 1030 MiB"},
+        // The rows the header promises, as a sparse file: no disk space for the zeros.
+        {"@claims.pfm", "PF\n8000 5000\n-1.0\n", "8000 x 5000 pixels, which take 1030 MiB",
+         18 + std::uintmax_t{8000} * 5000 * 12},
         // Rows in runs, which the data's length does not bound; no copy of its own.
         {"@claims.ras", hostile::SunRasterWith(20000, 20000, 2),
          "20000 x 20000 pixels, which take 1145 MiB"},
@@ -912,6 +917,8 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
     for (const Claim& claim : claims)
     {
         WriteBytes(Expand(claim.file), claim.bytes);
+        if (claim.length > claim.bytes.size())
+            fs::resize_file(Expand(claim.file), claim.length);
         const ToolRun run = Run({claim.file, "@mask.png", "@out.png"}, limited);
         EXPECT_EQ(run.exitCode, 1) << claim.file;
         EXPECT_NE(run.err.find(Expand("IMAGE '" + std::string(claim.file) +
