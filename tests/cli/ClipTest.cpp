@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"ForceValue",
                    {"--clip", "in.mkv", "--keyframes", "k", "out", "--force=yes"},
                    "option '--force' takes no value"}),
-    [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OptionCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The colour of a scribble on the moving square arrives with the square: twenty frames on, its
 // new place is red and the place it left takes the background's blue.
@@ -356,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "OUTPUT 'out.mkv' already exists; nothing is replaced without --force"},
         InputCase{"OutputIsAFile", [](const fs::path& d) { std::ofstream(d / "out") << "earlier"; },
                   kFramesToOut, "OUTPUT 'out' is a file"}),
-    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InputCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The refused outputs above are left as they were.
 TEST_F(Cli_Clip, RefusedOutputsStayAsTheyWere)

@@ -339,8 +339,8 @@ const GoodRunCase kGoodRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeRun, testing::ValuesIn(kGoodRuns),
-                         [](const testing::TestParamInfo<GoodRunCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GoodRunCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The quality form keeps the grey image's luminance where it writes, and only when asked for.
@@ -415,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Fast", {"--scale", "4"}, 4, {0, 0, 42, 31}, {0, 0, 40, 28}},
                     QualityLuminanceCase{
                         "Region", {"--region", "8,4,16,12"}, 1, {8, 4, 16, 12}, {8, 4, 16, 12}}),
-    [](const testing::TestParamInfo<QualityLuminanceCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QualityLuminanceCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Bad input: one line on stderr naming the file or argument and why, a non-zero exit, nothing
@@ -712,8 +712,8 @@ const BadInputCase kBadInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeBadInput, testing::ValuesIn(kBadInputs),
-                         [](const testing::TestParamInfo<BadInputCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadInputCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 

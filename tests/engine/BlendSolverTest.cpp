@@ -87,8 +87,8 @@ const LuminanceCase kLuminanceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_BlendSolverLuminance, ::testing::ValuesIn(kLuminanceCases),
-                         [](const ::testing::TestParamInfo<LuminanceCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LuminanceCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 struct StatusCase
 {
@@ -165,8 +165,8 @@ const StatusCase kStatusCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_BlendSolverStatus, ::testing::ValuesIn(kStatusCases),
-                         [](const ::testing::TestParamInfo<StatusCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StatusCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_BlendSolver, WithoutCallbackTheResultIsTheSame)
 {

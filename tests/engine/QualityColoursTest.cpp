@@ -163,8 +163,8 @@ const PaintedCase kPaintedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityPaintedColours, ::testing::ValuesIn(kPaintedCases),
-                         [](const ::testing::TestParamInfo<PaintedCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PaintedCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Two fields of different grey levels, each with a scribble of its own colour at its far end,
 // and between them an object of a third level that no scribble paints, over 100 pixels from

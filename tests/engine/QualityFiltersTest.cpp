@@ -87,8 +87,8 @@ TEST_P(Engine_QualityGrain, EstimatesTheDeviationOfAddedNoise)
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrain,
                          ::testing::Values(GrainCase{"None", 0.0}, GrainCase{"Light", 3.0},
                                            GrainCase{"Medium", 8.0}, GrainCase{"Heavy", 20.0}),
-                         [](const ::testing::TestParamInfo<GrainCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GrainCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_QualityGrainOfTinyImages, IsZeroWithoutAnInterior)
 {

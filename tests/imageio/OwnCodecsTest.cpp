@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCase{"Ppm", [] { return Encoded(".ppm", Picture(21, 8)); }, DecodePnm},
         OwnCase{"PpmWithAComment", [] { return PpmWithComment(Picture(5, 4)); }, DecodePnm},
         OwnCase{"Pgm", [] { return Encoded(".pgm", Picture(19, 6, CV_8UC1)); }, DecodePnm}),
-    [](const testing::TestParamInfo<OwnCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OwnCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The encoders make the library's own files, so that saved files stay what they were.
 TEST(ImageIo_OwnEncoders, GiveTheImageLibrarysBytes)

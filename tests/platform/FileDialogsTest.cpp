@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Platform_FileDialogFilters,
                                                     {"*.jpg", "*.png"},
                                                     {"*.pgm"},
                                                     false}),
-                         [](const testing::TestParamInfo<FilterCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FilterCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Platform_FileDialogFiltersSuffix, AOneFormatFilterAddsThatFormatsExtension)
 {
