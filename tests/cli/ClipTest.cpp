@@ -111,7 +111,7 @@ protected:
     }
     void MakeClip() { MakeClip(kFrames, {1}, m_size); }
 
-    ToolRun Run(std::vector<std::string> args, const ToolConditions& conditions = {})
+    ToolRun Run(const std::vector<std::string>& args, const ToolConditions& conditions = {})
     {
         ToolConditions in = conditions;
         in.workingDirectory = m_dir.Path();
@@ -387,7 +387,7 @@ TEST_F(Cli_Clip, FullDiskStopsWithTheFramesBeforeKept)
 {
     MakeClip();
     ToolConditions capped;
-    capped.fileSizeLimit = 5 * 128 * 96 * 3;
+    capped.fileSizeLimit = off_t{5} * 128 * 96 * 3;
     const ToolRun video = Run({"--clip", "frames", "--keyframes", "keys", "out.avi"}, capped);
     EXPECT_EQ(video.exitCode, 1) << video.err;
     EXPECT_TRUE(Contains(video.err, "OUTPUT 'out.avi': frame 5: File too large; frames 1-4 are "
@@ -406,7 +406,7 @@ TEST_F(Cli_Clip, FullDiskStopsWithTheFramesBeforeKept)
         std::snprintf(name, sizeof name, "frames/f%04d.png", n);
         cv::imwrite(m_dir / name, cv::Mat(m_size, CV_8UC3, cv::Scalar(70, 90, 110)));
     }
-    capped.fileSizeLimit = 8 * 1024;
+    capped.fileSizeLimit = off_t{8} * 1024;
     const ToolRun files = Run({"--clip", "frames", "--keyframes", "keys", "out"}, capped);
     EXPECT_EQ(files.exitCode, 1) << files.err;
     EXPECT_TRUE(Contains(files.err, "File too large; frames 1-10 are written; continue with "

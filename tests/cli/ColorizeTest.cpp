@@ -391,7 +391,7 @@ TEST_P(Cli_QualityLuminance, IsTheGreyImagesAndTheDefaultRunStaysExact)
     for (int y = c.written.y; y < c.written.br().y; ++y)
         for (int x = c.written.x; x < c.written.br().x; ++x)
         {
-            const cv::Vec3b bgr = refined.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& bgr = refined.at<cv::Vec3b>(y, x);
             const bool face = bgr[0] == 0 || bgr[1] == 0 || bgr[2] == 0 || bgr[0] == 255 ||
                               bgr[1] == 255 || bgr[2] == 255;
             const int error = std::abs(lum.at<unsigned char>(y, x) - grey.at<unsigned char>(y, x));
@@ -896,7 +896,7 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
     };
     // Enough pixel data for the claim (junk): 8000 scanlines of 12000 pixels in runs of 127.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 12000\n" +
-                            std::string(8000 * (4 + 8 * 95), '\x02');
+                            std::string(std::size_t{8000} * (4 + 8 * 95), '\x02');
     const Claim claims[] = {
         {"@claims.hdr", hdr, "12000 x 8000 pixels, which take 1374 MiB"},
         {"@claims.jp2", hostile::Jpeg2000WithSize(12000, 8000),

@@ -244,7 +244,7 @@ TEST(Engine_BlendSolver, CandidatesStopShortOfTheLongestDistance)
     cv::Mat mask = Black(grey);
     mask.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 255);
     const cv::Mat result = Solve(grey, mask);
-    const cv::Vec3b reachedDark = result.at<cv::Vec3b>(0, 2);
+    const cv::Vec3b& reachedDark = result.at<cv::Vec3b>(0, 2);
     EXPECT_NE(reachedDark, cv::Vec3b(0, 0, 0));
     EXPECT_EQ(result.at<cv::Vec3b>(0, 256), reachedDark);
     for (int x = 257; x < grey.cols; ++x)

@@ -437,8 +437,8 @@ TEST(Engine_QualitySolver, HoldsItsPlanesUntilReleased)
     // cell) and the global step's grid of 4 x 4 cells (92 bytes a cell), cells at the edges cut
     // short.
     const std::size_t pixels = grey.total();
-    const std::size_t cells = ((200 + 7) / 8) * ((100 + 7) / 8);
-    const std::size_t stepCells = (200 / 4) * (100 / 4);
+    const std::size_t cells = std::size_t{(200 + 7) / 8} * ((100 + 7) / 8);
+    const std::size_t stepCells = std::size_t{200 / 4} * (100 / 4);
     EXPECT_EQ(solver.GetRefineMemoryBytes(), pixels + 44 * cells + 92 * stepCells);
     EXPECT_GT(solver.GetWorkingMemoryBytes(), 0u);
     solver.ReleaseBuffers();

@@ -32,7 +32,7 @@ const cv::Rect kRectangle(100, 80, 240, 160); // the selection's bounding rectan
 
 cv::Mat ReadPicture(const fs::path& path)
 {
-    const cv::Mat picture = cv::imread(path.string(), cv::IMREAD_COLOR);
+    cv::Mat picture = cv::imread(path.string(), cv::IMREAD_COLOR);
     EXPECT_FALSE(picture.empty()) << "GIMP saved no " << path;
     return picture;
 }

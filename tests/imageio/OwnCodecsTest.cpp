@@ -195,6 +195,7 @@ TEST_F(ImageIo_ReadThroughEveryPath, LeftKindsAndWrittenFilesReadAsTheLibraryRea
     const ParallelJobs threads = [](int count, const std::function<void(int)>& job)
     {
         std::vector<std::thread> workers;
+        workers.reserve(4);
         for (int t = 0; t < 4; ++t)
             workers.emplace_back(
                 [&, t]

@@ -208,6 +208,7 @@ ParallelJobs OnThreads(int threads)
     return [threads](int count, const std::function<void(int)>& job)
     {
         std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t)
             workers.emplace_back(
                 [&, t]

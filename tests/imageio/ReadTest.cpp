@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"NamedPipe",
                                 [](const fs::path& folder)
                                 {
-                                    const std::string path = (folder / "pipe.png").string();
+                                    std::string path = (folder / "pipe.png").string();
                                     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0)
                                         << std::strerror(errno);
                                     return path;
@@ -420,6 +420,7 @@ TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
     CStderrCapture capture;
     {
         std::vector<std::thread> readers;
+        readers.reserve(4);
         for (int t = 0; t < 4; ++t)
             readers.emplace_back(
                 [&, t]

@@ -2,6 +2,7 @@
 // through the real QFileDialog; and the colour dialog's settings.
 
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -121,7 +122,7 @@ void AnswerFileDialog(std::function<void(QFileDialog*)> answer)
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, answer]
+                     [poll, answer = std::move(answer)]
                      {
                          if (auto* dialog =
                                  qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))

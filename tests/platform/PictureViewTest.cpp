@@ -290,7 +290,8 @@ TEST_F(Platform_PictureView, APlacedPictureStandsAtItsPlaceInTheExtentAndReports
     for (const QPoint p : {QPoint(10, 20), QPoint(-30, -4)})
     {
         m_log.lines.clear();
-        const QPoint widget((p.x() + 200) / ratio, (p.y() + 150) / ratio);
+        const QPoint widget(static_cast<int>((p.x() + 200) / ratio),
+                            static_cast<int>((p.y() + 150) / ratio));
         QTest::mouseClick(Picture(), Qt::LeftButton, {}, widget);
         ASSERT_FALSE(m_log.lines.empty());
         EXPECT_EQ(m_log.lines.front(),

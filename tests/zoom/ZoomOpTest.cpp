@@ -63,7 +63,7 @@ cv::Mat ExpectedDisplay(const cv::Mat& src, cv::Size dsize, int ratio, const Zoo
 
 std::string SaveActual(const cv::Mat& image, const std::string& name)
 {
-    const std::string path = (TestOutputArea("zoom") / (name + ".png")).string();
+    std::string path = (TestOutputArea("zoom") / (name + ".png")).string();
     cv::imwrite(path, image);
     return path;
 }
