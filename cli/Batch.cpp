@@ -206,20 +206,20 @@ const char* SignalName(int signal)
 int RunBatch(const BatchOptions& options)
 {
     const std::string listName = options.batchPath == "-" ? "stdin" : options.batchPath;
-    std::string text;
+    std::string listText;
     std::string reason;
-    if (!ReadBatchList(options.batchPath, text, reason))
+    if (!ReadBatchList(options.batchPath, listText, reason))
     {
         std::fprintf(stderr, "mirel-colorize: %s %s\n", Named("LIST", options.batchPath).c_str(),
                      reason.c_str());
         return kExitFileError;
     }
-    std::vector<BatchLine> lines = ParseBatchList(text);
+    std::vector<BatchLine> lines = ParseBatchList(listText);
     if (lines.empty())
     {
         std::fprintf(stderr, "mirel-colorize: %s holds no photo: %s\n",
                      Named("LIST", options.batchPath).c_str(),
-                     text.empty() ? "it is empty" : "it has only empty lines and comments");
+                     listText.empty() ? "it is empty" : "it has only empty lines and comments");
         return kExitFileError;
     }
     MarkClashingOutputs(lines, options.basePath);

@@ -53,7 +53,7 @@ void CAffinitySolver::AddRow(int y, const std::uint8_t* cb, const std::uint8_t* 
     const int side = m_nCellSide;
     for (int x0 = 0, cell = 0; x0 < m_working.width; x0 += side, ++cell)
     {
-        float* a = sums + kSums * cell;
+        float* a = sums + kSums * static_cast<std::ptrdiff_t>(cell);
         const int x1 = std::min(m_working.width, x0 + side);
         for (int x = x0; x < x1; ++x)
         {
@@ -96,7 +96,7 @@ void CAffinitySolver::SetGuide(const cv::Mat& guide, int guideScale, CBandRunner
                                   {
                                       const std::uint8_t* row = guide.ptr<std::uint8_t>(y * s);
                                       for (int x = x0; x < x1; ++x)
-                                          sum += row[x * s];
+                                          sum += row[static_cast<std::ptrdiff_t>(x) * s];
                                   }
                                   out[i] = static_cast<float>(sum) /
                                            static_cast<float>((x1 - x0) * (y1 - y0));
@@ -155,7 +155,7 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandR
                 const int cellRows = std::min(m_working.height, (j + 1) * side) - j * side;
                 for (int i = 0; i < cols; ++i)
                 {
-                    const float* a = sums + kSums * i;
+                    const float* a = sums + kSums * static_cast<std::ptrdiff_t>(i);
                     const int cellColumns = std::min(m_working.width, (i + 1) * side) - i * side;
                     const float count = static_cast<float>(cellRows * cellColumns);
                     const float far = seedDistance[i] / reach;

@@ -120,7 +120,7 @@ void KeepScribbledChroma(const std::uint8_t* scribble, int width, float* cbRow, 
     {
         int cb = 0;
         int cr = 0;
-        if (ScribbleChroma(scribble + 3 * x, &cb, &cr))
+        if (ScribbleChroma(scribble + 3 * static_cast<std::ptrdiff_t>(x), &cb, &cr))
         {
             cbRow[x] = static_cast<float>(cb - 128);
             crRow[x] = static_cast<float>(cr - 128);

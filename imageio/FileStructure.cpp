@@ -774,7 +774,10 @@ bool CheckExr(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
             if (!in.Read(box, sizeof box))
                 break;
             const auto corner = [&](int i)
-            { return std::int64_t{static_cast<std::int32_t>(LittleEndian32(box + 4 * i))}; };
+            {
+                return std::int64_t{static_cast<std::int32_t>(
+                    LittleEndian32(box + 4 * static_cast<std::ptrdiff_t>(i)))};
+            };
             width = corner(2) - corner(0) + 1;
             height = corner(3) - corner(1) + 1;
         }

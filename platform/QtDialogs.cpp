@@ -15,7 +15,8 @@ const char* const kTitle = "Mirel";
 
 QColor FromColorRef(COLORREF colour)
 {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
 }
 
 COLORREF ToColorRef(const QColor& colour)

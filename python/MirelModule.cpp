@@ -194,7 +194,7 @@ PYBIND11_MODULE(_mirel, m)
     // pybind11 finds NumPy's C API on first use, in a function-local static whose lookup may let
     // go of the interpreter: threads meeting there the first time would wait for each other.
     // The import, on one thread, makes that first use.
-    py::array_t<std::uint8_t>(std::vector<py::ssize_t>{0});
+    const py::array_t<std::uint8_t> firstUse(std::vector<py::ssize_t>{0});
     m.attr("__version__") = kMirelVersion;
 
     g_cancelledError = PyErr_NewExceptionWithDoc(

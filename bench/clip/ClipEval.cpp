@@ -258,6 +258,7 @@ bool Evaluate(const fs::path& path, int spacing, const Options& options, Row& ro
         for (int k = 0; k < batch; ++k)
             baseReader.Read(batchStart + k, &truth[static_cast<std::size_t>(k)], &reason);
         std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(batch));
         for (int k = 0; k < batch; ++k)
             workers.emplace_back(
                 [&, k]

@@ -31,7 +31,7 @@ void SampleDifference(const cv::Mat& result, const cv::Mat& grey, float x, float
     level = 0.0f;
     for (int k = 0; k < 4; ++k)
     {
-        const unsigned char* colour = colourRows[k] + 3 * xs[k];
+        const unsigned char* colour = colourRows[k] + 3 * static_cast<std::ptrdiff_t>(xs[k]);
         const float g = greyRows[k][xs[k]];
         level += weights[k] * g;
         for (int c = 0; c < 3; ++c)

@@ -190,7 +190,7 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             m_report.unreached.emplace_back(index, index + 1);
     };
 
-    auto solveTask = [&, step](FrameSlot* slot, int index)
+    auto solveTask = [&](FrameSlot* slot, int index)
     {
         return [&, slot, index](int worker)
         {

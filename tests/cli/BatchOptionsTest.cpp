@@ -580,6 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{
             "ClipToolGivenABatch", MIREL_COLORIZE_CLIP_EXE, {"--batch", "l"}, 2, "", kClipsOnly},
         ToolCase{"ClipToolAskedForHelp", MIREL_COLORIZE_CLIP_EXE, {"--help"}, 2, "", kClipsOnly}),
-    [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ToolCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -107,7 +107,7 @@ protected:
         const ToolRun run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         status = run.out.empty() ? run.out : run.out.substr(0, run.out.size() - 1);
-        const cv::Mat result = cv::imread(m_dir / "single.png", cv::IMREAD_UNCHANGED);
+        cv::Mat result = cv::imread(m_dir / "single.png", cv::IMREAD_UNCHANGED);
         fs::remove(m_dir / "single.png");
         return result;
     }

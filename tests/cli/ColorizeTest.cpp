@@ -339,8 +339,8 @@ const GoodRunCase kGoodRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeRun, testing::ValuesIn(kGoodRuns),
-                         [](const testing::TestParamInfo<GoodRunCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GoodRunCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The quality form keeps the grey image's luminance where it writes, and only when asked for.
@@ -391,7 +391,7 @@ TEST_P(Cli_QualityLuminance, IsTheGreyImagesAndTheDefaultRunStaysExact)
     for (int y = c.written.y; y < c.written.br().y; ++y)
         for (int x = c.written.x; x < c.written.br().x; ++x)
         {
-            const cv::Vec3b bgr = refined.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& bgr = refined.at<cv::Vec3b>(y, x);
             const bool face = bgr[0] == 0 || bgr[1] == 0 || bgr[2] == 0 || bgr[0] == 255 ||
                               bgr[1] == 255 || bgr[2] == 255;
             const int error = std::abs(lum.at<unsigned char>(y, x) - grey.at<unsigned char>(y, x));
@@ -415,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Fast", {"--scale", "4"}, 4, {0, 0, 42, 31}, {0, 0, 40, 28}},
                     QualityLuminanceCase{
                         "Region", {"--region", "8,4,16,12"}, 1, {8, 4, 16, 12}, {8, 4, 16, 12}}),
-    [](const testing::TestParamInfo<QualityLuminanceCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QualityLuminanceCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Bad input: one line on stderr naming the file or argument and why, a non-zero exit, nothing
@@ -712,8 +712,8 @@ const BadInputCase kBadInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeBadInput, testing::ValuesIn(kBadInputs),
-                         [](const testing::TestParamInfo<BadInputCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadInputCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -898,7 +898,7 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
     };
     // Enough pixel data for the claim (junk): 8000 scanlines of 12000 pixels in runs of 127.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 12000\n" +
-                            std::string(8000 * (4 + 8 * 95), '\x02');
+                            std::string(std::size_t{8000} * (4 + 8 * 95), '\x02');
     const Claim claims[] = {
         {"@claims.hdr", hdr, "12000 x 8000 pixels, which take 1374 MiB"},
         {"@claims.jp2", hostile::Jpeg2000WithSize(12000, 8000),

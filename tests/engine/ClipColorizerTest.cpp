@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Places, Engine_ClipShares,
                                          ShareCase{"JustBeforeTheNext", 27, 0, 30, 0.2, 1.0},
                                          ShareCase{"BeforeTheNextOnesReach", 150, 0, 300, 1.0, 0.0},
                                          ShareCase{"InTheNextOnesReach", 275, 0, 300, 0.5, 1.0}),
-                         [](const testing::TestParamInfo<ShareCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShareCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // A part of a clip, cut anywhere, gives the frames of a whole run bit for bit, on any thread
 // count: what lets a clip be spread over machines.

@@ -163,8 +163,8 @@ const PaintedCase kPaintedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityPaintedColours, ::testing::ValuesIn(kPaintedCases),
-                         [](const ::testing::TestParamInfo<PaintedCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PaintedCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Two fields side by side, each with a stroke of its own colour well inside it. The pixels on the
 // edges of what a run writes (the image's, or those of a region that reaches them) take their

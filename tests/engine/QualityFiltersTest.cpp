@@ -87,8 +87,8 @@ TEST_P(Engine_QualityGrain, EstimatesTheDeviationOfAddedNoise)
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrain,
                          ::testing::Values(GrainCase{"None", 0.0}, GrainCase{"Light", 3.0},
                                            GrainCase{"Medium", 8.0}, GrainCase{"Heavy", 20.0}),
-                         [](const ::testing::TestParamInfo<GrainCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GrainCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Images whose interior is a few pixels, each a single bright pixel of 10 on black (or nothing)
 // whose responses are known: 4 x 10 where it lies, 2 x 10 beside it, 1 x 10 on its diagonals, 0

@@ -27,7 +27,7 @@ std::string Pfm(bool colour, int width, int height, const std::vector<float>& to
     for (int y = height - 1; y >= 0; --y)
         for (int i = 0; i < width * channels; ++i)
         {
-            const float value = topDown[static_cast<std::size_t>(y * width * channels + i)];
+            const float value = topDown[static_cast<std::size_t>(y) * width * channels + i];
             unsigned char raw[4];
             std::memcpy(raw, &value, 4);
             if (!littleEndian)

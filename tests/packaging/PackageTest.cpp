@@ -257,8 +257,8 @@ protected:
 TEST_F(Packaging_PythonDeb, HoldsThePackageMirelWhereDebiansPythonReadsIt)
 {
     std::map<std::string, std::string> expected;
-    for (const char* file : {"__init__.py", "__init__.pyi", "__main__.py", "py.typed",
-                             "_mirel" MIREL_PYTHON_EXTENSION_SUFFIX})
+    const char* const extension = "_mirel" MIREL_PYTHON_EXTENSION_SUFFIX;
+    for (const char* file : {"__init__.py", "__init__.pyi", "__main__.py", "py.typed", extension})
         expected[std::string("./usr/lib/python3/dist-packages/mirel/") + file] = "-rw-r--r--";
     EXPECT_EQ(PackagedFiles(m_package), expected);
 }
