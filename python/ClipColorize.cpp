@@ -166,7 +166,8 @@ public:
     CClipRun(const CClipRun&) = delete;
     CClipRun& operator=(const CClipRun&) = delete;
 
-    ~CClipRun()
+    // Stop's join throws only for a thread that is not joinable, which the test excludes.
+    ~CClipRun() // NOLINT(bugprone-exception-escape)
     {
         if (m_thread.joinable())
             Stop();
@@ -490,6 +491,7 @@ std::unique_ptr<CClipRun> ColorizeClip(const py::object& frames, const py::objec
     if (byIndex.empty())
         RaiseValueError("keyframes holds no scribbles: give at least one keyframe, as {0: mask}");
     std::vector<ClipKeyframe> sorted;
+    sorted.reserve(byIndex.size());
     for (auto& [index, keyframe] : byIndex)
         sorted.push_back(std::move(keyframe));
 

@@ -260,8 +260,8 @@ const BorderCase kBorderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityBorders, ::testing::ValuesIn(kBorderCases),
-                         [](const ::testing::TestParamInfo<BorderCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BorderCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Two fields of different grey levels, each with a scribble of its own colour at its far end,
 // and between them an object of a third level that no scribble paints, over 100 pixels from

@@ -146,8 +146,8 @@ const TinyGrainCase kTinyGrainCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrainOfTinyImages, ::testing::ValuesIn(kTinyGrainCases),
-                         [](const ::testing::TestParamInfo<TinyGrainCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TinyGrainCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_QualitySmoothing, KeepsAFlatImageFlatToItsEdges)
 {

@@ -128,7 +128,7 @@ TEST_F(ImageIo_Float, TheMemoryCountedBeforeDecodingIsWhatReadingAFloatFileTakes
         ClaimedPicture claimed;
         std::string reason;
         ASSERT_TRUE(CheckImageFileWhole(path, &reason, &claimed)) << c.name << ": " << reason;
-        EXPECT_EQ(DecodingBytes(claimed), 12 * 16 * c.bytesAPixel) << c.name;
+        EXPECT_EQ(DecodingBytes(claimed), c.bytesAPixel * 12 * 16) << c.name;
     }
 }
 
