@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "view/CommandIds.h"
 
@@ -230,7 +231,7 @@ private:
             renderer.render(&painter, PictureRect(renderer.viewBoxF().size(), size));
         }
         QPixmap drawn = QPixmap::fromImage(image);
-        if (mode == QIcon::Disabled && qApp)
+        if (mode == QIcon::Disabled && qobject_cast<QApplication*>(QCoreApplication::instance()))
         {
             // Greyed as the style greys any icon, against this palette's colours.
             QStyleOption option;
