@@ -87,6 +87,10 @@ Picture PictureOf(IconName name)
         return {"zoom-fit-best", "zoom-fit-best"};
     case IconName::ZoomActual:
         return {"zoom-original", "zoom-original"};
+    case IconName::CancelRun:
+        return {"process-stop", "process-stop"};
+    case IconName::Quit:
+        return {"application-exit", "application-exit"};
     }
     return {nullptr, ""};
 }
@@ -156,6 +160,10 @@ std::optional<IconName> IconOfCommand(unsigned id)
         return IconName::ZoomFit;
     case ID_ZOOM_ACTUAL:
         return IconName::ZoomActual;
+    case ID_CANCEL_SOLVE:
+        return IconName::CancelRun;
+    case ID_APP_EXIT:
+        return IconName::Quit;
     default:
         return std::nullopt;
     }

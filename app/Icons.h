@@ -45,6 +45,8 @@ enum class IconName
     ZoomOut,
     ZoomFit,
     ZoomActual,
+    CancelRun,
+    Quit,
 };
 
 // The theme's icon where the picture has a freedesktop name and the theme has it, else ours in

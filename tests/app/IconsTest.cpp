@@ -198,9 +198,9 @@ TEST_F(App_IconTheme, ThemeIconsComeFirstAndOursStandInForTheRest)
     QIcon::setThemeName(QStringLiteral("no-such-theme"));
     EXPECT_NE(Middle(Icon(IconName::OpenScribbles, kLight)), magenta);
     EXPECT_NE(Middle(AppIcon()), magenta);
-    for (int name = 0; name <= static_cast<int>(IconName::ZoomActual); ++name)
+    for (int name = 0; name <= static_cast<int>(IconName::Quit); ++name) // Quit: the last name
         EXPECT_FALSE(
             DrawnBox(Drawn(Icon(static_cast<IconName>(name), kLight), QSize(16, 16))).isEmpty())
             << "picture " << name;
-    EXPECT_TRUE(CommandIcon(ID_APP_EXIT, kLight).isNull()) << "a command without a picture";
+    EXPECT_TRUE(CommandIcon(ID_QUICK_START, kLight).isNull()) << "a command without a picture";
 }
