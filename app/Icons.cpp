@@ -59,6 +59,10 @@ Picture PictureOf(IconName name)
         return {nullptr, "mirel-save-result"};
     case IconName::About:
         return {"help-about", "help-about"};
+    case IconName::Brush:
+        return {nullptr, "mirel-brush"};
+    case IconName::Eraser:
+        return {nullptr, "mirel-eraser"};
     case IconName::Line1:
         return {nullptr, "mirel-line-1"};
     case IconName::Line2:
@@ -129,6 +133,10 @@ std::optional<IconName> IconOfCommand(unsigned id)
         return IconName::SaveResult;
     case ID_APP_ABOUT:
         return IconName::About;
+    case ID_TOOL_BRUSH:
+        return IconName::Brush;
+    case ID_TOOL_ERASER:
+        return IconName::Eraser;
     case ID_LINE_1:
         return IconName::Line1;
     case ID_LINE_2:

@@ -31,6 +31,8 @@ enum class IconName
     ColorizeRectangle,
     SaveResult,
     About,
+    Brush,
+    Eraser,
     Line1,
     Line2,
     Line3,
