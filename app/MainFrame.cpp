@@ -27,9 +27,9 @@
 #include <memory>
 
 #include "app/FramePlacement.h"
+#include "app/Icons.h"
 #include "app/PaneWindow.h"
 #include "app/Resources.h"
-#include "app/ToolbarIcons.h"
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
 #include "platform/SolveProgress.h"
@@ -230,6 +230,7 @@ QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
     action->setStatusTip(QString::fromStdString(StatusTextOf(prompt)));
     action->setToolTip(QString::fromStdString(ToolTipOf(prompt)));
     action->setCheckable(HasCheckState(id));
+    action->setIcon(CommandIcon(id, palette()));
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions[id] = action;
     return action;
@@ -280,8 +281,6 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
             continue;
         }
         QAction* action = CreateAction(id, QString::fromStdString(ToolTipOf(PromptOf(id))));
-        m_iconSizes[id] = buttonSize;
-        action->setIcon(CommandIcon(id, buttonSize, palette().color(QPalette::ButtonText)));
         bar->addAction(action);
         if (QWidget* button = bar->widgetForAction(action))
             button->setFixedSize(buttonSize + QSize(6, 4));
@@ -727,11 +726,10 @@ void CMainFrame::ShowSeparateWindows()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // The buttons' pictures are drawn in the palette's ink.
+    // The commands' pictures draw their lines in the palette's text colour.
     if (event->type() == QEvent::PaletteChange)
-        for (const auto& [id, size] : m_iconSizes)
-            if (QAction* action = Action(id))
-                action->setIcon(CommandIcon(id, size, palette().color(QPalette::ButtonText)));
+        for (const auto& [id, action] : m_actions)
+            action->setIcon(CommandIcon(id, palette()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -152,7 +152,6 @@ private:
     QAction* m_pRecentEnd = nullptr; // the separator after the recent files
     std::vector<QAction*> m_recentActions;
     std::map<unsigned, QAction*> m_actions;
-    std::map<unsigned, QSize> m_iconSizes; // of the commands with a button
 
     std::map<Pane, CPicturePane*> m_panes;
     std::map<Pane, QDockWidget*> m_docks;
