@@ -319,6 +319,8 @@ std::string SpacingName(int spacing)
 
 int main(int argc, char** argv)
 {
+    // As the batch tool runs clips: the run's threads are its own, OpenCV's loops in them serial.
+    cv::setNumThreads(1);
     Options options;
     if (!ParseOptions(argc, argv, options))
     {

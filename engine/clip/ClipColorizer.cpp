@@ -126,7 +126,6 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             return kFailed;
         }
     }
-    cv::setNumThreads(1);
 
     // The frames solved: those written and, for each pass of the filter, a frame more on each
     // side, which the pass reads.

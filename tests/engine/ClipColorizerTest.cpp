@@ -145,6 +145,25 @@ TEST(Engine_Clip, PartsAndThreadCountsGiveTheWholeRunsFrames)
     }
 }
 
+// OpenCV's own thread count is the caller's: a run leaves it as it was, and no frame depends on
+// it.
+TEST(Engine_Clip, OpenCVsThreadsStayTheCallersAndChangeNoFrame)
+{
+    CMemoryClip clip(16, {96, 72});
+    const std::vector<ClipKeyframe> keys = {Keyframe(clip, 0), Keyframe(clip, 12)};
+    const int callers = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const std::map<int, cv::Mat> single = RunClip(clip, keys, 0, 15, 2);
+    EXPECT_EQ(cv::getNumThreads(), 1);
+    cv::setNumThreads(4);
+    const std::map<int, cv::Mat> several = RunClip(clip, keys, 0, 15, 2);
+    EXPECT_EQ(cv::getNumThreads(), 4);
+    cv::setNumThreads(callers);
+    ASSERT_EQ(several.size(), single.size());
+    for (const auto& [index, frame] : several)
+        EXPECT_EQ(cv::norm(frame, single.at(index), cv::NORM_INF), 0.0) << "frame " << index;
+}
+
 // The square's scribbled colour travels with it, and a keyframe's own scribbled pixels keep
 // the colours its own solve gives them.
 TEST(Engine_Clip, ColourTravelsWithTheSquareAndKeyframesKeepTheirScribbles)
