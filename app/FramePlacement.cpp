@@ -1,5 +1,6 @@
 #include "app/FramePlacement.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QTimer>
@@ -79,4 +80,35 @@ void PlaceWindowFrame(QWidget* window, const QRect& frame)
 void PlaceWindowFrame(QWidget* window, const QPoint& frameTopLeft, const QSize& clientSize)
 {
     Place(window, QRect(frameTopLeft, clientSize), clientSize);
+}
+
+BesidePlaces PlaceBeside(const QRect& area, const QRect& mainFrame, int mainLeastWidth,
+                         const QSize& paneFrame, const QRect& canvas)
+{
+    const QSize size = paneFrame.boundedTo(QSize(area.width() / 2, area.height()));
+    // Level with the main window's top, inside the area.
+    const auto at = [&](int x, int top)
+    {
+        const int y =
+            std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+        return QRect(QPoint(x, y), size);
+    };
+    const QRect right = at(mainFrame.right() + 1, mainFrame.top());
+    if (area.contains(right))
+        return {right, mainFrame};
+    const QRect left = at(mainFrame.left() - size.width(), mainFrame.top());
+    if (area.contains(left))
+        return {left, mainFrame};
+    QRect narrower = mainFrame;
+    narrower.setRight(area.right() - size.width());
+    if (narrower.width() * 5 >= area.width() * 2 && narrower.width() >= mainLeastWidth &&
+        area.contains(narrower.topLeft()))
+        return {at(narrower.right() + 1, narrower.top()), narrower};
+    // No larger than the canvas there, so that it covers no other pane.
+    const QSize over = size.boundedTo(canvas.size());
+    const int x = std::clamp(canvas.left(), area.left(),
+                             std::max(area.left(), area.right() + 1 - over.width()));
+    const int y = std::clamp(canvas.bottom() + 1 - over.height(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - over.height()));
+    return {QRect(QPoint(x, y), over), mainFrame};
 }

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -17,11 +18,13 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/FramePlacement.h"
 #include "app/PaneWindow.h"
@@ -40,10 +43,13 @@ constexpr int kFitHeight = 350;
 constexpr int kFitBottomGap = 360; // from the frame's top to the screen's bottom
 constexpr int kFitMinWidth = 300;
 
-// The share of the screen a first start takes, before the user has placed the window.
+// The share of the screen a first start takes, before the user has placed the window; all of a
+// small one (fewer logical pixels across than this), where every pixel counts.
 constexpr double kFirstSizeShare = 0.85;
+constexpr int kSmallScreenWidth = 1100;
 
 const char* const kGeometryKey = "MainWindow/Geometry";
+const char* const kDockedGeometryKey = "MainWindow/DockedGeometry";
 const char* const kDockStateKey = "MainWindow/DockState";
 const char* const kSeparateKey = "MainWindow/SeparateWindows";
 
@@ -64,6 +70,10 @@ bool HasCheckState(unsigned id)
     case ID_SHOW_MASK:
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
+    case ID_TOOL_BRUSH:
+    case ID_TOOL_ERASER:
+    case ID_TOOL_PICKER:
+    case ID_LINK_PANES:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
     case ID_VIEW_ORIGINAL_PANE:
@@ -80,13 +90,16 @@ bool HasCheckState(unsigned id)
     }
 }
 
-// "&1 /path/to/mask.bmp", with a long folder shortened in the middle and '&' kept literal.
-QString RecentFileText(int index, const QString& path)
+// "&1 /path/to/photo.png (photo-scribbles.png)" or "&2 /path/to/mask.png", with a long folder
+// shortened in the middle and '&' kept literal.
+QString RecentFileText(int index, const CRecentFileList::Entry& entry)
 {
     constexpr int kMaxLength = 48;
-    QString shown = QDir::toNativeSeparators(path);
+    QString shown = QDir::toNativeSeparators(entry.path);
     if (shown.size() > kMaxLength)
         shown = shown.left(kMaxLength / 3) + "..." + shown.right(2 * kMaxLength / 3);
+    if (!entry.scribbles.isEmpty())
+        shown += QStringLiteral(" (%1)").arg(QFileInfo(entry.scribbles).fileName());
     shown.replace("&", "&&");
     return QString("&%1 %2").arg(index + 1).arg(shown);
 }
@@ -165,7 +178,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         QAction* action = Action(shortcut.id);
         if (!action)
             action = CreateAction(shortcut.id, QString());
-        action->setShortcuts(KeysOf(shortcut.id));
+        const QList<QKeySequence> keys = KeysOf(shortcut.id);
+        action->setShortcuts(keys);
+        // The key stands in the tooltip as in the menu.
+        action->setToolTip(tr("%1 (%2)").arg(action->toolTip().trimmed(),
+                                             keys.constFirst().toString(QKeySequence::NativeText)));
         // The keys work in every window of the program: in a floating pane or a separate
         // window too, so that Ctrl+Z undoes while painting on the canvas.
         action->setShortcutContext(Qt::ApplicationShortcut);
@@ -178,7 +195,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
         const QRect area = screen->availableGeometry();
-        resize((QSizeF(area.size()) * kFirstSizeShare).toSize());
+        const double share = area.width() < kSmallScreenWidth ? 1.0 : kFirstSizeShare;
+        resize((QSizeF(area.size()) * share).toSize());
         move(area.center() - rect().center());
         // The canvas and the side panes share the width.
         resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
@@ -300,10 +318,16 @@ void CMainFrame::CreatePanes()
                           QDockWidget::DockWidgetFloatable);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
+        connect(dock, &QDockWidget::topLevelChanged, this,
+                [this, dock](bool floating)
+                {
+                    if (floating)
+                        PlaceFloatedPane(dock);
+                });
         m_docks[pane] = dock;
     }
-    // Side by side with the canvas, one behind the other: a solve brings the result forward.
-    tabifyDockWidget(m_docks[Pane::Result], m_docks[Pane::Original]);
+    // Beside the canvas, the photo to pick from above the result: both in sight while painting.
+    splitDockWidget(m_docks[Pane::Original], m_docks[Pane::Result], Qt::Vertical);
 
     m_pReferencePane = new CPicturePane(tr("Reference Photo"));
     m_pReferencePane->setObjectName(QStringLiteral("referencePane"));
@@ -313,9 +337,16 @@ void CMainFrame::CreatePanes()
                                   QDockWidget::DockWidgetFloatable);
     m_pReferenceDock->setWidget(m_pReferencePane);
     addDockWidget(Qt::RightDockWidgetArea, m_pReferenceDock);
+    // The other photo to pick from, behind the first.
     tabifyDockWidget(m_docks[Pane::Original], m_pReferenceDock);
     m_pReferenceDock->hide();
     connect(m_pReferenceDock, &QDockWidget::visibilityChanged, this, &CMainFrame::PanesChanged);
+    connect(m_pReferenceDock, &QDockWidget::topLevelChanged, this,
+            [this](bool floating)
+            {
+                if (floating)
+                    PlaceFloatedPane(m_pReferenceDock);
+            });
 }
 
 void CMainFrame::ArrangeDocked()
@@ -358,6 +389,7 @@ void CMainFrame::SetSeparateWindows(bool separate)
     if (separate)
     {
         m_dockedState = saveState();
+        m_dockedGeometry = saveGeometry();
         ArrangeSeparate();
         if (isVisible())
             ShowSeparateWindows();
@@ -373,6 +405,12 @@ void CMainFrame::SetSeparateWindows(bool separate)
         takeCentralWidget(); // the status panel, back to the status bar
         ArrangeDocked();
         restoreState(m_dockedState);
+        // The window as it was, not the strip it was fitted to.
+        if (!m_dockedGeometry.isEmpty())
+        {
+            restoreGeometry(m_dockedGeometry);
+            KeepOnScreen();
+        }
     }
     emit PanesChanged();
 }
@@ -461,13 +499,19 @@ void CMainFrame::PlaceSeparateWindows()
     const std::map<Pane, cv::Point> at = {{Pane::Original, places.original},
                                           {Pane::Canvas, places.canvas},
                                           {Pane::Result, places.result}};
+    // The decorations a window manager puts around a window, as the main window has them (a
+    // window not shown yet does not know its own).
+    const QSize decorations = frameGeometry().size() - size();
     for (auto& [pane, window] : m_windows)
     {
-        // Each window as large as its picture, and no larger than the screen; the places are
-        // those of the windows' frames.
+        // Each window as large as its picture, and its frame within the screen; the places are
+        // those of the windows' frames. Smaller than its picture, the pane scrolls.
         const int frame = 2 * m_panes[pane]->frameWidth();
-        const QSize client = QSize(width + frame, height + frame).boundedTo(area.size());
-        PlaceWindowFrame(window, area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y), client);
+        const QPoint topLeft = area.topLeft() + QPoint(at.at(pane).x, at.at(pane).y);
+        const QSize room(area.right() + 1 - topLeft.x() - decorations.width(),
+                         area.bottom() + 1 - topLeft.y() - decorations.height());
+        const QSize client = QSize(width + frame, height + frame).boundedTo(room);
+        PlaceWindowFrame(window, topLeft, client);
     }
     const QWidget* client = centralWidget();
     OnFitFrame(width - (client ? client->width() : 0));
@@ -511,7 +555,7 @@ void CMainFrame::SetDocumentTitle(const QString& name)
     setWindowTitle(name + "[*] - " + MenuText(kAppTitle));
 }
 
-void CMainFrame::SetRecentFiles(const QStringList& paths)
+void CMainFrame::SetRecentFiles(const std::vector<CRecentFileList::Entry>& entries)
 {
     QAction* before = m_pRecentEnd;
     for (QAction* action : m_recentActions)
@@ -521,16 +565,17 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
         action->deleteLater();
     }
     m_recentActions.clear();
-    if (paths.isEmpty())
+    if (entries.empty())
     {
         QAction* placeholder = CreateAction(ID_FILE_MRU_FILE1, MenuText(kRecentFileLabel));
         placeholder->setEnabled(false);
         m_pFileMenu->insertAction(before, placeholder);
         m_recentActions.push_back(placeholder);
     }
-    for (int i = 0; i < paths.size(); ++i)
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
     {
-        QAction* action = CreateAction(ID_FILE_MRU_FILE1 + i, RecentFileText(i, paths[i]));
+        QAction* action = CreateAction(ID_FILE_MRU_FILE1 + i,
+                                       RecentFileText(i, entries[static_cast<std::size_t>(i)]));
         m_pFileMenu->insertAction(before, action);
         m_recentActions.push_back(action);
     }
@@ -541,20 +586,45 @@ void CMainFrame::SaveLayout() const
     QSettings settings = MirelSettings();
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kDockStateKey, m_bSeparate ? m_dockedState : saveState());
+    settings.setValue(kDockedGeometryKey, m_bSeparate ? m_dockedGeometry : saveGeometry());
     settings.setValue(kSeparateKey, m_bSeparate);
 }
 
 void CMainFrame::RestoreLayout()
 {
     const QSettings settings = MirelSettings();
+    m_bRestoring = true;
     restoreState(settings.value(kDockStateKey).toByteArray());
+    // A start opens no reference photo: its pane would stand there empty.
+    m_pReferenceDock->hide();
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     SetSeparateWindows(settings.value(kSeparateKey, false).toBool());
+    if (m_bSeparate)
+        m_dockedGeometry = settings.value(kDockedGeometryKey).toByteArray();
+    m_bRestoring = false;
     KeepOnScreen();
 }
 
 void CMainFrame::KeepOnScreen()
 {
+    // No larger than the screen it is on, with room for the decorations, as large as a window
+    // manager's title bar and borders are before it has said.
+    if (const QScreen* shown = screen())
+    {
+        const QRect area = shown->availableGeometry();
+        const QSize known = frameGeometry().size() - size();
+        const QSize decorations = known.isEmpty() ? QSize(16, 48) : known;
+        const QSize most = area.size() - decorations;
+        if (width() > most.width() || height() > most.height())
+        {
+            resize(size().boundedTo(most));
+            // The docks kept their width from the larger screen; the canvas shares the window
+            // again, as at a first start.
+            if (!m_bSeparate && !m_docks[Pane::Result]->isFloating())
+                resizeDocks({m_docks[Pane::Result]}, {width() / 2}, Qt::Horizontal);
+        }
+        KeepWithinScreen();
+    }
     const QRect window = frameGeometry();
     // Enough of it to take hold of: its title bar's height in both directions.
     constexpr int kGrip = 48;
@@ -571,6 +641,41 @@ void CMainFrame::KeepOnScreen()
     const QRect area = primary->availableGeometry();
     resize(size().boundedTo(area.size()));
     move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
+}
+
+void CMainFrame::PlaceFloatedPane(QDockWidget* dock)
+{
+    if (m_bRestoring || m_bSeparate)
+        return;
+    // Dragged out with the mouse, the pane goes where the user drops it; floated by its button or
+    // a double click, it stands beside the main window.
+    const QPoint floatedAt = dock->pos();
+    auto* poll = new QTimer(dock);
+    auto waited = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, dock,
+            [this, dock, poll, floatedAt, waited]
+            {
+                constexpr int kLookEveryMs = 30;
+                constexpr int kWaitMs = 3000;
+                if (QGuiApplication::mouseButtons() != Qt::NoButton &&
+                    (*waited += kLookEveryMs) < kWaitMs)
+                    return;
+                poll->deleteLater();
+                if (!dock->isFloating() || dock->pos() != floatedAt ||
+                    QGuiApplication::mouseButtons() != Qt::NoButton || !screen())
+                    return;
+                const QWidget* canvas = m_panes[Pane::Canvas];
+                const QRect canvasOnScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+                const int leastWidth =
+                    minimumSizeHint().width() + frameGeometry().width() - width();
+                const BesidePlaces places =
+                    PlaceBeside(screen()->availableGeometry(), frameGeometry(), leastWidth,
+                                dock->frameGeometry().size(), canvasOnScreen);
+                if (places.main != frameGeometry())
+                    PlaceWindowFrame(this, places.main);
+                PlaceWindowFrame(dock, places.pane);
+            });
+    poll->start(30);
 }
 
 void CMainFrame::KeepWithinScreen()
@@ -605,6 +710,10 @@ void CMainFrame::showEvent(QShowEvent* event)
     // Windows of their own are not shown with their parent.
     if (m_bSeparate && !event->spontaneous())
         ShowSeparateWindows();
+    // Once the window manager has put its decorations around the window, it is fitted to the
+    // screen with them.
+    if (!event->spontaneous())
+        QTimer::singleShot(kSettleMs, this, [this] { KeepOnScreen(); });
 }
 
 void CMainFrame::ShowSeparateWindows()

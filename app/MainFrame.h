@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "app/RecentFileList.h"
 #include "view/MirelView.h"
 
 class QDockWidget;
@@ -38,6 +39,10 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 public:
     using Pane = CMirelView::Pane;
+
+    // How long a window manager takes, at most, to decorate a window shown; so long after it is
+    // shown the window is fitted to its screen with its decorations.
+    static constexpr int kSettleMs = 300;
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -70,8 +75,9 @@ public:
     // The window title: the document's name, marked while the mask is modified, and the
     // program's.
     void SetDocumentTitle(const QString& name);
-    // Shows the recent files, newest first, in place of the "Recent File" item.
-    void SetRecentFiles(const QStringList& paths);
+    // Shows the recent work, newest first, in place of the "Recent File" item: a photo with the
+    // name of its scribbles, a scribbles file alone with its path.
+    void SetRecentFiles(const std::vector<CRecentFileList::Entry>& entries);
 
     // --- The panes
     bool SeparateWindows() const { return m_bSeparate; }
@@ -122,8 +128,12 @@ private:
     void ShowSeparateWindows();
     void PlaceSeparateWindows();
     void OnFitFrame(int widthToAdd);
-    // Moves the window back onto a screen when none holds enough of it.
+    // Moves the window back onto a screen when none holds enough of it, and makes it no larger
+    // than the screen it is on (a layout kept at another scale factor or on a larger screen).
     void KeepOnScreen();
+    // A pane just floated out stands beside the main window (PlaceBeside), once the mouse is up
+    // and unless the user has put it elsewhere meanwhile.
+    void PlaceFloatedPane(QDockWidget* dock);
     // Moves the window left and up, as far as needed and possible, so that its frame ends within
     // its screen's available area.
     void KeepWithinScreen();
@@ -148,6 +158,8 @@ private:
     std::map<Pane, QDockWidget*> m_docks;
     std::map<Pane, CPaneWindow*> m_windows;
     bool m_bSeparate = false;
-    QByteArray m_dockedState; // the docks' places while the separate windows are shown
-    QSize m_displaySize;      // of the open image's pictures; empty while none is open
+    bool m_bRestoring = false;   // RestoreLayout is at work: floating panes stay where they were
+    QByteArray m_dockedState;    // the docks' places while the separate windows are shown
+    QByteArray m_dockedGeometry; // and the main window's place and size
+    QSize m_displaySize;         // of the open image's pictures; empty while none is open
 };

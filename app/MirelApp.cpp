@@ -10,6 +10,7 @@
 
 #include "app/AboutBox.h"
 #include "app/MainFrame.h"
+#include "app/QuickStart.h"
 #include "app/Resources.h"
 #include "app/ToolbarIcons.h"
 #include "imageio/ImageFiles.h"
@@ -60,7 +61,7 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
     if (!files.empty() && m_pView->OpenImageFile(files[0]) && files.size() > 1)
         OpenDocumentFile(files[1]);
     if (files.size() > 2)
-        qCWarning(lcMirelApp) << "Only an image and its colour mask are opened; ignoring"
+        qCWarning(lcMirelApp) << "Only an image and its scribbles are opened; ignoring"
                               << files.size() - 2 << "more file(s)";
     return true;
 }
@@ -91,8 +92,16 @@ void CMirelApp::Connect()
     QObject::connect(canvas, &CPictureWidget::Moved, view, &CMirelView::OnCanvasMoved);
     QObject::connect(canvas, &CPictureWidget::Released, view, &CMirelView::OnCanvasReleased);
     QObject::connect(canvas, &CPictureWidget::GestureLost, view, &CMirelView::OnCanvasGestureLost);
-    // The canvas pane scrolls over the whole zoomed image; the wheel zooms it.
+    // The canvas pane scrolls over the whole zoomed image; the wheel zooms it. Empty, it says how
+    // to begin.
     CPicturePane* canvasPane = frame->PicturePane(Pane::Canvas);
+    canvasPane->SetHint(
+        QCoreApplication::translate("CMirelApp",
+                                    "Open a photo to colorize with File > Open Image (%1), or "
+                                    "drop one here.\n\nHelp > Quick Start (%2) shows the five "
+                                    "steps.")
+            .arg(KeysOf(ID_OPEN_IMAGE).value(0).toString(QKeySequence::NativeText),
+                 KeysOf(ID_QUICK_START).value(0).toString(QKeySequence::NativeText)));
     canvasPane->Picture()->SetWheelZooms(true);
     QObject::connect(view, &CMirelView::CanvasAreaChanged, canvasPane,
                      &CPicturePane::UpdatePictureArea);
@@ -103,6 +112,14 @@ void CMirelApp::Connect()
     QObject::connect(canvasPane, &CPicturePane::WheelTurned, view, &CMirelView::OnCanvasWheel);
     QObject::connect(view, &CMirelView::BrushOutlineChanged, canvasPane->Picture(),
                      &CPictureWidget::SetBrushOutline);
+    // Linked, the result pane follows the canvas's zoom and place, and leads it when scrolled.
+    CPicturePane* resultPane = frame->PicturePane(Pane::Result);
+    QObject::connect(view, &CMirelView::ResultPlaced, resultPane, &CPicturePane::SetPlacement);
+    QObject::connect(view, &CMirelView::ResultScrollTo, resultPane, &CPicturePane::ScrollTo);
+    QObject::connect(resultPane, &CPicturePane::VisibleAreaChanged, view,
+                     &CMirelView::OnResultVisibleArea);
+    QObject::connect(frame->PicturePane(Pane::Original), &CPicturePane::VisibleAreaChanged, view,
+                     &CMirelView::OnOriginalVisibleArea);
     CSwatchBar* swatches = frame->Swatches();
     QObject::connect(view, &CMirelView::SwatchesChanged, swatches, &CSwatchBar::SetColours);
     QObject::connect(swatches, &CSwatchBar::SwatchClicked, view, &CMirelView::OnSwatchChosen);
@@ -142,7 +159,7 @@ void CMirelApp::Connect()
     m_doc.m_fnTitleChanged = [this] { UpdateTitle(); };
     m_recentFiles.m_fnChanged = [this]
     {
-        m_pMainFrame->SetRecentFiles(m_recentFiles.Files());
+        m_pMainFrame->SetRecentFiles(m_recentFiles.Entries());
         UpdateActions();
     };
 }
@@ -185,7 +202,7 @@ void CMirelApp::UpdateAction(unsigned id)
     {
     case ID_FILE_MRU_FILE1:
         // The greyed "Recent File" placeholder while the list is empty.
-        state.enabled = !m_recentFiles.Files().isEmpty();
+        state.enabled = !m_recentFiles.Entries().empty();
         break;
     case ID_VIEW_TOOLBAR:
         state.checked = !frame.MainBar()->isHidden();
@@ -240,6 +257,9 @@ void CMirelApp::ExecuteCommand(unsigned id)
         case ID_APP_ABOUT:
             OnAbout();
             break;
+        case ID_QUICK_START:
+            OnQuickStart();
+            break;
         case ID_FILE_NEW:
             OnFileNew();
             break;
@@ -292,10 +312,7 @@ void CMirelApp::ExecuteCommand(unsigned id)
 
 bool CMirelApp::OpenDocumentFile(const std::string& path)
 {
-    if (!m_doc.OnOpenDocument(path))
-        return false;
-    m_doc.SetPathName(path);
-    return true;
+    return m_doc.OnOpenDocument(path);
 }
 
 void CMirelApp::OpenDroppedFiles(const QStringList& paths)
@@ -311,6 +328,16 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
         else
             m_pView->OpenImageFile(path);
     }
+}
+
+void CMirelApp::OnQuickStart()
+{
+    // One window, which may stay open beside the work.
+    if (!m_pQuickStart)
+        m_pQuickStart = new CQuickStart(m_pMainFrame.get());
+    m_pQuickStart->show();
+    m_pQuickStart->raise();
+    m_pQuickStart->activateWindow();
 }
 
 void CMirelApp::OnAbout()
@@ -335,18 +362,39 @@ void CMirelApp::OnFileOpen()
 
 void CMirelApp::OnOpenRecentFile(int index)
 {
-    const QStringList& files = m_recentFiles.Files();
-    if (index < 0 || index >= files.size())
+    const std::vector<CRecentFileList::Entry>& entries = m_recentFiles.Entries();
+    if (index < 0 || index >= static_cast<int>(entries.size()))
         return;
-    const QString path = files[index];
-    if (!QFileInfo::exists(path))
+    const CRecentFileList::Entry entry = entries[static_cast<std::size_t>(index)];
+    const auto gone = [this](const char* text, const QString& path)
+    { m_services.Dialogs().ShowError(QCoreApplication::translate("CMirelApp", text).arg(path)); };
+    if (!QFileInfo::exists(entry.path))
     {
-        m_services.Dialogs().ShowError(
-            QCoreApplication::translate("CMirelApp",
-                                        "Cannot open the colour mask %1: the file no longer exists")
-                .arg(path));
+        gone(entry.photo
+                 ? QT_TRANSLATE_NOOP("CMirelApp",
+                                     "Cannot open the image %1: the file no longer exists")
+                 : QT_TRANSLATE_NOOP("CMirelApp",
+                                     "Cannot open the scribbles %1: the file no longer exists"),
+             entry.path);
         m_recentFiles.Remove(index);
         return;
     }
-    OpenDocumentFile(QFile::encodeName(path).toStdString());
+    if (!entry.photo)
+    {
+        OpenDocumentFile(QFile::encodeName(entry.path).toStdString());
+        return;
+    }
+    // The photo, then the scribbles last used with it.
+    if (!m_pView->OpenImageFile(QFile::encodeName(entry.path).toStdString()) ||
+        entry.scribbles.isEmpty())
+        return;
+    if (!QFileInfo::exists(entry.scribbles))
+    {
+        gone(QT_TRANSLATE_NOOP("CMirelApp",
+                               "The photo is open without its scribbles %1: the file no longer "
+                               "exists"),
+             entry.scribbles);
+        return;
+    }
+    m_doc.OnOpenDocument(QFile::encodeName(entry.scribbles).toStdString(), true);
 }

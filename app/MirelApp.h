@@ -15,6 +15,7 @@
 #include "platform/QtPlatformServices.h"
 
 class CMainFrame;
+class CQuickStart;
 class CMirelView;
 
 class CMirelApp
@@ -43,6 +44,9 @@ public:
     void OpenDroppedFiles(const QStringList& paths);
 
     void OnAbout();
+    // Help > Quick Start, in a window that stays open beside the work.
+    void OnQuickStart();
+    CQuickStart* QuickStart() const { return m_pQuickStart; }
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(int index);
@@ -68,4 +72,5 @@ private:
     CMirelDoc m_doc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CMirelView> m_pView;
+    CQuickStart* m_pQuickStart = nullptr; // a child of the main window
 };

@@ -1,6 +1,7 @@
 #include "app/MirelDoc.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/RecentFileList.h"
@@ -18,8 +19,13 @@ QString Tr(const char* text)
 
 QString CannotOpenMask(const std::string& path, const std::string& reason)
 {
-    return Tr("Cannot open the colour mask %1: %2")
+    return Tr("Cannot open the scribbles %1: %2")
         .arg(QString::fromStdString(path), QString::fromStdString(reason));
+}
+
+QString FileName(const std::string& path)
+{
+    return QFileInfo(QFile::decodeName(path.c_str())).fileName();
 }
 } // namespace
 
@@ -42,6 +48,12 @@ void CMirelDoc::SetView(CMirelView* view)
     // The file belongs to the mask of the image that was open; once that image is closed the
     // document is unnamed again, so that a Save never writes another image's mask over it.
     m_pView->m_fnImageClosed = [this] { SetPathName(std::string(), false); };
+    m_pView->m_fnImageOpened = [this]
+    {
+        if (m_pRecentFiles)
+            m_pRecentFiles->AddPhoto(QFile::decodeName(m_pView->ImagePath().c_str()));
+        TitleChanged();
+    };
 }
 
 bool CMirelDoc::OnNewDocument()
@@ -50,7 +62,7 @@ bool CMirelDoc::OnNewDocument()
     return true;
 }
 
-bool CMirelDoc::OnOpenDocument(const std::string& path)
+bool CMirelDoc::OnOpenDocument(const std::string& path, bool known)
 {
     if (!m_pView)
         return false;
@@ -63,14 +75,26 @@ bool CMirelDoc::OnOpenDocument(const std::string& path)
         Dialogs().ShowError(CannotOpenMask(path, reason));
         return false;
     }
+    // A photo of the same size is no scribbles: taken as them unasked, a Save would write the
+    // scribbles over it.
+    const bool scribbles = known || m_pView->LooksLikeMask(mask);
+    if (!scribbles &&
+        !Dialogs().Confirm(Tr("%1 does not look like scribbles: scribbles are colour strokes on "
+                              "black, and less than half of this image is black. Open it as "
+                              "scribbles all the same? Save will then ask for a new name, so "
+                              "that the file itself is not written over.")
+                               .arg(QString::fromStdString(path)),
+                           Tr("Open as Scribbles")))
+        return false;
     // Worded as the view's prompt before closing the image.
-    if (!AskToSaveModified(Tr("The colour mask has changed. Save it before opening another mask?")))
+    if (!AskToSaveModified(Tr("The scribbles have changed. Save them before opening others?")))
         return false;
     if (!m_pView->LoadMask(mask, &reason))
     {
         Dialogs().ShowError(CannotOpenMask(path, reason));
         return false;
     }
+    SetPathName(scribbles ? path : std::string(), scribbles);
     return true;
 }
 
@@ -92,12 +116,18 @@ bool CMirelDoc::DoSaveAs()
 {
     if (!m_pView || !m_pView->m_bImageOpen)
     {
-        Dialogs().ShowError(Tr("There is no colour mask to save: open an image first."));
+        Dialogs().ShowError(Tr("There are no scribbles to save: open an image first."));
         return false;
     }
     // A named mask is offered where it lies, so Save As starts beside it rather than in the
-    // folder the dialog last saw.
-    const std::string offered = m_strPathName.empty() ? GetTitle() : m_strPathName;
+    // folder the dialog last saw; new scribbles are named after their photo.
+    const QFileInfo photo(QFile::decodeName(m_pView->ImagePath().c_str()));
+    const std::string offered =
+        m_strPathName.empty()
+            ? QFile::encodeName(photo.completeBaseName() + QStringLiteral("-scribbles.") +
+                                QString::fromLatin1(kMaskDefaultSuffix))
+                  .toStdString()
+            : m_strPathName;
     std::string path;
     if (!Dialogs().GetSaveFileName(
             {FileKind::Scribbles, kMaskDefaultSuffix, offered, m_pView->ImageFolder()}, &path))
@@ -110,7 +140,7 @@ bool CMirelDoc::DoSaveAs()
 
 bool CMirelDoc::SaveModified()
 {
-    return AskToSaveModified(Tr("The colour mask has changed. Save it before exiting?"));
+    return AskToSaveModified(Tr("The scribbles have changed. Save them before exiting?"));
 }
 
 bool CMirelDoc::AskToSaveModified(const QString& question)
@@ -136,19 +166,26 @@ bool CMirelDoc::IsModified() const
 
 void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
 {
-    m_strPathName = path.empty()
-                        ? std::string()
-                        : QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-    if (addToRecentFiles && m_pRecentFiles && !m_strPathName.empty())
-        m_pRecentFiles->Add(QString::fromStdString(m_strPathName));
+    m_strPathName =
+        path.empty()
+            ? std::string()
+            : QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath())
+                  .toStdString();
+    if (addToRecentFiles && m_pRecentFiles && !m_strPathName.empty() && m_pView &&
+        m_pView->m_bImageOpen)
+        m_pRecentFiles->SetScribbles(QFile::decodeName(m_pView->ImagePath().c_str()),
+                                     QFile::decodeName(m_strPathName.c_str()));
     TitleChanged();
 }
 
 std::string CMirelDoc::GetTitle() const
 {
-    if (m_strPathName.empty())
+    if (!m_pView || !m_pView->m_bImageOpen)
         return QCoreApplication::translate("Menu", kUntitledName).toStdString();
-    return QFileInfo(QString::fromStdString(m_strPathName)).fileName().toStdString();
+    const QString photo = FileName(m_pView->ImagePath());
+    if (m_strPathName.empty())
+        return photo.toStdString();
+    return Tr("%1 (%2)").arg(photo, FileName(m_strPathName)).toStdString();
 }
 
 void CMirelDoc::TitleChanged()

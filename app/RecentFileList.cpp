@@ -1,5 +1,7 @@
 #include "app/RecentFileList.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -9,15 +11,14 @@ namespace
 {
 const char* const kSection = "Recent File List";
 
-QString Entry(int index)
+QString Key(const char* name, int index)
 {
-    return QString("%1/File%2").arg(kSection).arg(index + 1);
+    return QString("%1/%2%3").arg(kSection).arg(name).arg(index + 1);
 }
 
-// Two spellings of the same file are one entry.
-bool SameFile(const QString& a, const QString& b)
+QString Absolute(const QString& path)
 {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return QFileInfo(path).absoluteFilePath();
 }
 } // namespace
 
@@ -26,12 +27,17 @@ CRecentFileList::CRecentFileList(int size) : m_nSize(size) {}
 void CRecentFileList::ReadList()
 {
     QSettings settings = MirelSettings();
-    m_files.clear();
+    m_entries.clear();
     for (int i = 0; i < m_nSize; ++i)
     {
-        const QString path = settings.value(Entry(i)).toString();
-        if (!path.isEmpty())
-            m_files.append(path);
+        Entry entry;
+        entry.path = settings.value(Key("File", i)).toString();
+        if (entry.path.isEmpty())
+            continue;
+        entry.photo = settings.value(Key("Photo", i), false).toBool();
+        if (entry.photo)
+            entry.scribbles = settings.value(Key("Scribbles", i)).toString();
+        m_entries.push_back(entry);
     }
     Changed();
 }
@@ -41,38 +47,74 @@ void CRecentFileList::WriteList() const
     QSettings settings = MirelSettings();
     for (int i = 0; i < m_nSize; ++i)
     {
-        if (i < m_files.size())
-            settings.setValue(Entry(i), m_files[i]);
+        const bool listed = i < static_cast<int>(m_entries.size());
+        const Entry entry = listed ? m_entries[static_cast<std::size_t>(i)] : Entry{};
+        if (listed)
+            settings.setValue(Key("File", i), entry.path);
         else
-            settings.remove(Entry(i));
+            settings.remove(Key("File", i));
+        if (entry.photo)
+            settings.setValue(Key("Photo", i), true);
+        else
+            settings.remove(Key("Photo", i));
+        if (!entry.scribbles.isEmpty())
+            settings.setValue(Key("Scribbles", i), entry.scribbles);
+        else
+            settings.remove(Key("Scribbles", i));
     }
 }
 
-void CRecentFileList::Add(const QString& path)
+void CRecentFileList::Put(Entry entry)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < m_files.size(); ++i)
-    {
-        if (SameFile(m_files[i], absolute))
-        {
-            m_files.removeAt(i);
-            break;
-        }
-    }
-    m_files.prepend(absolute);
-    while (m_files.size() > m_nSize)
-        m_files.removeLast();
+    m_entries.insert(m_entries.begin(), std::move(entry));
+    if (m_entries.size() > static_cast<std::size_t>(m_nSize))
+        m_entries.resize(static_cast<std::size_t>(m_nSize));
     WriteList();
     Changed();
+}
+
+void CRecentFileList::AddPhoto(const QString& path)
+{
+    Entry entry{Absolute(path), true, QString()};
+    const auto listed =
+        std::find_if(m_entries.begin(), m_entries.end(),
+                     [&](const Entry& e) { return e.photo && Absolute(e.path) == entry.path; });
+    if (listed != m_entries.end())
+    {
+        entry.scribbles = listed->scribbles;
+        m_entries.erase(listed);
+    }
+    Put(entry);
+}
+
+void CRecentFileList::SetScribbles(const QString& photo, const QString& scribbles)
+{
+    const QString photoPath = Absolute(photo);
+    const QString scribblesPath = Absolute(scribbles);
+    // The scribbles alone are listed no more: their photo's entry names them.
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(),
+                       [&](const Entry& e)
+                       { return Absolute(e.path) == (e.photo ? photoPath : scribblesPath); }),
+        m_entries.end());
+    Put(Entry{photoPath, true, scribblesPath});
 }
 
 void CRecentFileList::Remove(int index)
 {
-    if (index < 0 || index >= m_files.size())
+    if (index < 0 || index >= static_cast<int>(m_entries.size()))
         return;
-    m_files.removeAt(index);
+    m_entries.erase(m_entries.begin() + index);
     WriteList();
     Changed();
+}
+
+QStringList CRecentFileList::Files() const
+{
+    QStringList files;
+    for (const Entry& entry : m_entries)
+        files << entry.path;
+    return files;
 }
 
 void CRecentFileList::Changed()

@@ -6,7 +6,7 @@
 
 const char* const kAppTitle = QT_TRANSLATE_NOOP("Menu", "Mirel");
 const char* const kUntitledName = QT_TRANSLATE_NOOP("Menu", "Untitled");
-const char* const kMaskDefaultSuffix = "bmp";
+const char* const kMaskDefaultSuffix = "png";
 const char* const kIdleStatusText = QT_TRANSLATE_NOOP("Menu", "Ready");
 const char* const kRecentFileLabel = QT_TRANSLATE_NOOP("Menu", "Recent File");
 
@@ -44,7 +44,16 @@ const std::vector<MenuDef>& MainMenu()
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "Ca&ncel Colorization"), ID_CANCEL_SOLVE}}},
         {QT_TRANSLATE_NOOP("Menu", "&Tools"),
-         {{QT_TRANSLATE_NOOP("Menu", "Line Size &1"), ID_LINE_1},
+         {{QT_TRANSLATE_NOOP("Menu", "&Brush"), ID_TOOL_BRUSH},
+          {QT_TRANSLATE_NOOP("Menu", "&Eraser"), ID_TOOL_ERASER},
+          {QT_TRANSLATE_NOOP("Menu", "Color &Picker"), ID_TOOL_PICKER},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &In Tool"), ID_ZOOM_IN},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &Out Tool"), ID_ZOOM_OUT},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "&Larger Brush"), ID_BRUSH_LARGER},
+          {QT_TRANSLATE_NOOP("Menu", "&Smaller Brush"), ID_BRUSH_SMALLER},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Line Size &1"), ID_LINE_1},
           {QT_TRANSLATE_NOOP("Menu", "Line Size &2"), ID_LINE_2},
           {QT_TRANSLATE_NOOP("Menu", "Line Size &3"), ID_LINE_3},
           {QT_TRANSLATE_NOOP("Menu", "Line Size &7"), ID_LINE_7},
@@ -56,14 +65,15 @@ const std::vector<MenuDef>& MainMenu()
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "&Color..."), ID_PALETTE},
           {QT_TRANSLATE_NOOP("Menu", "Save &Palette..."), ID_SAVE_PALETTE},
-          {QT_TRANSLATE_NOOP("Menu", "Loa&d Palette..."), ID_LOAD_PALETTE},
-          {nullptr, ID_SEPARATOR},
-          {QT_TRANSLATE_NOOP("Menu", "Zoom &In"), ID_ZOOM_IN},
-          {QT_TRANSLATE_NOOP("Menu", "Zoom &Out"), ID_ZOOM_OUT},
-          {QT_TRANSLATE_NOOP("Menu", "Zoom to &Fit"), ID_ZOOM_FIT},
-          {QT_TRANSLATE_NOOP("Menu", "&Actual Size"), ID_ZOOM_ACTUAL}}},
+          {QT_TRANSLATE_NOOP("Menu", "Loa&d Palette..."), ID_LOAD_PALETTE}}},
         {QT_TRANSLATE_NOOP("Menu", "&View"),
          {{QT_TRANSLATE_NOOP("Menu", "Show &Mask Only"), ID_SHOW_MASK},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &In"), ID_ZOOM_STEP_IN},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom &Out"), ID_ZOOM_STEP_OUT},
+          {QT_TRANSLATE_NOOP("Menu", "Zoom to &Fit"), ID_ZOOM_FIT},
+          {QT_TRANSLATE_NOOP("Menu", "&Actual Size"), ID_ZOOM_ACTUAL},
+          {QT_TRANSLATE_NOOP("Menu", "&Link Panes"), ID_LINK_PANES},
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "&Original Image"), ID_VIEW_ORIGINAL_PANE},
           {QT_TRANSLATE_NOOP("Menu", "&Grey Scale Image"), ID_VIEW_CANVAS_PANE},
@@ -74,7 +84,8 @@ const std::vector<MenuDef>& MainMenu()
           {QT_TRANSLATE_NOOP("Menu", "&Toolbar"), ID_VIEW_TOOLBAR},
           {QT_TRANSLATE_NOOP("Menu", "&Status Bar"), ID_VIEW_STATUS_BAR}}},
         {QT_TRANSLATE_NOOP("Menu", "&Help"),
-         {{QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
+         {{QT_TRANSLATE_NOOP("Menu", "&Quick Start"), ID_QUICK_START},
+          {QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
     };
     return menu;
 }
@@ -91,8 +102,9 @@ const std::vector<unsigned>& MainToolbarButtons()
 const std::vector<unsigned>& PaletteButtons()
 {
     static const std::vector<unsigned> buttons = {
-        ID_LINE_1,   ID_LINE_2,   ID_LINE_3,  ID_LINE_7,    ID_ERASER_1, ID_ERASER_3,
-        ID_ERASER_5, ID_ERASER_9, ID_PALETTE, ID_SEPARATOR, ID_ZOOM_IN,  ID_ZOOM_OUT};
+        ID_LINE_1,    ID_LINE_2,   ID_LINE_3,   ID_LINE_7,  ID_ERASER_1,
+        ID_ERASER_3,  ID_ERASER_5, ID_ERASER_9, ID_PALETTE, ID_TOOL_PICKER,
+        ID_SEPARATOR, ID_ZOOM_IN,  ID_ZOOM_OUT};
     return buttons;
 }
 
@@ -106,12 +118,25 @@ const std::vector<Shortcut>& Shortcuts()
         {ID_APP_EXIT, QKeySequence::Quit, {"Ctrl+Q"}},
         {ID_UNDO_OPERATION, QKeySequence::Undo, {}},
         {ID_REDO_OPERATION, QKeySequence::Redo, {"Ctrl+Shift+Z", "Ctrl+Y"}},
-        {ID_ZOOM_IN, QKeySequence::ZoomIn, {}},
-        {ID_ZOOM_OUT, QKeySequence::ZoomOut, {}},
+        {ID_ZOOM_STEP_IN, QKeySequence::ZoomIn, {"Ctrl+="}},
+        {ID_ZOOM_STEP_OUT, QKeySequence::ZoomOut, {}},
+        // One key for each tool, as painting programs have them; [ and ] for the brush's size.
+        {ID_TOOL_BRUSH, QKeySequence::UnknownKey, {"B"}},
+        {ID_TOOL_ERASER, QKeySequence::UnknownKey, {"E"}},
+        {ID_TOOL_PICKER, QKeySequence::UnknownKey, {"I"}},
+        {ID_SELECT_REGION, QKeySequence::UnknownKey, {"R"}},
+        {ID_ZOOM_IN, QKeySequence::UnknownKey, {"Z"}},
+        {ID_ZOOM_OUT, QKeySequence::UnknownKey, {"Shift+Z"}},
+        {ID_BRUSH_LARGER, QKeySequence::UnknownKey, {"]"}},
+        {ID_BRUSH_SMALLER, QKeySequence::UnknownKey, {"["}},
+        {ID_SOLVE_FULL, QKeySequence::UnknownKey, {"Ctrl+Return"}},
+        {ID_SOLVE_FAST, QKeySequence::UnknownKey, {"Ctrl+Shift+Return"}},
+        {ID_SAVE_RESULT, QKeySequence::UnknownKey, {"Ctrl+E"}},
         {ID_ZOOM_FIT, QKeySequence::UnknownKey, {"Ctrl+0"}},
         {ID_ZOOM_ACTUAL, QKeySequence::UnknownKey, {"Ctrl+1"}},
         {ID_FILE_NEW, QKeySequence::New, {}},
         {ID_CANCEL_SOLVE, QKeySequence::Cancel, {"Esc"}},
+        {ID_QUICK_START, QKeySequence::HelpContents, {"F1"}},
     };
     return keys;
 }
@@ -149,7 +174,7 @@ std::string CommandPrompt(unsigned id)
         {ID_CLOSE_IMAGE, QT_TRANSLATE_NOOP("Prompts", "Close the image to be colorized")},
         {ID_SOLVE_FULL, QT_TRANSLATE_NOOP("Prompts", "Perform full colorization ")},
         {ID_CLEAR_SCRIBBLES,
-         QT_TRANSLATE_NOOP("Prompts", "Clear all the colored pixels and the operations")},
+         QT_TRANSLATE_NOOP("Prompts", "Clear all the scribbles; Undo brings them back")},
         {ID_ERASER_1, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 1x1 brush")},
         {ID_ERASER_3, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 3x3 brush")},
         {ID_ERASER_5, QT_TRANSLATE_NOOP("Prompts", "Erase the annotated color with 5x5 brush")},
@@ -161,6 +186,23 @@ std::string CommandPrompt(unsigned id)
         {ID_SAVE_SCRIBBLED, QT_TRANSLATE_NOOP("Prompts", "Save the scribbled image")},
         {ID_ZOOM_IN, QT_TRANSLATE_NOOP("Prompts", "Zoom in the selected area")},
         {ID_ZOOM_OUT, QT_TRANSLATE_NOOP("Prompts", "Zoom out the selected area")},
+        {ID_TOOL_BRUSH,
+         QT_TRANSLATE_NOOP("Prompts", "Paint scribbles with the line at its last size\nBrush")},
+        {ID_TOOL_ERASER,
+         QT_TRANSLATE_NOOP("Prompts", "Erase scribbles with the eraser at its last size\nEraser")},
+        {ID_TOOL_PICKER,
+         QT_TRANSLATE_NOOP("Prompts", "Click the canvas to take the photo's color there\nColor "
+                                      "Picker")},
+        {ID_BRUSH_LARGER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser larger")},
+        {ID_BRUSH_SMALLER, QT_TRANSLATE_NOOP("Prompts", "Make the line or the eraser smaller")},
+        {ID_ZOOM_STEP_IN, QT_TRANSLATE_NOOP("Prompts", "Zoom in one step about the middle")},
+        {ID_QUICK_START,
+         QT_TRANSLATE_NOOP("Prompts", "The five steps from a grey photo to a colorized one, "
+                                      "with their keys\nQuick Start")},
+        {ID_LINK_PANES,
+         QT_TRANSLATE_NOOP("Prompts", "Show the colorized image at the zoom and place of the "
+                                      "canvas\nLink Panes")},
+        {ID_ZOOM_STEP_OUT, QT_TRANSLATE_NOOP("Prompts", "Zoom out one step about the middle")},
         {ID_SOLVE_FAST, QT_TRANSLATE_NOOP("Prompts", "Fast colorization")},
         {ID_ZOOM_FIT, QT_TRANSLATE_NOOP("Prompts", "Fit the whole image into the pane")},
         {ID_OPEN_REFERENCE,
@@ -187,8 +229,10 @@ std::string CommandPrompt(unsigned id)
          QT_TRANSLATE_NOOP("Prompts", "Colorize a rectangle from the scribbles inside it alone, "
                                       "without continuing the result around it\nExact "
                                       "Rectangle")},
-        {ID_FILE_OPEN, QT_TRANSLATE_NOOP("Prompts", "Open an existing color mask image\nOpen")},
-        {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the color mask image\nSave")},
+        {ID_FILE_OPEN,
+         QT_TRANSLATE_NOOP("Prompts",
+                           "Open scribbles saved earlier onto the photo\nOpen Scribbles")},
+        {ID_FILE_SAVE, QT_TRANSLATE_NOOP("Prompts", "Save the scribbles\nSave Scribbles")},
         // The framework's standard prompts.
         {ID_FILE_NEW, QT_TRANSLATE_NOOP("Prompts", "Create a new document\nNew")},
         {ID_FILE_SAVE_AS,
@@ -209,7 +253,7 @@ std::string CommandPrompt(unsigned id)
                            "Show the images in three windows of their own beside the main window")},
     };
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16)
-        return QT_TRANSLATE_NOOP("Prompts", "Open this document");
+        return QT_TRANSLATE_NOOP("Prompts", "Open this photo with its scribbles again");
     const auto it = prompts.find(id);
     return it == prompts.end() ? std::string() : it->second;
 }

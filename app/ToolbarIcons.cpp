@@ -235,6 +235,21 @@ void EraserTool(QPainter& p, int side, const QColor& ink)
     }
 }
 
+// A pipette held slanting, with a drop of the colour it took.
+void Pipette(QPainter& p)
+{
+    p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 12), QPointF(10.5, 5.5));
+    p.setPen(QPen(kPaper, 0.9, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5.2, 10.8), QPointF(9.5, 6.5));
+    p.setPen(QPen(kInk, 0.8));
+    p.setBrush(kStop);
+    p.drawEllipse(QPointF(12.5, 3.5), 2.6, 2.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kScribbleBlue);
+    p.drawEllipse(QPointF(2.5, 14), 1.6, 1.6);
+}
+
 void DashedSelection(QPainter& p, const QRectF& r)
 {
     QPen pen(kInk, 1, Qt::CustomDashLine);
@@ -347,6 +362,9 @@ void PaintCommand(QPainter& p, unsigned id, const QColor& ink)
     case ID_PALETTE:
         ArtistPalette(p);
         break;
+    case ID_TOOL_PICKER:
+        Pipette(p);
+        break;
     case ID_ZOOM_IN:
         Magnifier(p, true);
         break;
@@ -385,6 +403,7 @@ bool HasPicture(unsigned id)
     case ID_ERASER_5:
     case ID_ERASER_9:
     case ID_PALETTE:
+    case ID_TOOL_PICKER:
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
         return true;

@@ -9,9 +9,11 @@
 
 #include "app/CommandLine.h"
 #include "app/MirelApp.h"
+#include "platform/RuntimeFolder.h"
 
 int main(int argc, char** argv)
 {
+    PrepareRuntimeFolder();
     CommandLine line;
     {
         // The line is read with no display at all, so that --help, --version and a refused

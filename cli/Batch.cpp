@@ -98,6 +98,48 @@ private:
     std::size_t m_lastTenth = 0;
 };
 
+// The batch's threads, lent to the photos as they start. A photo waits until the threads it
+// asks for are free, so that a photo of the last round does not start on the one thread that
+// the first finished photo leaves while the others are about to leave theirs too.
+class CThreadBudget
+{
+public:
+    explicit CThreadBudget(int threads) : m_free(threads) {}
+
+    void Take(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_freed.wait(lock, [&] { return m_free >= count; });
+        m_free -= count;
+    }
+
+    void Give(int count)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_free += count;
+        }
+        m_freed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    int m_free;
+};
+
+// The threads for the photo that starts as the `started`-th of `photos` on `workers` workers:
+// the photos run in rounds of `workers`, and each photo of a round takes its share of the
+// threads, so that the last round, when it has fewer photos, gets the cores that the others
+// leave idle.
+int ThreadsForPhoto(std::size_t started, std::size_t photos, int workers, int threads)
+{
+    const std::size_t round = started / static_cast<std::size_t>(workers);
+    const std::size_t inRound = std::min<std::size_t>(
+        static_cast<std::size_t>(workers), photos - round * static_cast<std::size_t>(workers));
+    return std::max(1, threads / static_cast<int>(std::max<std::size_t>(1, inRound)));
+}
+
 struct Slot
 {
     bool finished = false;
@@ -191,21 +233,16 @@ int RunBatch(const BatchOptions& options)
         return kExitFileError;
     }
 
-    // Photos in parallel, each solved on its share of the threads; each worker reads, solves and
-    // writes one photo at a time, so that the files of some photos are read and written while
-    // others are solved.
+    // Photos in parallel, each solved on its share of the threads (ThreadsForPhoto); each worker
+    // reads, solves and writes one photo at a time, so that the files of some photos are read
+    // and written while others are solved.
     const std::size_t runnable = static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const BatchLine& l) { return l.error.empty(); }));
     const BatchThreads share = ShareThreads(options.threads, runnable);
-    PhotoSettings common;
-    common.scale = options.scale;
-    common.hasRegion = options.hasRegion;
-    common.region = options.region;
-    common.basePath = options.basePath;
-    common.quality = options.quality;
+    PhotoSettings common = options;
     common.base = base.empty() ? nullptr : &base;
-    common.threads = share.threadsPerPhoto;
     common.cancel = &g_stopping;
+    const int threads = options.threads > 0 ? options.threads : CWorkerPool::CoreCount();
 
     std::vector<Slot> slots(lines.size());
     std::mutex mutex;
@@ -221,20 +258,34 @@ int RunBatch(const BatchOptions& options)
         ++completed;
     }
 
-    std::atomic<std::size_t> next{0};
+    std::mutex starting;
+    std::size_t next = 0;
+    std::size_t photosStarted = 0;
+    CThreadBudget budget(threads);
     int idle = 0; // workers that have taken their last photo
     auto work = [&]
     {
-        for (std::size_t i = next.fetch_add(1); i < lines.size() && !g_stopping.load();
-             i = next.fetch_add(1))
+        while (!g_stopping.load())
         {
-            if (!lines[i].error.empty())
-                continue;
-            std::string status;
+            std::size_t i = 0;
             PhotoSettings settings = common;
+            {
+                // Lines are taken in order and counted as they start, for the rounds.
+                std::lock_guard<std::mutex> lock(starting);
+                while (next < lines.size() && !lines[next].error.empty())
+                    ++next;
+                if (next == lines.size())
+                    break;
+                i = next++;
+                settings.threads =
+                    ThreadsForPhoto(photosStarted++, runnable, share.workers, threads);
+            }
+            std::string status;
             settings.onStatus = [&status](const std::string& s) { status = s; };
+            budget.Take(settings.threads);
             PhotoOutcome outcome =
                 ColorizePhoto(lines[i].image, lines[i].mask, lines[i].out, settings);
+            budget.Give(settings.threads);
             if (outcome.interrupted)
                 break;
             {

@@ -17,6 +17,9 @@ set(CPACK_COMPONENT_MIREL_DESCRIPTION
     "scribbles in /usr/share/mirel/samples.")
 string(JOIN "" CPACK_COMPONENT_MIREL_DESCRIPTION ${CPACK_COMPONENT_MIREL_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# cpack packs what scripts/build.sh built and never builds itself: a build started by the
+# packaging test would relink the test programs that CTest is running beside it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_STRIP_FILES ON)
 
 # `cmake --build build --target package` makes the same packages.
@@ -27,10 +30,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MIREL_PACKAGE_NAME mirel)
-# Qt loads its window-system plugins at run time, so no linked library names the package that
-# holds them; without it the workbench cannot open a window.
+# Packages of what is loaded at run time, which no linked library names: the image library's
+# codecs for the formats read and written through them (imageio/LibraryCodecs) and Qt's
+# window-system plugins, without which the workbench cannot open a window.
+set(MIREL_LOADED_CODECS_PACKAGE "libopencv-imgcodecs406 (>= 4.6.0+dfsg)")
+set(CPACK_DEBIAN_MIREL_PACKAGE_DEPENDS "${MIREL_LOADED_CODECS_PACKAGE}")
 if(MIREL_BUILD_GUI)
-    set(CPACK_DEBIAN_MIREL_PACKAGE_DEPENDS qt6-qpa-plugins)
+    string(APPEND CPACK_DEBIAN_MIREL_PACKAGE_DEPENDS ", qt6-qpa-plugins")
 endif()
 
 if(TARGET mirel_python)
@@ -41,8 +47,10 @@ if(TARGET mirel_python)
     list(GET MIREL_PYTHON_VERSION 0 major)
     list(GET MIREL_PYTHON_VERSION 1 minor)
     math(EXPR next_minor "${minor} + 1")
+    # Its read_image and write_image load the image library's codecs as the programs do.
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
         "python3 (>= ${major}.${minor}), python3 (<< ${major}.${next_minor}), python3-numpy")
+    string(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ", ${MIREL_LOADED_CODECS_PACKAGE}")
     set(CPACK_COMPONENT_PYTHON_DESCRIPTION
         "The Python module mirel: mirel.colorize colourises a grey photograph held\n"
         "in a NumPy array from an array of colour scribbles, equal byte for byte to\n"

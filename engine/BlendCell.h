@@ -29,21 +29,21 @@ inline bool Relax(BlendCell& target, const BlendCell& source, unsigned step)
     bool changed = false;
     for (int k = 0; k < 3; ++k)
     {
-        const unsigned sourceDist = source.dist[k];
-        if (sourceDist >= BlendCell::kEmptyDistance)
-            continue;
+        const unsigned cand = source.dist[k] + step;
+        // A candidate no nearer than the target's farthest slot ends the scan below at once,
+        // whether it meets its key or not; an empty slot's too, and the source's later slots
+        // are farther still. Most offers end here, at k = 0.
+        if (cand >= target.dist[2])
+            return changed;
         const std::uint16_t key = source.key[k];
-        const unsigned cand = sourceDist + step;
         int j = 0;
-        for (; j < 3; ++j)
+        for (; j < 2; ++j)
         {
             if (cand < target.dist[j])
                 break;
             if (target.key[j] == key)
                 return changed;
         }
-        if (j == 3)
-            return changed;
         if (target.key[j] != key && j < 2)
         {
             for (int p = 1; p >= j; --p)

@@ -1,11 +1,14 @@
 #include "engine/BlendSolver.h"
 
-#include "engine/PassProgress.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -81,6 +84,19 @@ std::vector<int> NearestSources(int from, int to, int first, int count)
     for (int i = 0; i < count; ++i)
         sources[static_cast<std::size_t>(i)] = std::min(cvFloor((first + i) * inverse), from - 1);
     return sources;
+}
+
+constexpr std::size_t kHugePage = std::size_t(1) << 21;
+
+// Asks for huge pages over the whole 2 MiB pages inside a buffer not yet touched: the buffers
+// of a large run then cost a fault every 2 MiB instead of every 4 KiB.
+void UseHugePages(void* start, std::size_t size)
+{
+    const std::uintptr_t from =
+        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 // How far a run has come at the end of its stages, for the progress fraction.
@@ -207,10 +223,9 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         ReleaseWorkingMemory();
     if (!m_bBuffersReady)
         AllocateBuffers();
-    const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (m_mode == Propagation::Pipelined)
     {
-        m_frontier.Release();
+        m_wavefront.Release();
         if (m_pipeline.IsSizedFor(w, h, pipelineWorkers))
             m_pipeline.Frontier().Clear();
         else
@@ -219,20 +234,19 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     else
     {
         m_pipeline.Release();
-        if (m_frontier.Capacity() == cells)
-            m_frontier.Clear();
+        if (m_wavefront.IsSizedFor(w, h))
+            m_wavefront.Frontier().Clear();
         else
-            m_frontier.Reset(cells);
+            m_wavefront.Reset(w, h);
     }
     CWorkerPool* pool =
         m_mode == Propagation::Pipelined ? PoolFor(threads) : PoolForPixels(m_region);
 
     bool going = ForEachRowChunk(
         h, w, pool, true, [this](int firstRow, int endRow) { ConvertToPlanes(firstRow, endRow); });
-    // Seeding fills the serial frontier in index order on one thread; the pipeline's rows
-    // are separate words, so its seeding runs on every thread.
+    // Every row of the frontier has words of its own, so rows seed on any thread.
     std::atomic<int> seeds{0};
-    going = going && ForEachRowChunk(h, w, m_mode == Propagation::Pipelined ? pool : nullptr, true,
+    going = going && ForEachRowChunk(h, w, pool, true,
                                      [&](int firstRow, int endRow) {
                                          seeds.fetch_add(PlantSeeds(firstRow, endRow),
                                                          std::memory_order_relaxed);
@@ -250,7 +264,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     if (m_mode == Propagation::Pipelined)
         m_pipeline.Frontier().Clear();
     else
-        m_frontier.Clear();
+        m_wavefront.Frontier().Clear();
     EndOfRun();
     if (!going)
     {
@@ -259,6 +273,13 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     }
     ReportSolveFraction(kBlendedFraction);
     return kSolved;
+}
+
+void CBlendSolver::CopyCandidateRow(int y, BlendCell* out) const
+{
+    CV_Assert(m_pCells && out && y >= 0 && y < m_region.height);
+    const std::size_t w = static_cast<std::size_t>(m_region.width);
+    std::memcpy(out, m_pCells.get() + static_cast<std::size_t>(y) * w, w * sizeof(BlendCell));
 }
 
 void CBlendSolver::EndOfRun()
@@ -282,7 +303,7 @@ void CBlendSolver::ReleaseWorkingMemory()
 {
     CChromaSolver::ReleaseBuffers();
     m_pCells.reset();
-    m_frontier.Release();
+    m_wavefront.Release();
     m_pipeline.Release();
     m_bBuffersReady = 0;
 }
@@ -297,7 +318,7 @@ std::size_t CBlendSolver::GetWorkingMemoryBytes() const
     if (!m_bBuffersReady)
         return 0;
     const std::size_t cells = static_cast<std::size_t>(m_pPlaneY.cols) * m_pPlaneY.rows;
-    return 3 * cells + cells * sizeof(BlendCell) + m_frontier.MemoryBytes() +
+    return 3 * cells + cells * sizeof(BlendCell) + m_wavefront.MemoryBytes() +
            m_pipeline.MemoryBytes();
 }
 
@@ -314,8 +335,16 @@ void CBlendSolver::AllocateBuffers()
     m_pPlaneY.create(h, w, CV_8UC1);
     m_pPlaneCb.create(h, w, CV_8UC1);
     m_pPlaneCr.create(h, w, CV_8UC1);
-    // Left unset here: seeding puts every cell into its starting state on each run.
-    m_pCells.reset(new BlendCell[cells]);
+    for (cv::Mat* plane : {&m_pPlaneY, &m_pPlaneCb, &m_pPlaneCr})
+        UseHugePages(plane->data, plane->total());
+    // Left unset here: seeding puts every cell into its starting state on each run. Whole huge
+    // pages, so that a 12 MP run's cells fault a few dozen times, not 35,000, and are given back
+    // as fast.
+    const std::size_t bytes = (cells * sizeof(BlendCell) + kHugePage - 1) / kHugePage * kHugePage;
+    m_pCells.reset(static_cast<BlendCell*>(std::aligned_alloc(kHugePage, bytes)));
+    if (!m_pCells)
+        throw std::bad_alloc();
+    UseHugePages(m_pCells.get(), bytes);
     m_bBuffersReady = 1;
 }
 
@@ -449,9 +478,9 @@ int CBlendSolver::PlantSeeds(int firstRow, int endRow)
         const unsigned char* py = m_pPlaneY.ptr<unsigned char>(y);
         const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(y);
         const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(y);
-        std::uint64_t* frontierRow = m_mode == Propagation::Pipelined
-                                         ? m_pipeline.Frontier().Row(static_cast<std::size_t>(y))
-                                         : nullptr;
+        CRowFrontier& frontier =
+            m_mode == Propagation::Pipelined ? m_pipeline.Frontier() : m_wavefront.Frontier();
+        std::uint64_t* frontierRow = frontier.Row(static_cast<std::size_t>(y));
         std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x, ++index)
         {
@@ -465,12 +494,7 @@ int CBlendSolver::PlantSeeds(int firstRow, int endRow)
             const std::uint16_t key = static_cast<std::uint16_t>((pcr[x] << 8) | pcb[x]);
             cell = BlendCell{{key, key, key}, {0, 0, 0}};
             if (!IsInteriorSeed(x, y))
-            {
-                if (frontierRow)
-                    CRowFrontier::Insert(frontierRow, static_cast<std::size_t>(x));
-                else
-                    m_frontier.Insert(index);
-            }
+                CRowFrontier::Insert(frontierRow, static_cast<std::size_t>(x));
             ++seeds;
         }
     }
@@ -535,98 +559,20 @@ void CBlendSolver::ReportFraction(double fraction)
 bool CBlendSolver::Propagate()
 {
     const double span = kPropagatedFraction - kSeededFraction;
+    std::function<void(double)> report;
+    if (m_onFraction)
+        report = [this, span](double done) { ReportSolveFraction(kSeededFraction + span * done); };
     if (m_mode == Propagation::Pipelined)
     {
-        std::function<void(double)> report;
-        if (m_onFraction)
-            report = [this, span](double done)
-            { ReportSolveFraction(kSeededFraction + span * done); };
         const bool done = m_pipeline.Run(*m_pool, m_pCells.get(), m_pWorkingGrey,
                                          m_nWorkingGreyStep, m_pCancel, report);
         m_lastCounts = {m_pipeline.Passes(), m_pipeline.Visits()};
         return done;
     }
-
-    const std::size_t w = static_cast<std::size_t>(m_region.width);
-    const std::size_t h = static_cast<std::size_t>(m_region.height);
-    const unsigned char* greyOrigin = m_pWorkingGrey;
-    const std::size_t greyStep = m_nWorkingGreyStep;
-    BlendCell* cells = m_pCells.get();
-    CPassProgress estimate;
-    estimate.Start();
-    // Visits between two looks at the cancel flag: some 20 microseconds of work.
-    constexpr unsigned kVisitsPerCancelCheck = 1024;
-    unsigned untilCancelCheck = kVisitsPerCancelCheck;
-
-    // Each pass visits the members in index order, including those inserted ahead of the
-    // current cell during the pass; members inserted behind it wait for the next pass. A cell
-    // is never its own neighbour, so taking it out before its visit equals taking it out after.
-    while (!m_frontier.IsEmpty())
-    {
-        std::uint64_t passVisits = 0;
-        std::size_t index = m_frontier.First();
-        std::size_t y = index / w;
-        std::size_t rowStart = y * w;
-        while (index != CFrontierSet::kNone)
-        {
-            if (index - rowStart >= w)
-            {
-                if (index - rowStart < 2 * w)
-                {
-                    ++y;
-                    rowStart += w;
-                }
-                else
-                {
-                    y = index / w;
-                    rowStart = y * w;
-                }
-            }
-            const std::size_t x = index - rowStart;
-            m_frontier.Erase(index);
-            ++passVisits;
-            if (--untilCancelCheck == 0)
-            {
-                untilCancelCheck = kVisitsPerCancelCheck;
-                if (IsCancelled())
-                    return false;
-            }
-
-            const BlendCell& source = cells[index];
-            const unsigned char* greyRow = greyOrigin + y * greyStep;
-            const unsigned level = greyRow[x];
-            if (y > 0)
-            {
-                const std::size_t n = index - w;
-                if (Relax(cells[n], source, AbsDiff(level, (greyRow - greyStep)[x])))
-                    m_frontier.Insert(n);
-            }
-            if (x > 0)
-            {
-                const std::size_t n = index - 1;
-                if (Relax(cells[n], source, AbsDiff(level, greyRow[x - 1])))
-                    m_frontier.Insert(n);
-            }
-            if (x + 1 < w)
-            {
-                const std::size_t n = index + 1;
-                if (Relax(cells[n], source, AbsDiff(level, greyRow[x + 1])))
-                    m_frontier.Insert(n);
-            }
-            if (y + 1 < h)
-            {
-                const std::size_t n = index + w;
-                if (Relax(cells[n], source, AbsDiff(level, (greyRow + greyStep)[x])))
-                    m_frontier.Insert(n);
-            }
-            index = m_frontier.NextAfter(index);
-        }
-        ++m_lastCounts.passes;
-        m_lastCounts.visits += passVisits;
-        if (m_onFraction)
-            ReportSolveFraction(kSeededFraction + span * estimate.AfterPass(passVisits));
-    }
-    return true;
+    const bool done =
+        m_wavefront.Run(m_pCells.get(), m_pWorkingGrey, m_nWorkingGreyStep, m_pCancel, report);
+    m_lastCounts = {m_wavefront.Passes(), m_wavefront.Visits()};
+    return done;
 }
 
 void CBlendSolver::BlendChroma(int firstRow, int endRow)

@@ -3,12 +3,13 @@
 #include "engine/BandRunner.h"
 #include "engine/BlendCell.h"
 #include "engine/ChromaSolver.h"
-#include "engine/FrontierSet.h"
 #include "engine/PassPipeline.h"
+#include "engine/PassWavefront.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,12 @@ public:
     const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
     SolveRegion GetWorkingRegion() const { return m_region; }
     int GetScale() const { return m_nScale; }
+    // The propagation's candidates behind the blend of working row y (0 .. working height - 1)
+    // after SolveChroma: for every pixel of the row, the three nearest distinct scribble
+    // chrominances with their path distances, nearest first, in BlendCell's form (a seed holds
+    // its own chrominance at distance 0 in every slot), copied into out[0 .. working width - 1].
+    // Valid until the next run or ReleaseBuffers; reading them changes nothing.
+    void CopyCandidateRow(int y, BlendCell* out) const;
 
     // What the last run's propagation did, the same on every thread count: its passes over the
     // waiting cells and its cell visits. For measurements; zero before the first run.
@@ -131,7 +138,7 @@ protected:
 private:
     enum class Propagation
     {
-        Serial,   // the pass loop over m_frontier on the calling thread
+        Serial,   // the wavefront of passes on the calling thread
         Pipelined // the pass pipeline on several threads
     };
 
@@ -163,8 +170,13 @@ private:
     int m_bBuffersReady = 0;
     int m_nScale = 1;
     int m_nSeedCount = 0;
-    CFrontierSet m_frontier;
-    std::unique_ptr<BlendCell[]> m_pCells;
+    CPassWavefront m_wavefront;
+    // In huge pages where the system gives them (see AllocateBuffers).
+    struct FreeCells
+    {
+        void operator()(BlendCell* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<BlendCell, FreeCells> m_pCells;
 
     // Run settings.
     int m_nThreads = 0;
@@ -172,7 +184,7 @@ private:
     std::function<void(double)> m_onFraction;
     std::function<void(const std::string&)> m_onStatus;
 
-    // The threads and the threaded propagation's frontier, kept like the cells.
+    // The threads and the threaded propagation's bookkeeping, kept like the cells.
     std::unique_ptr<CWorkerPool> m_pool;
     CPassPipeline m_pipeline;
     Propagation m_mode = Propagation::Serial;

@@ -1,6 +1,8 @@
 #include "engine/ChromaRefiner.h"
 
 #include "engine/BandRunner.h"
+#include "engine/GridPlace.h"
+#include "engine/ScribbleChroma.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,28 +11,6 @@
 
 namespace
 {
-// Where the grid coordinate of an image column or row falls: between cells first and second
-// (equal at the grid's ends), weight of second.
-struct GridPlace
-{
-    int first;
-    int second;
-    float weight;
-};
-
-// Cell centres sit at cell * size + (size - 1) / 2; outside the first and last centres the
-// nearest cell holds.
-GridPlace PlaceOnGrid(int pixel, int cellSize, int cells)
-{
-    const double g = (pixel + 0.5) / cellSize - 0.5;
-    if (g <= 0.0)
-        return {0, 0, 0.0f};
-    const int first = static_cast<int>(g);
-    if (first >= cells - 1)
-        return {cells - 1, cells - 1, 0.0f};
-    return {first, first + 1, static_cast<float>(g - first)};
-}
-
 // Inverse of the conversion to chroma, as the exact composition uses it.
 constexpr float kBlueFromCb = 1.773f;
 constexpr float kRedFromCr = 1.403f;
@@ -133,6 +113,21 @@ void ChromaRow(const SpreadRow& upper, const SpreadRow& lower, float weight,
     }
 }
 
+// The painted pixels of a mask row take their own chroma again, whatever the filter made of it.
+void KeepScribbledChroma(const std::uint8_t* scribble, int width, float* cbRow, float* crRow)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        int cb = 0;
+        int cr = 0;
+        if (ScribbleChroma(scribble + 3 * x, &cb, &cr))
+        {
+            cbRow[x] = static_cast<float>(cb - 128);
+            crRow[x] = static_cast<float>(cr - 128);
+        }
+    }
+}
+
 // One row of the composition, into three planes: chroma cb, cr counted from 128, luminance lum.
 // Written without branches (and compiled without trapping floating-point exceptions) so that the
 // compiler takes several pixels at once.
@@ -169,27 +164,34 @@ int CChromaRefiner::PlaneCellFor(int planeScale)
     return (kMinCellSize + planeScale - 1) / planeScale;
 }
 
-int CChromaRefiner::CellRadiusFor(int cellSize)
+int CChromaRefiner::RadiusFor(cv::Size image)
 {
-    return std::max(1, static_cast<int>(std::lround(static_cast<double>(kRadius) / cellSize)));
+    const double pixels = static_cast<double>(image.width) * image.height;
+    return static_cast<int>(
+        std::lround(kRadius * std::max(1.0, std::sqrt(pixels / kRadiusPixels))));
 }
 
-int CChromaRefiner::Reach(int planeScale)
+int CChromaRefiner::CellRadiusFor(int cellSize, int radius)
+{
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(radius) / cellSize)));
+}
+
+int CChromaRefiner::Reach(int planeScale, int radius)
 {
     const int cellSize = PlaneCellFor(planeScale) * planeScale;
-    return cellSize * (2 * CellRadiusFor(cellSize) + 1);
+    return cellSize * (2 * CellRadiusFor(cellSize, radius) + 1);
 }
 
 void CChromaRefiner::Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
-                         CBandRunner& loops)
+                         int radius, CBandRunner& loops)
 {
     CV_Assert(guide.type() == CV_8UC1 && cb.type() == CV_8UC1 && cr.type() == CV_8UC1 &&
-              planeScale >= 1 && !cb.empty() && cb.size() == cr.size() &&
+              planeScale >= 1 && radius >= 1 && !cb.empty() && cb.size() == cr.size() &&
               guide.cols == cb.cols * planeScale && guide.rows == cb.rows * planeScale);
     m_fittedSize = guide.size();
     const int planeCell = PlaneCellFor(planeScale);
     m_nCellSize = planeCell * planeScale;
-    m_nCellRadius = CellRadiusFor(m_nCellSize);
+    m_nCellRadius = CellRadiusFor(m_nCellSize, radius);
     const int gridCols = (cb.cols + planeCell - 1) / planeCell;
     const int gridRows = (cb.rows + planeCell - 1) / planeCell;
     for (cv::Mat* plane : {&m_pCellGuide, &m_pCellCb, &m_pCellCr, &m_pProduct, &m_pMeanGuide,
@@ -377,10 +379,12 @@ void CChromaRefiner::BoxMean(const cv::Mat& src, cv::Mat& dest, CBandRunner& loo
                       });
 }
 
-void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide,
-                             cv::Point origin, double maxLumShift, CBandRunner& loops) const
+void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& scribble,
+                             const cv::Mat& guide, cv::Point origin, double maxLumShift,
+                             CBandRunner& loops) const
 {
     CV_Assert(dest.type() == CV_8UC3 && grey.type() == CV_8UC1 && guide.type() == CV_8UC1 &&
+              scribble.type() == CV_8UC3 && scribble.size() == dest.size() &&
               guide.size() == m_fittedSize && grey.size() == dest.size() && origin.x >= 0 &&
               origin.y >= 0 && origin.x + dest.cols <= guide.cols &&
               origin.y + dest.rows <= guide.rows && !m_pCoefficients.empty());
@@ -423,6 +427,8 @@ void CChromaRefiner::Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& 
                               ChromaRow(upper, lower, place.weight,
                                         guide.ptr<std::uint8_t>(origin.y + y) + origin.x, width,
                                         cbRow.data(), crRow.data());
+                              KeepScribbledChroma(scribble.ptr<std::uint8_t>(y), width,
+                                                  cbRow.data(), crRow.data());
                               ComposeRow(cbRow.data(), crRow.data(), grey.ptr<std::uint8_t>(y),
                                          width, shift, blue, green, red);
                               // OpenCV's interleaving takes many pixels at once.

@@ -24,8 +24,11 @@ class CBandRunner;
 class CChromaRefiner
 {
 public:
-    // Window radius in image pixels.
+    // Window radius in image pixels for a photograph of kRadiusPixels pixels or fewer; a larger
+    // one has windows larger by the ratio of the sides (RadiusFor), so that they cover the same
+    // part of the picture: a fixed radius smooths less and less of a photograph as it grows.
     static constexpr int kRadius = 16;
+    static constexpr double kRadiusPixels = 512.0 * 512.0;
     // Regularisation in grey levels squared: a window follows a chroma change along the guide
     // only where the guide varies by more than about 12 grey levels in it.
     static constexpr double kRegularisation = 12.0 * 12.0;
@@ -39,22 +42,27 @@ public:
     // Fits the coefficients. guide: CV_8UC1 over the region to compose, the smoothed grey image;
     // cb, cr: CV_8UC1 blended chroma planes of one size, each pixel standing for a planeScale x
     // planeScale block of guide, which is planeScale times their size.
-    void Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale,
+    // radius: the window radius in image pixels (RadiusFor).
+    void Fit(const cv::Mat& guide, const cv::Mat& cb, const cv::Mat& cr, int planeScale, int radius,
              CBandRunner& loops);
 
     // Writes every pixel of dest (CV_8UC3, BGR) from the luminance of grey (CV_8UC1, dest's
     // size) and the chroma a * guide + b, where guide is the fitted one and dest's top-left pixel
-    // lies at origin in it (dest within it). A colour that would leave the RGB cube first moves
-    // its luminance towards the cube by at most maxLumShift grey levels, then its chroma towards
-    // grey until it fits; no channel is clipped, so the luminance stays the grey image's within
-    // the rounding of the channels (to nearest) and that shift.
-    void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& guide, cv::Point origin,
-                 double maxLumShift, CBandRunner& loops) const;
+    // lies at origin in it (dest within it); a pixel that scribble (the colour mask, CV_8UC3,
+    // dest's size) paints takes its painted chroma instead, as the propagation read it. A colour
+    // that would leave the RGB cube first moves its luminance towards the cube by at most
+    // maxLumShift grey levels, then its chroma towards grey until it fits; no channel is clipped,
+    // so the luminance stays the grey image's within the rounding of the channels (to nearest) and
+    // that shift.
+    void Compose(cv::Mat& dest, const cv::Mat& grey, const cv::Mat& scribble, const cv::Mat& guide,
+                 cv::Point origin, double maxLumShift, CBandRunner& loops) const;
 
     // How far, in image pixels, a pixel's refined chroma reaches out for the chroma planes
     // around it when the planes stand for planeScale x planeScale blocks: the two window means
     // and the interpolation between cells.
-    static int Reach(int planeScale);
+    static int Reach(int planeScale, int radius);
+    // The window radius for a photograph of this size.
+    static int RadiusFor(cv::Size image);
     // Cell side in plane pixels for planes of planeScale: the grid's cells start at every
     // multiple of it from the planes' top-left pixel.
     static int PlaneCellFor(int planeScale);
@@ -66,7 +74,7 @@ public:
 
 private:
     // Window radius in cells for cells of cellSize image pixels.
-    static int CellRadiusFor(int cellSize);
+    static int CellRadiusFor(int cellSize, int radius);
 
     // dest = mean of src over the (2 m_nCellRadius + 1)^2 cells around each cell, the window
     // clipped to the grid; dest may be src.

@@ -295,7 +295,8 @@ std::size_t CPassPipeline::VisitTile(int y, int tile, int band, Handover& handov
         CRowFrontier::Erase(row, x);
         --handover.own;
         ++visits;
-        const BlendCell& source = rowCells[x];
+        // A copy: the compiler then knows that no neighbour's update changes it.
+        const BlendCell source = rowCells[x];
         const unsigned level = greyRow[x];
         if (above && Relax(rowCells[x - w], source, AbsDiff(level, (greyRow - m_greyStep)[x])))
             (aboveIsOwn ? handover.own : handover.above) += CRowFrontier::Insert(above, x);
@@ -453,20 +454,11 @@ void CPassPipeline::Report()
 {
     if (!m_report || !*m_report)
         return;
-    // Passes finish (at the bottom row) long after most of their visits were made, so the
-    // fraction counts every visit made so far against the visits expected in all: those still
-    // expected after the finished passes, less those of later passes already made, and never
-    // fewer than kPriorVisitsPerCell a cell.
-    constexpr double kPriorVisitsPerCell = 8.0;
-    const double made = static_cast<double>(m_visits.load(std::memory_order_relaxed));
-    const double finished =
-        static_cast<double>(m_finishedPassVisits.load(std::memory_order_relaxed));
-    const double tail = m_remainingAfterFinished.load(std::memory_order_relaxed);
-    double remaining = kPriorVisitsPerCell * static_cast<double>(m_width) * m_height - made;
-    if (tail >= 0.0)
-        remaining = std::max(remaining, tail - (made - finished));
-    remaining = std::max(remaining, 0.0);
-    const double done = made + remaining > 0.0 ? made / (made + remaining) : 0.0;
+    const double done = CPassProgress::FractionWithVisitsMade(
+        m_visits.load(std::memory_order_relaxed),
+        m_finishedPassVisits.load(std::memory_order_relaxed),
+        m_remainingAfterFinished.load(std::memory_order_relaxed),
+        static_cast<double>(m_width) * m_height);
     if (done < m_reported + 0.01)
         return;
     m_reported = done;

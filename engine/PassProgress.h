@@ -44,6 +44,29 @@ public:
     }
 
     double Fraction() const { return m_fraction; }
+
+    // The fraction done once `made` visits are made in all, some of them in passes not yet
+    // taken: passes finish long after most of their visits were made, so this counts every
+    // visit made against those expected in all: the visits still expected after the passes
+    // taken, less those of later passes already made, and never fewer than kPriorVisitsPerCell
+    // a cell of the working region.
+    double FractionWithVisitsMade(std::uint64_t made, double cells) const
+    {
+        return FractionWithVisitsMade(made, m_visits, RemainingVisits(), cells);
+    }
+    // The same from a copy of Visits() and RemainingVisits(), published by another thread.
+    static double FractionWithVisitsMade(std::uint64_t made, std::uint64_t takenVisits,
+                                         double remainingAfterTaken, double cells)
+    {
+        constexpr double kPriorVisitsPerCell = 8.0;
+        const double madeVisits = static_cast<double>(made);
+        double remaining = kPriorVisitsPerCell * cells - madeVisits;
+        if (remainingAfterTaken >= 0.0)
+            remaining = std::max(remaining, remainingAfterTaken -
+                                                (madeVisits - static_cast<double>(takenVisits)));
+        remaining = std::max(remaining, 0.0);
+        return madeVisits + remaining > 0.0 ? madeVisits / (madeVisits + remaining) : 0.0;
+    }
     // The visits still to come after the passes taken so far; negative while unknown.
     double RemainingVisits() const { return m_passes < 3 ? -1.0 : m_remaining; }
     // The visits of the passes taken so far.

@@ -4,6 +4,7 @@
 #include "engine/QualityFilters.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -42,6 +43,8 @@ constexpr double kReducedSolveCost = 90.0;
 constexpr double kSmoothCost = 3.0;
 constexpr double kGrainCost = 1.5;
 constexpr double kFitCost = 1.5;
+// The confidence blend and the global step per working pixel (the step's grid is small).
+constexpr double kBlendCost = 4.0;
 constexpr double kComposeCost = 7.0;
 // The fingerprint per pixel read.
 constexpr double kPrintCost = 0.3;
@@ -81,7 +84,8 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     }
     // Its edges are also moved out to the filter's grid as a whole-image run lays it, so that
     // the cells of both are the same and give the same chroma.
-    const int margin = (CChromaRefiner::Reach(s) + s - 1) / s;
+    const int radius = CChromaRefiner::RadiusFor(grey.size());
+    const int margin = (CChromaRefiner::Reach(s, radius) + s - 1) / s;
     const int cell = CChromaRefiner::PlaneCellFor(s);
     const cv::Rect image(0, 0, grey.cols / s, grey.rows / s);
     const int x0 = std::max(0, (working.x - margin) / cell * cell);
@@ -104,13 +108,15 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     const double printing = kPrintCost * Area(read);
     const double smoothing = kSmoothCost * Area(smoothed);
     const double solving = (s == 1 ? kFullSolveCost : kReducedSolveCost) * Area(solved);
+    const double blending = kBlendCost * Area(solved);
     const double grainAndFit = (kGrainCost + kFitCost) * Area(solvedPixels);
     const double total =
-        printing + smoothing + solving + grainAndFit + kComposeCost * Area(written);
+        printing + smoothing + solving + blending + grainAndFit + kComposeCost * Area(written);
     const double printedAt = printing / total;
     const double smoothedAt = (printing + smoothing) / total;
     const double solvedAt = (printing + smoothing + solving) / total;
-    const double fittedAt = (printing + smoothing + solving + grainAndFit) / total;
+    const double blendedAt = (printing + smoothing + solving + blending) / total;
+    const double fittedAt = (printing + smoothing + solving + blending + grainAndFit) / total;
 
     CBandRunner smoothingLoops = RowLoopsFor(static_cast<std::size_t>(Area(read)), true);
     GreyPrint print;
@@ -161,6 +167,9 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         return outcome;
 
     CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(Area(solvedPixels)), true);
+    if (!BlendByConfidence(guide, s, loops))
+        return kCancelled;
+    ReportFraction(blendedAt);
     // The grain estimate reads pixels of the smoothed rectangle only, which the print covers.
     if (m_dKeptGrain < 0.0 || m_grainRect != solvedPixels)
     {
@@ -172,7 +181,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         m_grainRect = solvedPixels;
     }
     const double grain = m_dKeptGrain;
-    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, loops);
+    m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, radius, loops);
     if (loops.Cancelled())
         return kCancelled;
     ReportFraction(fittedAt);
@@ -183,10 +192,44 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     m_dGrain = grain;
     CBandRunner composing = RowLoopsFor(static_cast<std::size_t>(Area(written)), false);
     cv::Mat dest = result(written);
-    m_refiner.Compose(dest, grey(written), guide, written.tl() - solvedPixels.tl(),
-                      kLumShiftPerGrain * grain, composing);
+    m_refiner.Compose(dest, grey(written), scribble(written), guide,
+                      written.tl() - solvedPixels.tl(), kLumShiftPerGrain * grain, composing);
     ReportFraction(1.0);
     return kSolved;
+}
+
+bool CQualitySolver::BlendByConfidence(const cv::Mat& guide, int scale, CBandRunner& loops)
+{
+    const SolveRegion working = GetWorkingRegion();
+    const cv::Size size(working.width, working.height);
+    const int side = CAffinitySolver::CellSideFor(size);
+    m_affinity.Start(size, side);
+    const int gridRows = (working.height + side - 1) / side;
+    // Bands of whole grid rows: each cell's sums are taken on one thread, in row order.
+    loops.ForEachBand(gridRows, 1,
+                      [&](int begin, int end)
+                      {
+                          std::vector<BlendCell> cells(static_cast<std::size_t>(working.width));
+                          std::vector<float> confidence(static_cast<std::size_t>(working.width));
+                          for (int y = begin * side; y < std::min(end * side, working.height); ++y)
+                          {
+                              CopyCandidateRow(y, cells.data());
+                              const std::uint8_t* seed = m_pPlaneY.ptr<std::uint8_t>(y);
+                              std::uint8_t* cb = m_pPlaneCb.ptr<std::uint8_t>(y);
+                              std::uint8_t* cr = m_pPlaneCr.ptr<std::uint8_t>(y);
+                              m_blend.BlendRow(cells.data(), seed, working.width, cb, cr,
+                                               confidence.data());
+                              m_affinity.AddRow(y, cb, cr, confidence.data(), seed);
+                          }
+                      });
+    if (loops.Cancelled())
+        return false;
+    m_affinity.SetGuide(guide, scale, loops);
+    // A grid loop's cells cost several times a pixel loop's pixels.
+    const std::size_t gridCells = static_cast<std::size_t>((working.width + side - 1) / side) *
+                                  static_cast<std::size_t>(gridRows);
+    CBandRunner gridLoops = RowLoopsFor(4 * gridCells, true);
+    return m_affinity.Solve(m_pPlaneCb, m_pPlaneCr, loops, gridLoops) && !gridLoops.Cancelled();
 }
 
 void CQualitySolver::ReleaseBuffers()
@@ -195,9 +238,11 @@ void CQualitySolver::ReleaseBuffers()
     m_pSmoothGrey.release();
     ForgetKept();
     m_refiner.Release();
+    m_affinity.Release();
 }
 
 std::size_t CQualitySolver::GetRefineMemoryBytes() const
 {
-    return m_pSmoothGrey.total() * m_pSmoothGrey.elemSize() + m_refiner.GetMemoryBytes();
+    return m_pSmoothGrey.total() * m_pSmoothGrey.elemSize() + m_refiner.GetMemoryBytes() +
+           m_affinity.GetMemoryBytes();
 }

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "engine/AffinitySolver.h"
 #include "engine/BlendSolver.h"
 #include "engine/ChromaRefiner.h"
+#include "engine/ConfidenceBlend.h"
 #include "engine/QualityFilters.h"
 
 #include <cstddef>
 
-// The quality form of the blend solver's full, fast and region runs: closer to the true colours,
-// above all on grainy photographs, at about the exact run's speed. Three steps differ from the
-// exact run (CBlendSolver::Run, which stays as it is):
+// The quality form of the blend solver's full, fast and region runs: closer to the true colours
+// at every stroke density and grain, the painted colours kept, at about the exact run's speed.
+// These steps differ from the exact run (CBlendSolver::Run, which stays as it is):
 //   1. the propagation sums the grey-level steps of a smoothed copy of the grey image
 //      (quality::SmoothGrey), so grain and fine texture no longer stop colour nor let it leak
 //      across weak edges;
-//   2. the blended chroma is refined by a guided filter with the smoothed grey as its guide
-//      (CChromaRefiner), which also brings the chroma of a fast run back to full size along the
-//      grey image's edges instead of in s x s blocks;
-//   3. the result is composed on the real grey image: its luminance is the grey image's within
-//      the rounding of the channels, except that a colour which would leave the RGB cube may
-//      shift its luminance by up to half the grain estimated from the image (a shift the grain
-//      itself hides) before its chroma is reduced to fit. The exact run clips such colours.
+//   2. the propagation's candidates are blended again with a confidence for every pixel
+//      (CConfidenceBlend), and a global edge-aware step (CAffinitySolver) lets the surroundings
+//      decide where the propagation was unsure, fading towards the scribbles' mean colour far
+//      from all of them instead of committing to the nearest at full strength;
+//   3. the blended chroma is refined by a guided filter with the smoothed grey as its guide
+//      (CChromaRefiner), its windows growing with the photograph, which also brings the chroma
+//      of a fast run back to full size along the grey image's edges instead of in s x s blocks;
+//   4. every scribbled pixel takes its painted chroma again, and the result is composed on the
+//      real grey image: its luminance is the grey image's within the rounding of the channels,
+//      except that a colour which would leave the RGB cube may shift its luminance by up to half
+//      the grain estimated from the image (a shift the grain itself hides) before its chroma is
+//      reduced to fit. The exact run clips such colours.
 //
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
 // (returning kRefused, writing nothing) and writes the same pixels of result: the solve region at
@@ -72,6 +79,10 @@ private:
         bool operator==(const GreyPrint& other) const;
     };
     void ForgetKept();
+    // Blends the solved planes again from the propagation's candidates by their confidence
+    // (CConfidenceBlend) and solves the global edge-aware step over them (CAffinitySolver), guide
+    // being the smoothed grey image at scale times the planes' size. False when cancelled.
+    bool BlendByConfidence(const cv::Mat& guide, int scale, CBandRunner& loops);
 
     double m_dGrain = 0.0;
     // The smoothing of m_smoothedRect (none when empty) and the grain estimate m_dKeptGrain over
@@ -82,4 +93,6 @@ private:
     cv::Rect m_grainRect;
     GreyPrint m_keptPrint;
     CChromaRefiner m_refiner;
+    CConfidenceBlend m_blend;
+    CAffinitySolver m_affinity;
 };

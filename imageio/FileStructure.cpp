@@ -1,7 +1,6 @@
 #include "imageio/FileStructure.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <libdeflate.h>
 
 namespace
 {
@@ -76,29 +77,16 @@ std::uint32_t LittleEndian16(const unsigned char* p)
     return static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
 
-// CRC-32 as PNG defines it (polynomial 0xEDB88320, reflected).
+// CRC-32 as PNG defines it, kept inverted between the parts (as the chunk loop starts it);
+// libdeflate's, many times faster than a table a byte, so that the check costs little beside the
+// decoding.
 class CCrc32
 {
 public:
-    CCrc32()
-    {
-        for (std::uint32_t n = 0; n < 256; ++n)
-        {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            m_table[n] = c;
-        }
-    }
     std::uint32_t Update(std::uint32_t crc, const unsigned char* data, std::size_t count) const
     {
-        for (std::size_t i = 0; i < count; ++i)
-            crc = m_table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-        return crc;
+        return ~libdeflate_crc32(~crc, data, count);
     }
-
-private:
-    std::array<std::uint32_t, 256> m_table{};
 };
 
 // The image library's limit on a picture's pixels, read as the library reads it: a whole number,

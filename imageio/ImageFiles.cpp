@@ -1,5 +1,6 @@
 #include "imageio/ImageFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -22,9 +23,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/AvailableMemory.h"
+#include "imageio/BmpPnmCodec.h"
 #include "imageio/CodecMessages.h"
 #include "imageio/FileStructure.h"
+#include "imageio/JpegCodec.h"
+#include "imageio/LibraryCodecs.h"
 #include "imageio/PendingFiles.h"
+#include "imageio/PngCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +89,61 @@ int CreateTemporaryFile(const fs::path& target, CPendingFile* pending, std::stri
     return -1;
 }
 
+// The formats written here without the image library, by lower-case extension.
+enum class OwnFormat
+{
+    None,
+    Png,
+    Jpeg,
+    Bmp,
+    Ppm
+};
+
+OwnFormat OwnFormatFor(std::string extension)
+{
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".png")
+        return OwnFormat::Png;
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
+        return OwnFormat::Jpeg;
+    if (extension == ".bmp" || extension == ".dib")
+        return OwnFormat::Bmp;
+    if (extension == ".ppm" || extension == ".pnm")
+        return OwnFormat::Ppm;
+    return OwnFormat::None;
+}
+
+// Encodes with the format's own encoder where there is one for the image, else with the
+// library's; false when neither encodes it. Throws as the library's encoder does.
+bool Encode(OwnFormat format, const std::string& extension, const cv::Mat& image,
+            const ParallelJobs& parallel, std::vector<uchar>* bytes)
+{
+    switch (format)
+    {
+    case OwnFormat::Png:
+        if (EncodePng(image, bytes, parallel))
+            return true;
+        break;
+    case OwnFormat::Jpeg:
+        if (EncodeJpeg(image, bytes))
+            return true;
+        break;
+    case OwnFormat::Bmp:
+        if (EncodeBmp(image, bytes))
+            return true;
+        break;
+    case OwnFormat::Ppm:
+        if (EncodePpm(image, bytes))
+            return true;
+        break;
+    case OwnFormat::None:
+        break;
+    }
+    std::string reason;
+    return LoadLibraryCodecs(&reason) && LibraryEncode(extension, image, bytes);
+}
+
 bool WriteAll(int fd, const std::vector<uchar>& bytes)
 {
     std::size_t done = 0;
@@ -118,6 +178,9 @@ struct WriterAnswer
 
 WriterAnswer WriterFor(const std::string& extension)
 {
+    // The formats written here take 8-bit colour images, without asking the library.
+    if (OwnFormatFor(extension) != OwnFormat::None)
+        return WriterAnswer{true, true};
     static std::mutex s_mutex;
     static std::map<std::string, WriterAnswer> s_known;
     const std::lock_guard<std::mutex> lock(s_mutex);
@@ -127,11 +190,12 @@ WriterAnswer WriterFor(const std::string& extension)
     WriterAnswer answer;
     try
     {
-        answer.writes = cv::haveImageWriter("x" + extension);
+        std::string unloaded;
+        answer.writes = LoadLibraryCodecs(&unloaded) && LibraryHasWriter("x" + extension);
         std::vector<uchar> bytes;
         answer.encodesEightBitColour =
             answer.writes &&
-            cv::imencode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), bytes);
+            LibraryEncode(extension, cv::Mat(64, 64, CV_8UC3, cv::Scalar::all(0)), &bytes);
     }
     catch (const cv::Exception&)
     {
@@ -261,46 +325,95 @@ cv::Mat ToEightBitColour(const cv::Mat& decoded)
 
 } // namespace
 
-bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason)
+namespace
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::status_known(status))
-        return Refuse(reason, "the file cannot be reached: " + ec.message());
-    if (!fs::exists(status))
-        return Refuse(reason, "the file does not exist");
-    if (fs::is_directory(status))
-        return Refuse(reason, "it is a folder, not an image file");
-    if (!fs::is_regular_file(status))
-        return Refuse(reason, "it is not a regular file");
+// The whole file, read once for the decoder.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* reason)
+{
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
+    struct stat info;
+    bool read = fstat(fd, &info) == 0;
+    int code = errno;
+    if (read)
+    {
+        try
+        {
+            bytes->resize(static_cast<std::size_t>(info.st_size));
+        }
+        catch (...)
+        {
+            close(fd);
+            throw;
+        }
+        std::size_t done = 0;
+        while (read && done < bytes->size())
+        {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            read = n > 0;
+            code = n < 0 ? errno : EIO;
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
     close(fd);
-    ClaimedPicture claimed;
-    if (!CheckImageFileWhole(path, reason, &claimed))
+    if (!read)
+        return Refuse(reason, "the file cannot be read: " + SystemReason(code));
+    return true;
+}
+
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Whether the file's first bytes are those of a format read here, so that a file of another
+// format (a TIFF of a gigabyte) is not read whole for nothing.
+bool StartsAsOwnFormat(const std::string& path)
+{
+    unsigned char start[8] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return true; // the whole read says why
+    const std::size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    return (got == 8 && std::equal(kPngSignature, kPngSignature + 8, start)) ||
+           (got >= 2 &&
+            ((start[0] == 0xFF && start[1] == 0xD8) || (start[0] == 'B' && start[1] == 'M') ||
+             (start[0] == 'P' && (start[1] == '5' || start[1] == '6'))));
+}
+
+// Decodes the file's bytes with this library's reader of its format, by its signature.
+DecodeResult DecodeOwn(const std::vector<unsigned char>& bytes, bool grey,
+                       const ParallelJobs& parallel, cv::Mat* image, std::string* reason)
+{
+    const unsigned char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, data))
+        return DecodePng(data, size, grey, image, reason, parallel) ? DecodeResult::Decoded
+                                                                    : DecodeResult::Refused;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+        return DecodeJpeg(data, size, grey, image, reason);
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return DecodeBmp(data, size, grey, image, reason);
+    if (size >= 2 && data[0] == 'P')
+        return DecodePnm(data, size, grey, image, reason);
+    return DecodeResult::NotHandled;
+}
+
+// Reads the file through the image library's codecs, as 8-bit colour.
+bool ReadThroughLibrary(const std::string& path, const ClaimedPicture& claimed, cv::Mat* image,
+                        std::string* reason)
+{
+    if (!LoadLibraryCodecs(reason))
         return false;
-    // The decoded picture, and for floating-point samples the floats before the 8-bit copy;
-    // besides, any copy the decoder makes of its own.
-    const std::uint64_t needed =
-        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1) +
-        claimed.decoderCopyBytes;
-    const std::uint64_t available = needed > 0 ? AvailableMemoryBytes() : 0;
-    if (needed > available)
-        return Refuse(reason, "the image is too large for the memory available: its header "
-                              "claims " +
-                                  std::to_string(claimed.width) + " x " +
-                                  std::to_string(claimed.height) + " pixels, which take " +
-                                  MebibytesText(needed) + ", and " + MebibytesText(available) +
-                                  " are free");
     SilenceLibraryLog();
 
     cv::Mat loaded;
     const CCodecMessages messages;
     try
     {
-        loaded = cv::imread(path, claimed.floatSamples ? cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR
-                                                       : cv::IMREAD_COLOR);
+        loaded = LibraryRead(path, claimed.floatSamples ? cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR
+                                                        : cv::IMREAD_COLOR);
         if (!loaded.empty() && messages.Damage().empty())
             loaded = ToEightBitColour(loaded);
     }
@@ -333,7 +446,7 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
         bool known = false;
         try
         {
-            known = cv::haveImageReader(path);
+            known = LibraryHasReader(path);
         }
         catch (const cv::Exception&)
         {
@@ -343,6 +456,85 @@ bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reaso
     }
     *image = loaded;
     return true;
+}
+
+bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* reason,
+               const ParallelJobs& parallel)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::status_known(status))
+        return Refuse(reason, "the file cannot be reached: " + ec.message());
+    if (!fs::exists(status))
+        return Refuse(reason, "the file does not exist");
+    if (fs::is_directory(status))
+        return Refuse(reason, "it is a folder, not an image file");
+    if (!fs::is_regular_file(status))
+        return Refuse(reason, "it is not a regular file");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Refuse(reason, "the file cannot be read: " + SystemReason(errno));
+    close(fd);
+    ClaimedPicture claimed;
+    if (!CheckImageFileWhole(path, reason, &claimed))
+        return false;
+    // The decoded picture, and for floating-point samples the floats before the 8-bit copy;
+    // besides, any copy the decoder makes of its own.
+    const std::uint64_t needed =
+        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1) +
+        claimed.decoderCopyBytes;
+    const std::uint64_t available = needed > 0 ? AvailableMemoryBytes() : 0;
+    if (needed > available)
+        return Refuse(reason, "the image is too large for the memory available: its header "
+                              "claims " +
+                                  std::to_string(claimed.width) + " x " +
+                                  std::to_string(claimed.height) + " pixels, which take " +
+                                  MebibytesText(needed) + ", and " + MebibytesText(available) +
+                                  " are free");
+    cv::Mat decoded;
+    DecodeResult own = DecodeResult::NotHandled;
+    try
+    {
+        std::vector<unsigned char> bytes;
+        if (StartsAsOwnFormat(path))
+        {
+            if (!ReadWholeFile(path, &bytes, reason))
+                return false;
+            own = DecodeOwn(bytes, grey, parallel, &decoded, reason);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(reason, "not enough memory to load the image");
+    }
+    catch (const cv::Exception&)
+    {
+        return Refuse(reason, "not enough memory to load the image");
+    }
+    if (own == DecodeResult::Refused)
+        return false;
+    if (own == DecodeResult::NotHandled)
+    {
+        if (!ReadThroughLibrary(path, claimed, &decoded, reason))
+            return false;
+        if (grey)
+            cv::cvtColor(decoded, decoded, cv::COLOR_BGR2GRAY);
+    }
+    *image = decoded;
+    return true;
+}
+} // namespace
+
+bool ReadColourImage(const std::string& path, cv::Mat* image, std::string* reason,
+                     const ParallelJobs& parallel)
+{
+    return ReadImage(path, false, image, reason, parallel);
+}
+
+bool ReadGreyImage(const std::string& path, cv::Mat* grey, std::string* reason,
+                   const ParallelJobs& parallel)
+{
+    return ReadImage(path, true, grey, reason, parallel);
 }
 
 std::string FileIdentity(const std::string& path)
@@ -381,7 +573,8 @@ bool CheckOutputPath(const std::string& path, std::string* reason)
     return true;
 }
 
-bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason)
+bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* reason,
+                    const ParallelJobs& parallel)
 {
     if (image.empty())
         return Refuse(reason, "there is no picture to write");
@@ -395,7 +588,8 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     std::vector<uchar> bytes;
     try
     {
-        if (!cv::imencode(extension, InFileSamples(target, image), bytes))
+        if (!Encode(OwnFormatFor(extension), extension, InFileSamples(target, image), parallel,
+                    &bytes))
             return Refuse(reason, notEncoded);
     }
     catch (const cv::Exception& e)

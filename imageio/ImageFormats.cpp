@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "imageio/CodecMessages.h"
+#include "imageio/LibraryCodecs.h"
 
 namespace
 {
@@ -42,8 +43,7 @@ std::vector<uchar> Encode(const std::string& extension, const cv::Mat& picture)
     std::vector<uchar> bytes;
     try
     {
-        if (!cv::haveImageWriter("x." + extension) ||
-            !cv::imencode("." + extension, picture, bytes))
+        if (!LibraryHasWriter("x." + extension) || !LibraryEncode("." + extension, picture, &bytes))
             bytes.clear();
     }
     catch (const cv::Exception&)
@@ -57,7 +57,7 @@ bool ReadsBackUnchanged(const std::vector<uchar>& bytes, const cv::Mat& picture)
 {
     try
     {
-        const cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
+        const cv::Mat decoded = LibraryDecode(bytes, cv::IMREAD_COLOR);
         return decoded.size() == picture.size() && decoded.type() == picture.type() &&
                cv::norm(decoded, picture, cv::NORM_INF) == 0;
     }
@@ -73,6 +73,9 @@ std::vector<ImageFormat> FindFormats()
     CCodecMessages quiet;
     const cv::Mat picture = TrialPicture();
     std::vector<ImageFormat> formats;
+    // The library's answers, for the formats written here too: they are the same.
+    std::string unloaded;
+    const bool loaded = LoadLibraryCodecs(&unloaded);
     for (const Candidate& candidate : kCandidates)
     {
         ImageFormat format;
@@ -81,7 +84,8 @@ std::vector<ImageFormat> FindFormats()
         format.lossless = true;
         for (const std::string& extension : candidate.extensions)
         {
-            const std::vector<uchar> bytes = Encode(extension, picture);
+            const std::vector<uchar> bytes =
+                loaded ? Encode(extension, picture) : std::vector<uchar>();
             if (bytes.empty())
                 continue;
             format.writeExtensions.push_back(extension);

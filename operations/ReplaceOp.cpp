@@ -4,7 +4,9 @@
 
 #include "operations/Footprint.h"
 
-CReplaceOp::CReplaceOp(const cv::Mat& source) : m_pSource(&source) {}
+CReplaceOp::CReplaceOp(const cv::Mat& source, const char* name) : m_pSource(&source), m_pName(name)
+{
+}
 
 int CReplaceOp::Apply(cv::Mat& target)
 {

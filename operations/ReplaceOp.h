@@ -1,14 +1,16 @@
 #pragma once
-// Replaces the whole colour mask by another picture of its size, as loading a mask file does,
-// keeping what it replaced so that the load can be undone and redone like any edit.
+// Replaces the whole colour mask by another picture of its size, as loading a mask file or
+// clearing the scribbles does, keeping what it replaced so that the step can be undone and
+// redone like any edit.
 
 #include "operations/ImageOp.h"
 
 class CReplaceOp final : public CImageOp
 {
 public:
-    // The source is borrowed until Apply, which copies what it needs of it.
-    explicit CReplaceOp(const cv::Mat& source);
+    // The source is borrowed until Apply, which copies what it needs of it. `name` is the step's
+    // name in the Edit menu (a string that lives as long as the program).
+    explicit CReplaceOp(const cv::Mat& source, const char* name = "Load Scribbles");
 
     // Copies the source (8-bit BGR, the target's size) into the BGR target, saving the part of
     // the target that changes. Returns 0, changing nothing, for a source of another size or
@@ -19,7 +21,7 @@ public:
     int Undo(cv::Mat& target) override;
     // Writes the replacing part again; the same checks as Undo.
     int Redo(cv::Mat& target) override;
-    const char* GetName() const override { return "Load Scribbles"; }
+    const char* GetName() const override { return m_pName; }
 
     // The smallest rectangle that holds every changed pixel; empty when nothing changed.
     const cv::Rect& GetChangedRect() const { return m_rcChanged; }
@@ -30,6 +32,7 @@ private:
     void Put(const cv::Mat& part, cv::Mat& target) const;
 
     const cv::Mat* m_pSource; // until Apply
+    const char* m_pName;
     cv::Rect m_rcChanged;
     cv::Mat m_before; // the target's pixels of m_rcChanged before the replacement
     cv::Mat m_after;  // the source's pixels of m_rcChanged

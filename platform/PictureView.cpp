@@ -344,8 +344,17 @@ void CPictureWidget::LoseGesture()
 }
 
 CPicturePane::CPicturePane(const QString& name, QWidget* parent)
-    : QScrollArea(parent), m_pPicture(new CPictureWidget)
+    : QScrollArea(parent), m_pPicture(new CPictureWidget), m_pHint(new QLabel(viewport()))
 {
+    m_pHint->setObjectName(QStringLiteral("paneHint"));
+    m_pHint->setAlignment(Qt::AlignCenter);
+    m_pHint->setWordWrap(true);
+    m_pHint->setTextFormat(Qt::PlainText);
+    m_pHint->setForegroundRole(QPalette::PlaceholderText);
+    m_pHint->setMargin(12);
+    // The mouse and the drops go to the pane beneath it.
+    m_pHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pHint->hide();
     setWindowTitle(name);
     setAccessibleName(name);
     m_pPicture->setAccessibleName(name);
@@ -378,7 +387,23 @@ CPicturePane::CPicturePane(const QString& name, QWidget* parent)
 void CPicturePane::SetPicture(const QImage& picture)
 {
     m_pPicture->SetPicture(picture);
+    ShowHint();
     AnnounceVisibleArea();
+}
+
+void CPicturePane::SetHint(const QString& text)
+{
+    m_pHint->setText(text);
+    m_pHint->setAccessibleName(text);
+    ShowHint();
+}
+
+void CPicturePane::ShowHint()
+{
+    const bool shown = !m_pHint->text().isEmpty() && m_pPicture->Picture().isNull();
+    if (shown)
+        m_pHint->setGeometry(viewport()->rect());
+    m_pHint->setVisible(shown);
 }
 
 void CPicturePane::UpdatePictureArea(const QImage& patch, QPoint at)
@@ -414,6 +439,7 @@ QRect CPicturePane::VisibleArea() const
 void CPicturePane::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    ShowHint();
     AnnounceVisibleArea();
 }
 

@@ -3,6 +3,7 @@
 // device pixel and reports the mouse in picture pixels, and the scroll area it stands in.
 
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -118,6 +119,10 @@ public:
     // The part of the extent the view covers (device pixels); it reaches past a picture smaller
     // than the view, which stands in its middle.
     QRect VisibleArea() const;
+    // A short text in the middle of the pane while it has no picture ("Open a photo ..."); an
+    // empty text shows none.
+    void SetHint(const QString& text);
+    QLabel* Hint() const { return m_pHint; }
 
 signals:
     // What is in view changed: a scroll, a pan, a resize, a new extent.
@@ -131,7 +136,9 @@ protected:
 
 private:
     void AnnounceVisibleArea();
+    void ShowHint();
 
     CPictureWidget* m_pPicture;
+    QLabel* m_pHint;
     QRect m_announced;
 };

@@ -54,6 +54,9 @@ public:
     virtual bool ChooseColor(COLORREF* colour, COLORREF custom[16]) = 0;
     virtual void ShowError(const QString& text) = 0;
     virtual SaveChoice AskSaveChanges(const QString& text) = 0;
+    // Asks whether to go on with what `acceptText` names ("Open as Scribbles"); the other
+    // answer is Cancel, the default. True when the user goes on.
+    virtual bool Confirm(const QString& text, const QString& acceptText) = 0;
 };
 
 class CPlatformServices

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace
 {
@@ -91,4 +92,14 @@ SaveChoice CQtDialogs::AskSaveChanges(const QString& text)
     default:
         return SaveChoice::Cancel;
     }
+}
+
+bool CQtDialogs::Confirm(const QString& text, const QString& acceptText)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), text, QMessageBox::Cancel,
+                    Parent());
+    const QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == accept;
 }

@@ -20,6 +20,7 @@ public:
     bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
     void ShowError(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
+    bool Confirm(const QString& text, const QString& acceptText) override;
 
 private:
     QWidget* Parent() const;

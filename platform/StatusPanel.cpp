@@ -42,9 +42,11 @@ protected:
 
 namespace
 {
-QLabel* MakeLabel(QWidget* parent, const char* name, bool elides = false)
+// Every row elides when there is no room for it all (a small screen at a scale factor of 2), so
+// that the panel never makes its window wider than the screen.
+QLabel* MakeLabel(QWidget* parent, const char* name)
 {
-    QLabel* label = elides ? new CElidingLabel(parent) : new QLabel(parent);
+    QLabel* label = new CElidingLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -61,8 +63,8 @@ CStatusPanel::CStatusPanel(QWidget* parent)
     : QWidget(parent), m_pZoom(MakeLabel(this, "zoomRow")),
       m_pColourLabel(MakeLabel(this, "colourLabel")), m_pSwatch(new CColourSwatch(this)),
       m_pColourText(MakeLabel(this, "colourText")), m_pToolLabel(MakeLabel(this, "toolLabel")),
-      m_pToolSize(MakeLabel(this, "toolSize")), m_pProgress(MakeLabel(this, "progressText", true)),
-      m_pStatus(MakeLabel(this, "statusText", true)), m_pTimeLabel(MakeLabel(this, "timeLabel")),
+      m_pToolSize(MakeLabel(this, "toolSize")), m_pProgress(MakeLabel(this, "progressText")),
+      m_pStatus(MakeLabel(this, "statusText")), m_pTimeLabel(MakeLabel(this, "timeLabel")),
       m_pTime(MakeLabel(this, "processTime"))
 {
     setObjectName(QStringLiteral("statusPanel"));
@@ -109,6 +111,10 @@ void CStatusPanel::Arrange()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     const auto gap = [line] { line->addSpacing(14); };
+    // Room the status bar gives beyond what the rows need (while a prompt hides the message
+    // pane) stays before them, so that the rows stay together at the right; the solver's lines,
+    // which stretch, come first when shown.
+    line->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     line->addWidget(m_pZoom);
     gap();
     line->addWidget(m_pColourLabel);

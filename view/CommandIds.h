@@ -30,6 +30,15 @@ constexpr unsigned ID_ZOOM_ACTUAL = 32931;  // one image pixel per device pixel
 constexpr unsigned ID_SAVE_PALETTE = 32932; // the swatches as a palette file
 constexpr unsigned ID_LOAD_PALETTE = 32933;
 constexpr unsigned ID_OPEN_REFERENCE = 32934; // a colour photo to pick colours from
+constexpr unsigned ID_TOOL_BRUSH = 32936;     // the line tool at its last size
+constexpr unsigned ID_TOOL_ERASER = 32937;    // the eraser at its last size
+constexpr unsigned ID_TOOL_PICKER = 32938;    // a click on the canvas picks the photo's colour
+constexpr unsigned ID_BRUSH_LARGER = 32939;   // the line's or eraser's next size up
+constexpr unsigned ID_BRUSH_SMALLER = 32940;
+constexpr unsigned ID_ZOOM_STEP_IN = 32941; // one step of the fine zoom ratios, at the middle
+constexpr unsigned ID_ZOOM_STEP_OUT = 32942;
+constexpr unsigned ID_LINK_PANES = 32943;  // the result follows the canvas's zoom and place
+constexpr unsigned ID_QUICK_START = 32944; // Help > Quick Start: the five steps and their keys
 
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;

@@ -7,6 +7,9 @@
 
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
+#include <cstdlib>
+
+#include "view/BrushSizes.h"
 #include "view/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/PictureImage.h"
@@ -17,13 +20,15 @@ namespace
 {
 // Every command whose state the view decides.
 constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,      ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,         ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,        ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,      ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,        ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,   ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
-    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE};
+    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,       ID_SAVE_SCRIBBLED, ID_LINE_1,
+    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,          ID_ERASER_1,       ID_ERASER_3,
+    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,         ID_SOLVE_FULL,     ID_SOLVE_FAST,
+    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,       ID_SAVE_RESULT,    ID_UNDO_OPERATION,
+    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,         ID_ZOOM_OUT,       ID_ZOOM_FIT,
+    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,    ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
+    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE, ID_TOOL_BRUSH,     ID_TOOL_ERASER,
+    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT,
+    ID_LINK_PANES};
 
 CommandState Enabled(bool enabled)
 {
@@ -40,6 +45,9 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform)
 {
     m_history.SetRecompose([this] { ComposeCanvas(true); });
+    // A tenth of a second: the bar moves smoothly and the clock costs nothing.
+    m_progressTick.setInterval(100);
+    connect(&m_progressTick, &QTimer::timeout, this, [this] { const CChangeScope scope(*this); });
     // The history's line per recorded operation, silent unless the category is enabled.
     SetDebugOutputSink(
         [](const char* text)
@@ -51,7 +59,10 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
         });
     RestoreRecentColours();
     m_announcedRecent = m_recentColours;
+    ReadToolSettings();
+    m_announcedColour = m_crColor;
     ReadColorizeSettings();
+    ReadViewSettings();
     m_announcedRows = GetStatusRows();
     m_announcedTitle = ResultPaneTitle();
     for (unsigned id : kViewCommands)
@@ -69,12 +80,20 @@ void CMirelView::AnnounceChanges()
 {
     MaybeStartPreview();
     const bool running = IsSolveShown();
-    const int percent = running ? static_cast<int>(m_dFraction * 100.0) : -1;
+    const double fraction = running ? m_runProgress.Shown(m_platform.TimeGetTime()) : 0.0;
+    const int percent = running ? static_cast<int>(fraction * 100.0) : -1;
     if (running != m_bAnnouncedRunning || percent != m_nAnnouncedPercent)
     {
         m_bAnnouncedRunning = running;
         m_nAnnouncedPercent = percent;
-        emit SolveProgressChanged(running, running ? m_dFraction : 0.0);
+        emit SolveProgressChanged(running, fraction);
+    }
+    if (running != m_progressTick.isActive())
+    {
+        if (running)
+            m_progressTick.start();
+        else
+            m_progressTick.stop();
     }
     const QString title = ResultPaneTitle();
     if (title != m_announcedTitle)
@@ -127,6 +146,27 @@ bool CMirelView::OnCommand(unsigned id)
         return true;
     case ID_CLOSE_IMAGE:
         OnCloseImage();
+        return true;
+    case ID_TOOL_BRUSH:
+        OnToolBrush();
+        return true;
+    case ID_TOOL_ERASER:
+        OnToolEraser();
+        return true;
+    case ID_TOOL_PICKER:
+        OnToolPicker();
+        return true;
+    case ID_BRUSH_LARGER:
+        OnBrushLarger();
+        return true;
+    case ID_BRUSH_SMALLER:
+        OnBrushSmaller();
+        return true;
+    case ID_ZOOM_STEP_IN:
+        OnZoomStep(1);
+        return true;
+    case ID_ZOOM_STEP_OUT:
+        OnZoomStep(-1);
         return true;
     case ID_LINE_1:
         OnLine1();
@@ -215,6 +255,9 @@ bool CMirelView::OnCommand(unsigned id)
     case ID_EXACT_RECTANGLE:
         OnToggleExactRectangle();
         return true;
+    case ID_LINK_PANES:
+        OnToggleLinkPanes();
+        return true;
     default:
         return false;
     }
@@ -227,13 +270,24 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     const bool canRedo = CanRedo();
     switch (id)
     {
-    case ID_OPEN_IMAGE:
-        return Enabled(!open);
     case ID_CLOSE_IMAGE:
     case ID_FILE_OPEN:
     case ID_SAVE_SCRIBBLED:
         return Enabled(open);
     // The tools are always available: they set the status panel's tool also without an image.
+    case ID_TOOL_BRUSH:
+        return Checked(true, HasBrush() && m_nBrush > 0);
+    case ID_TOOL_ERASER:
+        return Checked(true, HasBrush() && m_nBrush < 0);
+    case ID_TOOL_PICKER:
+        return Checked(true, m_nMouseMode == kModePick);
+    case ID_BRUSH_LARGER:
+        return Enabled(HasBrush() && std::abs(m_nBrush) < kLargestBrush);
+    case ID_BRUSH_SMALLER:
+        return Enabled(HasBrush() && std::abs(m_nBrush) > kSmallestBrush);
+    case ID_ZOOM_STEP_IN:
+    case ID_ZOOM_STEP_OUT:
+        return Enabled(open);
     case ID_LINE_1:
         return Checked(true, m_nBrush == 1);
     case ID_LINE_2:
@@ -264,13 +318,15 @@ CommandState CMirelView::GetCommandState(unsigned id) const
         return Checked(true, m_bRefine != 0);
     case ID_EXACT_RECTANGLE:
         return Checked(true, m_bExactRectangle != 0);
+    case ID_LINK_PANES:
+        return Checked(true, m_bLinkPanes != 0);
     case ID_CLEAR_SCRIBBLES:
-        return Enabled(
-            open && (m_history.CanUndo() || m_history.CanRedo() || m_pOpenStroke || m_pOpenErase));
+        return Enabled(open && HasScribbles());
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
-        return Enabled(open && m_bResultValid);
+        // A save may run the full colorization first; one such run at a time.
+        return Enabled(open && m_bResultValid && !IsCommandSolving());
     case ID_UNDO_OPERATION:
         return Enabled(open && canUndo);
     case ID_FILE_SAVE:
@@ -294,6 +350,26 @@ CommandState CMirelView::GetCommandState(unsigned id) const
 // ----------------------------------------------------------------------------------------------
 // Status panel
 
+Tool CMirelView::CurrentTool() const
+{
+    if (m_bSelectArmed)
+        return Tool::Rectangle;
+    switch (m_nMouseMode)
+    {
+    case kModeZoomIn:
+        return Tool::ZoomIn;
+    case kModeZoomOut:
+        return Tool::ZoomOut;
+    case kModePick:
+        return Tool::Picker;
+    default:
+        break;
+    }
+    if (m_nBrush > 0)
+        return Tool::Line;
+    return m_nBrush < 0 ? Tool::Eraser : Tool::None;
+}
+
 StatusRows CMirelView::GetStatusRows() const
 {
     StatusRows rows;
@@ -303,8 +379,9 @@ StatusRows CMirelView::GetStatusRows() const
         QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
                static_cast<int>((m_crColor >> 16) & 0xFF));
     rows.colourText = FormatColourText(m_crColor);
-    rows.toolLabel = FormatToolLabel(m_nBrush);
-    rows.toolSize = FormatToolSize(m_nBrush);
+    const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
+    rows.toolLabel = tool.label;
+    rows.toolSize = tool.text;
     rows.status = QString::fromStdString(m_strStatus);
     if (!m_strProgress.empty())
     {
@@ -352,9 +429,10 @@ void CMirelView::ResetWorkImages()
 
 void CMirelView::ReleaseWorkImages()
 {
-    for (cv::Mat* image : {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult,
-                           &m_pResultChroma, &m_pDispResult, &m_pDispOriginal, &m_pDispGrey,
-                           &m_pDispScribble, &m_pDispCanvas, &m_pDispMask, &m_pOriginal})
+    for (cv::Mat* image :
+         {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult, &m_pResultChroma,
+          &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble, &m_pDispCanvas,
+          &m_pDispMask, &m_pOriginal, &m_pDispResultWindow})
         image->release();
 }
 
@@ -363,10 +441,9 @@ void CMirelView::ReleaseWorkImages()
 
 void CMirelView::OnOpenImage()
 {
-    if (m_bImageOpen)
-        return;
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", ""}, &path))
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_strImageFolder},
+                                              &path))
         return;
     OpenImageFile(path);
 }
@@ -397,19 +474,20 @@ bool CMirelView::OpenImageFile(const std::string& path)
     if (m_bImageOpen)
     {
         // Another image in place of the open one: its scribbles are not lost unasked.
-        if (!MayDiscardMask(tr("The colour mask has changed. Save it before opening another "
+        if (!MayDiscardMask(tr("The scribbles have changed. Save them before opening another "
                                "image?")))
             return false;
         CloseSession();
         m_bImageOpen = 0;
-        m_bSelectArmed = 0;
+        EndRectangleTool();
         if (m_fnImageClosed)
             m_fnImageClosed();
     }
 
     m_pOriginal = loaded;
-    m_strImageFolder =
-        QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
+    const QFileInfo file(QFile::decodeName(path.c_str()));
+    m_strImagePath = QFile::encodeName(file.absoluteFilePath()).toStdString();
+    m_strImageFolder = QFile::encodeName(file.absolutePath()).toStdString();
     m_nWidth = m_nDispWidth = m_pOriginal.cols;
     m_nHeight = m_nDispHeight = m_pOriginal.rows;
     m_zoomOp.Reset();
@@ -417,7 +495,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     m_nDispWidth = fit.dispWidth;
     m_nDispHeight = fit.dispHeight;
     m_nZoom = fit.halvings == 0 ? 1 : -(1 << fit.halvings);
-    m_nMouseMode = fit.halvings == 0 ? -1 : m_nZoom;
+    // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
+    m_nMouseMode = -1;
     m_rcSelect = cv::Rect(0, 0, m_nWidth, m_nHeight);
     m_ptZoomCentre = cv::Point(m_nWidth / 2, m_nHeight / 2);
 
@@ -430,12 +509,18 @@ bool CMirelView::OpenImageFile(const std::string& path)
     // The empty mask of a new image is its clean state.
     m_history.MarkClean();
     m_bCleanMaskBlank = 1;
+    m_scribblesCheckedAt.reset();
 
     const cv::Point start(0, 0);
     const cv::Point end(m_nWidth, m_nHeight);
     OnApplyZoom(&start, &end);
     m_nMouseMode = kModeDraw;
     m_bPicturesPending = false;
+    // A photo larger than the canvas pane opens fitted to it, as painting programs open one.
+    const cv::Size extent = CanvasMath().Extent(m_nZoom);
+    if (!m_rcVisible.empty() &&
+        (extent.width > m_rcVisible.width || extent.height > m_rcVisible.height))
+        OnZoomFit();
 
     ShowOriginal();
     ShowCanvas();
@@ -446,6 +531,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     emit PaneWanted(Pane::Result);
     emit PaneWanted(Pane::Original);
     emit PaneWanted(Pane::Canvas);
+    if (m_fnImageOpened)
+        m_fnImageOpened();
     return true;
 }
 
@@ -462,8 +549,11 @@ void CMirelView::CloseSession()
         m_bReleasing = false;
     }
     ReleaseWorkImages();
+    m_strImagePath.clear();
     m_strImageFolder.clear();
     m_zoomOp.Reset();
+    m_resultZoom.Reset();
+    m_rcResultPlaced = cv::Rect();
     if (m_pSolver)
     {
         m_pSolver->ReleaseBuffers();
@@ -472,6 +562,9 @@ void CMirelView::CloseSession()
     m_nSolveScale = 0;
     m_bResultValid = 0;
     m_bResultIsPreview = 0;
+    // The status line and the time were of this image's runs.
+    m_strStatus.clear();
+    m_bTimeValid = 0;
 }
 
 bool CMirelView::MayDiscardMask(const QString& question)
@@ -495,11 +588,11 @@ void CMirelView::OnCloseImage()
     const CChangeScope scope(*this);
     if (!m_bImageOpen)
         return;
-    if (!MayDiscardMask(tr("The colour mask has changed. Save it before closing the image?")))
+    if (!MayDiscardMask(tr("The scribbles have changed. Save them before closing the image?")))
         return;
     CloseSession();
     m_bImageOpen = 0;
-    m_bSelectArmed = 0;
+    EndRectangleTool();
     if (m_fnImageClosed)
         m_fnImageClosed();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QColor>
@@ -21,6 +22,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 
@@ -30,7 +32,9 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "view/RunProgress.h"
 #include "view/SolveJob.h"
+#include "view/StatusTexts.h"
 #include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
 
@@ -43,6 +47,15 @@ constexpr const char* kResultWindow = "Colorized Image";
 constexpr int kModeDraw = 1;
 constexpr int kModeZoomIn = 2;
 constexpr int kModeZoomOut = -2;
+constexpr int kModePick = 3; // the colour picker: a click picks the photo's colour
+
+// The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
+// is neutral, so that it keeps the photo's grey where it is painted.
+constexpr COLORREF kDarkestNeutralScribble = 0x020202;
+// The colour a scribble of `colour` is painted in: the colour itself, or the darkest neutral
+// scribble for black and the colours darkest of all, whose luminance the solver takes as below
+// 1 and which it would not take as scribbles at all (painting with them would erase).
+COLORREF ScribbleColour(COLORREF colour);
 
 // A command's state as its menu item and button show it.
 struct CommandState
@@ -86,18 +99,20 @@ public:
     StatusRows GetStatusRows() const;
 
     // --- Opening and closing an image ---------------------------------------------------------
-    // Dialog, then OpenImageFile.
+    // Dialog, then OpenImageFile; also while an image is open, which the new one replaces.
     void OnOpenImage();
     // Loads `path` and starts a piece of work on it: display fitting, working images, pictures,
     // first canvas view. An unreadable file is reported and changes nothing. An image that is
-    // already open is closed once the new one has been read, after asking about a changed mask
-    // (cancelling keeps it open and returns false).
+    // already open is closed once the new one has been read, after asking about changed
+    // scribbles (cancelling keeps it open and returns false).
     bool OpenImageFile(const std::string& path);
     // Asks first when the colour mask changed since it was opened, loaded or saved.
     void OnCloseImage();
-    // Throws the work away: history, pictures, images, the kept solver.
+    // Throws the work away: history, pictures, images, the kept solver, the runs' status line and
+    // time.
     void CloseSession();
-    // The open photo's folder (absolute); empty while no image is open.
+    // The open photo's file and folder (absolute); empty while no image is open.
+    const std::string& ImagePath() const { return m_strImagePath; }
     const std::string& ImageFolder() const { return m_strImageFolder; }
 
     // --- The colour mask, for the document ------------------------------------------------------
@@ -113,8 +128,13 @@ public:
     // photo: it has the open image's size and at least half of its pixels are pure black (a
     // mask is scribble colours on black; a photo hardly ever holds that much exact black).
     bool LooksLikeMask(const cv::Mat& image) const;
+    // Whether the colour mask holds any scribble pixel (any that is not black). Cheap while the
+    // mask stays as it is: the answer is kept until the next edit.
+    bool HasScribbles() const;
     // Writes the colour mask, the format following the extension. A failure is reported through
-    // the dialogs and leaves an earlier file intact.
+    // the dialogs and leaves an earlier file intact. Refused with the reason: a format that does
+    // not give back every pixel (JPEG would turn a few scribbles into many blurred ones), and the
+    // open photo's own file.
     bool SaveMask(const std::string& path);
     // Whether the colour mask differs from its clean state: as the image was opened, or a mask
     // was last loaded or saved. Undoing and redoing back to that state makes it clean again.
@@ -129,6 +149,8 @@ public:
     // Set by the document: called once the work on an image has ended (a close, or another
     // image opened in its place), whose mask the document's file belonged to.
     std::function<void()> m_fnImageClosed;
+    // Set by the document: called once an image has been opened (ImagePath names it).
+    std::function<void()> m_fnImageOpened;
 
     // --- Working images -------------------------------------------------------------------------
     void CreateWorkImages();
@@ -155,17 +177,26 @@ public:
     void OnPickOriginal(int x, int y);
     void OnPickResult(int x, int y);
     void OnSolveSelection(const cv::Point* start, const cv::Point* end);
+    // The colour of the loaded photo at the image point under a canvas point (picture pixels);
+    // a point off the picture picks nothing.
+    void PickPhotoAt(QPoint point);
     // Pulls a stroke point into the canvas; values above 32767 count as negative and become 0.
     void ClampToDisplay(cv::Point* point) const;
 
     // --- Zoom and the rubber-band rectangle -----------------------------------------------------
+    // The zoom tools (Z, Shift+Z): a click zooms a step of theirs (ZoomMath), a drag around
+    // its rectangle.
     void OnZoomIn();
     void OnZoomOut();
+    // Ctrl++ and Ctrl+-: `steps` of the fine zoom ratios (ViewportMath) about the pane's middle.
+    void OnZoomStep(int steps);
     void OnTrackSelection(const cv::Point* start, const cv::Point* current);
     void OnApplyZoom(const cv::Point* start, const cv::Point* current);
     static void DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bottomRight,
                                const cv::Scalar& colour, int thickness);
-    // Lowest zoom ratio of the open image (1 when none is open).
+    // Lowest zoom ratio of the open image (1 when none is open): the lower of the ratio whose
+    // reduced window still fills the display (ZoomFloor) and the lowest ratio that still shows
+    // the image some 64 pixels long (CViewportMath::LowestRatio), so that it fits any pane.
     int ZoomFloorOfImage() const;
     // The whole image fitted to the canvas pane (ID_ZOOM_FIT), and one image pixel per device
     // pixel (ID_ZOOM_ACTUAL).
@@ -176,6 +207,8 @@ public:
     double BrushOutlineSide() const;
 
     // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
+    // The colour to paint with (m_crColor), as a scribble can be painted in it: ScribbleColour.
+    void SetCurrentColour(COLORREF colour);
     // The colours painted with lately, newest first, at most kRecentColours; kept in the
     // settings. A stroke's colour joins them when the stroke begins.
     static constexpr std::size_t kRecentColours = 12;
@@ -216,6 +249,16 @@ public:
     void ClearHistory();
 
     // --- Commands -----------------------------------------------------------------------------
+    // B, E and I: the line and the eraser at the sizes they had last, the colour picker. Every
+    // tool ends the one before, also Colorize a Rectangle; the line's and eraser's sizes and the
+    // colour are kept for the next start.
+    void OnToolBrush();
+    void OnToolEraser();
+    void OnToolPicker();
+    // ] and [: the line's or the eraser's next size up or down (BrushSizes.h); nothing while
+    // neither is the tool.
+    void OnBrushLarger();
+    void OnBrushSmaller();
     void OnLine1();
     void OnLine2();
     void OnLine3();
@@ -230,6 +273,8 @@ public:
     void OnSelectRegion();
     void OnClearScribbles();
     void OnToggleMask();
+    // Saves the result; a live preview or a result of older scribbles is first replaced by the
+    // full run of the present scribbles (which Cancel stops, saving nothing).
     void OnSaveResult();
     void OnSaveScribbled();
     // The result at the full image size; the format follows the extension.
@@ -244,6 +289,10 @@ public:
     void OnToggleLive();
     void OnToggleRefine();
     void OnToggleExactRectangle();
+    // View > Link Panes (on by default, remembered): the Colorized Image pane shows the result at
+    // the canvas's zoom, with the image point in the middle of the canvas in its own middle.
+    void OnToggleLinkPanes();
+    bool IsResultLinked() const { return m_bLinkPanes && m_bImageOpen && m_bResultValid; }
     // A solve is running or waiting to run (also a live preview).
     bool IsSolving() const { return m_pJob != nullptr || m_pending.has_value(); }
     // The Colorized Image pane's title: marked when the result is a live preview, or out of
@@ -260,6 +309,8 @@ public:
     std::uint32_t m_dwTime = 0; // start of the running solve, then its duration (ms)
     int m_nSolveScale = 0;      // whole-image solves since the open: 0 none, 1 full, 4 fast
     int m_nBrush = 3;           // > 0 line thickness, < 0 eraser side, 0 no drawing tool
+    int m_nLineSize = 3;        // the line's size when it was last the tool
+    int m_nEraserSize = 5;      // the eraser's
     COLORREF m_crColor = 255;   // pure red
     int m_nWidth = 0, m_nHeight = 0;
     int m_nDispWidth = 0, m_nDispHeight = 0;
@@ -290,9 +341,13 @@ public:
     std::unique_ptr<CStrokeOp> m_pOpenStroke;
     std::unique_ptr<CEraseOp> m_pOpenErase;
     std::string m_strStatus;
+    std::string m_strImagePath;   // the open photo's file
     std::string m_strImageFolder; // the open photo's folder, where its saves start
     int m_bCleanMaskBlank = 0;    // the clean state of the colour mask is all black
-    int m_bResultValid = 0;       // m_pResult holds a solve of the open image
+    // HasScribbles' answer and the edit count it holds for; none after an open.
+    mutable std::optional<std::uint64_t> m_scribblesCheckedAt;
+    mutable bool m_bHasScribbles = false;
+    int m_bResultValid = 0; // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
     int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
     cv::Point m_ptLast;        // previous point of the running stroke
@@ -307,6 +362,13 @@ public:
     int m_bLive = 1;                   // a fast run follows every finished edit of the scribbles
     int m_bRefine = 1;                 // runs use the quality solver
     int m_bExactRectangle = 0;         // rectangle runs use only the scribbles inside the rectangle
+    int m_bLinkPanes = 1;              // the result pane follows the canvas (View section)
+    cv::Mat m_pDispResultWindow;       // the linked result pane's picture
+    CZoomOp m_resultZoom;              // its renderer, with the canvas's ratio
+    cv::Rect m_rcResultVisible;        // the part of its extent the result pane shows
+    cv::Rect m_rcResultPlaced;         // where the view last scrolled the linked result pane
+    cv::Rect m_rcOriginalVisible;      // what the Original Image pane shows
+    bool m_bPlacingResult = false;     // the view is placing the linked result pane
     std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
     std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
     int m_bResultIsPreview = 0;        // the result is a live preview (a fast run)
@@ -327,6 +389,13 @@ public slots:
     // The part of the zoomed image (CanvasPlaced's extent, device pixels) that the pane shows now;
     // a part the rendered window does not cover is rendered around its middle.
     void OnCanvasVisibleArea(QRect visible);
+    // The part of its extent that the Colorized Image pane shows now (device pixels). Linked to
+    // the canvas, a scroll of the result pane moves the canvas to the same image point; a new
+    // size of the pane renders the result's window again.
+    void OnResultVisibleArea(QRect visible);
+    // The part of its picture's area that the Original Image pane shows: the photo is shown whole
+    // there, reduced to the pane when it is smaller than the display size.
+    void OnOriginalVisibleArea(QRect visible);
     // Wheel notches over the canvas (positive zoom in) at `point` (picture pixels), the cursor at
     // `cursor` in the pane (device pixels from the pane's top-left): one zoom step each, the
     // image point under the cursor staying under it. Ignored during a drag.
@@ -372,6 +441,11 @@ signals:
     // A solve started, went on or ended: the status bar's progress bar and Cancel button.
     // fraction runs from 0 to 1 while running.
     void SolveProgressChanged(bool running, double fraction);
+    // The Colorized Image pane's picture is a window at `at` of the whole result zoomed, `extent`
+    // large, as the canvas's (linked panes); an empty extent: the picture is the whole result.
+    void ResultPlaced(QSize extent, QPoint at);
+    // The Colorized Image pane should show its extent from `topLeft` on (linked panes).
+    void ResultScrollTo(QPoint topLeft);
     // The Colorized Image pane's title changed (ResultPaneTitle).
     void ResultTitleChanged(const QString& title);
 
@@ -379,18 +453,43 @@ private:
     friend class CChangeScope;
 
     void SelectTool(int brush);
+    // Colorize a Rectangle is the tool no more (the image went): the line takes over.
+    void EndRectangleTool();
+    // The tool, as the status panel names it.
+    Tool CurrentTool() const;
+    // The line or the eraser is the tool.
+    bool HasBrush() const;
+    // The canvas's press, moves and release zoom: a zoom tool, or the first view of an open.
+    bool IsZooming() const { return m_nMouseMode != kModeDraw && m_nMouseMode != kModePick; }
+    void ReadToolSettings();
+    void KeepTool();
     CViewportMath CanvasMath() const;
+    // The Original Image pane's picture: the display size, or less to fit the pane.
+    cv::Size OriginalPictureSize() const;
+    // The linked result pane: the result rendered around the image point in the canvas pane's
+    // middle, placed and scrolled so that the point stands in the result pane's middle too.
+    void ShowLinkedResult();
+    void PlaceLinkedResult();
+    // The canvas moved or zoomed: the linked result pane follows.
+    void FollowCanvas();
+    // Renders the canvas window again where the pane's view went past it (m_rcVisible).
+    void CoverVisibleArea();
     // Renders the canvas at the zoom ratio m_nZoom around the image point `centre`.
     void RenderCanvasAround(cv::Point centre);
     // Tells the pane where the rendered window stands, and where to scroll when asked.
     void PlaceCanvas(const cv::Point* scrollTo);
+    // Zooms to `ratio` keeping the image point in the middle of the pane there.
+    void ZoomAboutMiddle(int ratio);
     // Zooms to `ratio` keeping the image point `image` at `cursor` in the pane (device pixels).
     void ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor);
     // The size of the pane's view, or the display's before the pane has said.
     cv::Size VisibleSize() const;
     // The canvas window: the display's size at least, as large as the pane's view where the
-    // zoomed image is larger than the display, so that a zoomed canvas fills the pane.
-    cv::Size CanvasWindowFor(int ratio) const;
+    // zoomed image is larger than the display, so that a zoomed canvas fills the pane; the whole
+    // zoomed image where that is smaller than the display.
+    cv::Size CanvasWindowFor(int ratio) const { return WindowFor(ratio, m_rcVisible); }
+    // The same for a pane that shows `visible` of the extent.
+    cv::Size WindowFor(int ratio, const cv::Rect& visible) const;
     // Gives the canvas pictures (m_pDispGrey, m_pDispScribble, m_pDispCanvas, m_pDispMask) the
     // window's size for `ratio`; true when it changed (they must be rendered again).
     bool FitCanvasWindow(int ratio);
@@ -432,17 +531,28 @@ private:
     void MaybeStartPreview();
     // A run the user asked for (not a preview) is running or waiting.
     bool IsCommandSolving() const;
+    // The key of m_runDurations for a run of this kind on the open image; none for a rectangle.
+    std::optional<std::tuple<int, int, int, int>> RunKey(SolveKind kind) const;
+    // The result is a run the user asked for, of the scribbles as they are.
+    bool IsResultFinal() const;
+    // The status line of a save that waited for a run which did not end.
+    std::string NotSavedText() const;
     // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
     bool IsSolveShown() const;
     void ReadColorizeSettings();
+    void ReadViewSettings();
     void WriteColorizeSetting(const char* entry, int value);
 
     CPlatformServices& m_platform;
     std::unique_ptr<CSolveJob> m_pJob;
     std::optional<PendingSolve> m_pending;
     std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
+    std::string m_strSaveAfterRun;      // the result's file, written when the full run ends
     std::uint32_t m_dwJobStart = 0;
-    double m_dFraction = 0.0;
+    CRunProgress m_runProgress; // what the bar shows of the run under way
+    QTimer m_progressTick;      // moves the bar while the solver reports nothing
+    // How long the last whole-image run of each kind took, by its form and the image's size.
+    std::map<std::tuple<int, int, int, int>, std::uint32_t> m_runDurations;
     int m_bTimeValidBefore = 0; // m_bTimeValid before the running command solve cleared it
     bool m_bAnnouncedRunning = false;
     int m_nAnnouncedPercent = -1;

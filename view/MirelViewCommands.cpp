@@ -1,17 +1,30 @@
 // The toolbar commands: tools, solves, the colour dialog, the mask view and the image saves.
 
+#include <algorithm>
 #include <cstdio>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
+#include "operations/ReplaceOp.h"
+#include "view/BrushSizes.h"
 #include "view/MirelView.h"
+#include "view/StatusTexts.h"
 #include "view/ViewScopes.h"
 
 namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
 constexpr COLORREF kWhite = 0xFFFFFF;
+// The tool, its sizes and the colour, kept for the next start.
+constexpr const char* kToolSection = "Tools";
+constexpr const char* kBrushEntry = "Brush";
+constexpr const char* kLineSizeEntry = "LineSize";
+constexpr const char* kEraserSizeEntry = "EraserSize";
+constexpr const char* kColourEntry = "Colour";
 
 std::string CustomColourEntry(int index)
 {
@@ -25,6 +38,70 @@ void CMirelView::SelectTool(int brush)
 {
     m_nMouseMode = kModeDraw;
     m_nBrush = brush;
+    // One tool at a time: Colorize a Rectangle is one too.
+    m_bSelectArmed = 0;
+    if (brush > 0)
+        m_nLineSize = brush;
+    else if (brush < 0)
+        m_nEraserSize = -brush;
+    KeepTool();
+}
+
+void CMirelView::ReadToolSettings()
+{
+    m_nLineSize = std::clamp(m_platform.GetProfileInt(kToolSection, kLineSizeEntry, m_nLineSize),
+                             kSmallestBrush, kLargestBrush);
+    m_nEraserSize =
+        std::clamp(m_platform.GetProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize),
+                   kSmallestBrush, kLargestBrush);
+    // The line or the eraser; the other tools need an image, and a start opens none.
+    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
+    const int colour =
+        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor));
+    if (colour >= 0 && colour <= 0xFFFFFF)
+        m_crColor = ScribbleColour(static_cast<COLORREF>(colour));
+}
+
+void CMirelView::KeepTool()
+{
+    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_platform.WriteProfileInt(kToolSection, kLineSizeEntry, m_nLineSize);
+    m_platform.WriteProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize);
+}
+
+void CMirelView::OnToolBrush()
+{
+    SelectTool(m_nLineSize);
+}
+
+void CMirelView::OnToolEraser()
+{
+    SelectTool(-m_nEraserSize);
+}
+
+void CMirelView::OnToolPicker()
+{
+    m_nMouseMode = kModePick;
+    m_nBrush = 0;
+    m_bSelectArmed = 0;
+}
+
+bool CMirelView::HasBrush() const
+{
+    return m_nBrush != 0 && m_nMouseMode == kModeDraw && !m_bSelectArmed;
+}
+
+void CMirelView::OnBrushLarger()
+{
+    if (HasBrush())
+        SelectTool(m_nBrush > 0 ? LargerBrush(m_nBrush) : -LargerBrush(-m_nBrush));
+}
+
+void CMirelView::OnBrushSmaller()
+{
+    if (HasBrush())
+        SelectTool(m_nBrush > 0 ? SmallerBrush(m_nBrush) : -SmallerBrush(-m_nBrush));
 }
 
 void CMirelView::OnLine1()
@@ -62,13 +139,11 @@ void CMirelView::OnEraser9()
 
 void CMirelView::OnClearScribbles()
 {
-    // Without an edit to clear, the mask is a loaded one: nothing could bring it back.
-    if (!m_bImageOpen ||
-        (!m_history.CanUndo() && !m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase))
+    if (!m_bImageOpen || !HasScribbles())
         return;
-    ResetWorkImages();
-    ClearHistory();
-    NoteScribbleEdit();
+    // One step, as a loaded mask is: Undo brings the scribbles back.
+    const cv::Mat black = cv::Mat::zeros(m_pScribble.size(), m_pScribble.type());
+    ApplyOperation(std::make_unique<CReplaceOp>(black, "Clear Scribbles"));
     // The cleared mask is the clean one again when that was empty too.
     if (m_bCleanMaskBlank)
         m_history.MarkClean();
@@ -93,7 +168,7 @@ void CMirelView::OnPalette()
     COLORREF colour = m_crColor;
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
-    m_crColor = colour;
+    SetCurrentColour(colour);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
                                  static_cast<int>(custom[i]));
@@ -101,13 +176,31 @@ void CMirelView::OnPalette()
 
 void CMirelView::OnSaveResult()
 {
-    if (!m_bImageOpen || !m_bResultValid)
+    if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
         return;
+    if (!IsResultFinal() && !HasScribbles())
+    {
+        // The full run it would take has nothing to colourise.
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     std::string path;
+    const QString offered =
+        QFileInfo(QFile::decodeName(m_strImagePath.c_str())).completeBaseName() +
+        QStringLiteral("-colorized.png");
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Result, "bmp", "Colorized.bmp", m_strImageFolder}, &path))
+            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_strImageFolder},
+            &path))
         return;
-    SaveResultTo(path);
+    if (IsResultFinal())
+    {
+        SaveResultTo(path);
+        return;
+    }
+    // A preview, or a result of older scribbles: the file gets the full run of the scribbles as
+    // they are now, with its progress and Cancel, once it has run.
+    m_strSaveAfterRun = path;
+    RequestSolve(SolveKind::Full);
 }
 
 void CMirelView::OnSaveScribbled()

@@ -1,5 +1,6 @@
 // The canvas's gestures, the point handlers, the zoom tools and the region selection.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
@@ -36,9 +37,11 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     OnCanvasErase(point.x(), point.y());
     m_ptStart = cv::Point(point.x(), point.y());
     // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
-    if (m_bImageOpen && m_nMouseMode != kModeDraw)
+    if (m_bImageOpen && IsZooming())
         TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
                            TrackMode::Zoom, &m_rcSelect);
+    if (m_nMouseMode == kModePick)
+        PickPhotoAt(point);
 }
 
 void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
@@ -51,6 +54,12 @@ void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
     if (!(buttons & Qt::LeftButton))
     {
         EndDrag();
+        return;
+    }
+    if (m_nMouseMode == kModePick)
+    {
+        // The picker follows the drag, as a painting program's does.
+        PickPhotoAt(point);
         return;
     }
     m_ptNew = cv::Point(point.x(), point.y());
@@ -108,12 +117,12 @@ void CMirelView::OnPickOriginal(int x, int y)
 {
     if (!m_bImageOpen)
         return;
-    // The window shows the whole image at the display size, whatever the canvas's zoom. A point
-    // outside its picture is ignored rather than read.
+    // The window shows the whole image at its picture's size, whatever the canvas's zoom. A
+    // point outside its picture is ignored rather than read.
     cv::Point point;
-    if (!PictureToImage(x, y, m_pOriginal.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    if (!PictureToImage(x, y, m_pOriginal.size(), m_pDispOriginal.size(), &point))
         return;
-    m_crColor = ColourAt(m_pOriginal, point);
+    SetCurrentColour(ColourAt(m_pOriginal, point));
 }
 
 void CMirelView::OnPickResult(int x, int y)
@@ -122,9 +131,16 @@ void CMirelView::OnPickResult(int x, int y)
     if (!m_bImageOpen || !m_bResultValid)
         return;
     cv::Point point;
-    if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    if (IsResultLinked())
+    {
+        // The pane shows the result as the canvas shows the photo.
+        if (x < 0 || y < 0 || x >= m_pDispResultWindow.cols || y >= m_pDispResultWindow.rows ||
+            !m_resultZoom.MapToImage(x, y, &point))
+            return;
+    }
+    else if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
         return;
-    m_crColor = ColourAt(m_pResult, point);
+    SetCurrentColour(ColourAt(m_pResult, point));
 }
 
 void CMirelView::ClampToDisplay(cv::Point* point) const
@@ -149,7 +165,8 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
     ClampToDisplay(&to);
     if (m_nBrush > 0)
     {
-        const StrokeParams params{from, to, m_crColor, m_nBrush, m_nZoom, m_zoomViewport};
+        const StrokeParams params{from,     to,      ScribbleColour(m_crColor),
+                                  m_nBrush, m_nZoom, m_zoomViewport};
         if (m_pOpenStroke)
             m_pOpenStroke->Extend(m_pScribble, params);
         else
@@ -160,7 +177,7 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
             if (stroke->Apply(m_pScribble))
             {
                 m_pOpenStroke = std::move(stroke);
-                RememberColour(m_crColor);
+                RememberColour(params.colour);
             }
         }
         if (m_pOpenStroke)
@@ -232,7 +249,9 @@ int CMirelView::ZoomFloorOfImage() const
 {
     if (!m_bImageOpen)
         return 1;
-    return ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight);
+    // Low enough to fit any pane, and never above the ratio the image opened at.
+    return std::min(ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight),
+                    CViewportMath::LowestRatio(cv::Size(m_nWidth, m_nHeight)));
 }
 
 void CMirelView::OnZoomIn()
@@ -245,6 +264,7 @@ void CMirelView::OnZoomIn()
         return;
     }
     m_nBrush = 0;
+    m_bSelectArmed = 0;
     m_nMouseMode = kModeZoomIn;
 }
 
@@ -252,22 +272,24 @@ void CMirelView::OnZoomOut()
 {
     if (!m_bImageOpen)
         return;
-    if (m_nZoom <= ZoomFloorOfImage())
+    // The tool's own steps end at a sixteenth; the wheel goes lower.
+    if (m_nZoom <= std::max(ZoomFloorOfImage(), -kMaxZoom))
     {
         m_nMouseMode = kModeDraw;
         return;
     }
     m_nBrush = 0;
+    m_bSelectArmed = 0;
     m_nMouseMode = kModeZoomOut;
 }
 
 void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* current)
 {
-    if (m_nMouseMode == kModeDraw && !m_bSelectArmed)
+    if (!IsZooming() && !m_bSelectArmed)
         return;
     if (!m_bImageOpen || !start || !current)
         return;
-    const bool zooming = m_nMouseMode != kModeDraw;
+    const bool zooming = IsZooming();
     TrackSelectionRect(*start, *current, CanvasSize().width, CanvasSize().height,
                        zooming ? TrackMode::Zoom : TrackMode::Selection, &m_rcSelect);
     ComposeCanvas(false);
@@ -289,7 +311,7 @@ void CMirelView::DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bot
 
 void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*current*/)
 {
-    if (m_nMouseMode == kModeDraw || !m_bImageOpen)
+    if (!IsZooming() || !m_bImageOpen)
         return;
     const int floor = ZoomFloorOfImage();
     const int z = StepZoom(m_nZoom, m_nMouseMode);

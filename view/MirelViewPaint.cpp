@@ -25,14 +25,18 @@ CViewportMath CMirelView::CanvasMath() const
     return CViewportMath(cv::Size(m_nWidth, m_nHeight), CanvasSize());
 }
 
-cv::Size CMirelView::CanvasWindowFor(int ratio) const
+cv::Size CMirelView::WindowFor(int ratio, const cv::Rect& visible) const
 {
     const cv::Size display(m_nDispWidth, m_nDispHeight);
-    if (m_rcVisible.empty())
-        return display;
-    const cv::Size extent = CViewportMath(cv::Size(m_nWidth, m_nHeight), display).Extent(ratio);
-    return cv::Size(std::clamp(m_rcVisible.width, display.width, extent.width),
-                    std::clamp(m_rcVisible.height, display.height, extent.height));
+    const cv::Size image(m_nWidth, m_nHeight);
+    const cv::Size whole = ratio >= 1 ? cv::Size(image.width * ratio, image.height * ratio)
+                                      : cv::Size(image.width / -ratio, image.height / -ratio);
+    const cv::Size least(std::min(display.width, whole.width),
+                         std::min(display.height, whole.height));
+    if (visible.empty())
+        return least;
+    return cv::Size(std::clamp(visible.width, least.width, std::max(least.width, whole.width)),
+                    std::clamp(visible.height, least.height, std::max(least.height, whole.height)));
 }
 
 bool CMirelView::FitCanvasWindow(int ratio)
@@ -71,12 +75,14 @@ void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
     const cv::Size extent = math.Extent(m_nZoom);
     const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
     emit CanvasPlaced(QSize(extent.width, extent.height), QPoint(at.x, at.y));
-    if (!scrollTo)
-        return;
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft = Clamp(*scrollTo, extent, visible);
-    m_rcVisible = cv::Rect(topLeft, visible);
-    emit CanvasScrollTo(QPoint(topLeft.x, topLeft.y));
+    if (scrollTo)
+    {
+        const cv::Size visible = VisibleSize();
+        const cv::Point topLeft = Clamp(*scrollTo, extent, visible);
+        m_rcVisible = cv::Rect(topLeft, visible);
+        emit CanvasScrollTo(QPoint(topLeft.x, topLeft.y));
+    }
+    FollowCanvas();
 }
 
 void CMirelView::OnCanvasVisibleArea(QRect visible)
@@ -85,10 +91,16 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
     // Mid-drag the stroke's points belong to the window they started in.
     if (!m_bImageOpen || m_bReleasing || m_bPicturesPending || m_bButtonDown || m_rcVisible.empty())
         return;
+    const CChangeScope scope(*this);
+    CoverVisibleArea();
+    FollowCanvas();
+}
+
+void CMirelView::CoverVisibleArea()
+{
     if (CanvasWindowFor(m_nZoom) != CanvasSize())
     {
         // The pane grew or shrank: a window of its size, around the same middle.
-        const CChangeScope scope(*this);
         const cv::Rect shown =
             m_rcVisible & cv::Rect(cv::Point(0, 0), CanvasMath().Extent(m_nZoom));
         const cv::Point centre =
@@ -108,7 +120,6 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
     // Against an edge the window may be unable to cover it all; it moves only when it can.
     if (next.originX == m_zoomViewport.originX && next.originY == m_zoomViewport.originY)
         return;
-    const CChangeScope scope(*this);
     RenderCanvasAround(centre);
     PlaceCanvas(nullptr);
 }
@@ -143,6 +154,26 @@ void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
     ZoomKeeping(ratio, image, cv::Point(cursor.x(), cursor.y()));
 }
 
+void CMirelView::OnZoomStep(int steps)
+{
+    if (!m_bImageOpen || m_bButtonDown)
+        return;
+    const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
+    if (ratio != m_nZoom)
+        ZoomAboutMiddle(ratio);
+}
+
+void CMirelView::ZoomAboutMiddle(int ratio)
+{
+    const CViewportMath math = CanvasMath();
+    const cv::Size visible = VisibleSize();
+    const cv::Point topLeft =
+        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
+    const cv::Point2d middle = math.ExtentToImage(
+        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
+    ZoomKeeping(ratio, middle, cv::Point(visible.width / 2, visible.height / 2));
+}
+
 void CMirelView::OnZoomFit()
 {
     if (!m_bImageOpen)
@@ -156,16 +187,8 @@ void CMirelView::OnZoomFit()
 
 void CMirelView::OnZoomActual()
 {
-    if (!m_bImageOpen)
-        return;
-    const CViewportMath math = CanvasMath();
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft =
-        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
-    // The image point in the middle of the pane stays there.
-    const cv::Point2d middle = math.ExtentToImage(
-        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
-    ZoomKeeping(1, middle, cv::Point(visible.width / 2, visible.height / 2));
+    if (m_bImageOpen)
+        ZoomAboutMiddle(1);
 }
 
 double CMirelView::BrushOutlineSide() const

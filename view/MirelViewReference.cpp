@@ -61,7 +61,7 @@ void CMirelView::OnReferencePressed(QPoint point, Qt::MouseButton button)
     cv::Point image;
     if (!PictureToImage(point.x(), point.y(), m_pReference.size(), m_pDispReference.size(), &image))
         return;
-    m_crColor = ColourOf(m_pReference, image);
+    SetCurrentColour(ColourOf(m_pReference, image));
 }
 
 void CMirelView::OnCanvasPick(QPoint point)
@@ -70,9 +70,14 @@ void CMirelView::OnCanvasPick(QPoint point)
     if (!m_bImageOpen || m_bButtonDown)
         return;
     const CChangeScope scope(*this);
+    PickPhotoAt(point);
+}
+
+void CMirelView::PickPhotoAt(QPoint point)
+{
     cv::Point image;
     if (point.x() < 0 || point.y() < 0 || point.x() >= CanvasSize().width ||
         point.y() >= CanvasSize().height || !m_zoomOp.MapToImage(point.x(), point.y(), &image))
         return;
-    m_crColor = ColourOf(m_pOriginal, image);
+    SetCurrentColour(ColourOf(m_pOriginal, image));
 }

@@ -5,6 +5,7 @@
 #include "engine/QualitySolver.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
+#include "view/StatusTexts.h"
 #include "view/ViewScopes.h"
 
 namespace
@@ -51,9 +52,18 @@ void CMirelView::OnSelectRegion()
 {
     if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
         return;
-    m_bSelectArmed = 1 - m_bSelectArmed;
+    // A tool: chosen again, it stays; another tool ends it.
+    m_bSelectArmed = 1;
     m_nMouseMode = kModeDraw;
     m_nBrush = 0;
+}
+
+void CMirelView::EndRectangleTool()
+{
+    if (!m_bSelectArmed)
+        return;
+    m_bSelectArmed = 0;
+    m_nBrush = m_nLineSize;
 }
 
 // Any run may follow any other: the solver starts from fresh buffers when the working size
@@ -62,6 +72,11 @@ void CMirelView::OnSolveFull()
 {
     if (!m_bImageOpen || IsCommandSolving())
         return;
+    if (!HasScribbles())
+    {
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     RequestSolve(SolveKind::Full);
 }
 
@@ -69,21 +84,28 @@ void CMirelView::OnSolveFast()
 {
     if (!m_bImageOpen || IsCommandSolving())
         return;
+    if (!HasScribbles())
+    {
+        m_strStatus = PaintFirstText().toStdString();
+        return;
+    }
     RequestSolve(SolveKind::Fast);
 }
 
 void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 {
-    if (!m_bSelectArmed)
-        return;
-    // Every release with the selection armed disarms it, solved or not.
-    m_bSelectArmed = 0;
-    if (!m_bImageOpen || !start || !end)
+    // The tool stays for the next rectangle.
+    if (!m_bSelectArmed || !m_bImageOpen || !start || !end)
         return;
     cv::Rect region;
-    if (!SelectionToSolve(*start, *end, &region) || IsCommandSolving())
+    const bool solving = IsCommandSolving();
+    if (!SelectionToSolve(*start, *end, &region) || solving)
     {
         // Nothing to solve; the dashed rectangle must not stay on the canvas.
+        if (solving)
+            m_strStatus =
+                tr("A colorization is running: drag the rectangle again once it has ended")
+                    .toStdString();
         ComposeCanvas(true);
         return;
     }
@@ -159,7 +181,11 @@ void CMirelView::StartPendingSolve()
     m_nRequestedEdit = m_nScribbleEdit;
 
     m_dwJobStart = m_platform.TimeGetTime();
-    m_dFraction = 0.0;
+    std::optional<std::uint32_t> expected;
+    if (const auto key = RunKey(next.kind))
+        if (const auto it = m_runDurations.find(*key); it != m_runDurations.end())
+            expected = it->second;
+    m_runProgress.Start(m_dwJobStart, expected);
     if (next.kind != SolveKind::Preview)
     {
         // A preview leaves the time of the last run in the panel, so that it does not flicker
@@ -187,7 +213,13 @@ void CMirelView::OnJobStatus(const QString& text)
     if (!m_pJob || m_pJob->IsCancelled())
         return;
     const CChangeScope scope(*this);
-    m_strStatus = text.toStdString();
+    // A reduced run describes the image rounded down to whole blocks; the line names the
+    // image's own size, as the full run's does.
+    const SolveKind kind = m_pJob->Order().kind;
+    m_strStatus = (kind == SolveKind::Fast || kind == SolveKind::Preview
+                       ? WithImageSize(text, m_nWidth, m_nHeight)
+                       : text)
+                      .toStdString();
     // A preview's line goes to the status row alone; a run the user waits for shows it in the
     // tool's row, with the waiting text in the status row.
     if (m_pJob->Order().kind != SolveKind::Preview)
@@ -199,7 +231,7 @@ void CMirelView::OnJobProgress(double fraction)
     if (!m_pJob || m_pJob->IsCancelled())
         return;
     const CChangeScope scope(*this);
-    m_dFraction = fraction;
+    m_runProgress.Report(fraction, m_platform.TimeGetTime());
 }
 
 void CMirelView::OnJobFinished(int code)
@@ -231,6 +263,8 @@ void CMirelView::OnJobFinished(int code)
             m_nSolveScale = 4;
         m_dwTime = m_platform.TimeGetTime() - m_dwJobStart;
         m_bTimeValid = 1;
+        if (const auto key = RunKey(order.kind))
+            m_runDurations[*key] = m_dwTime;
         m_bResultValid = 1;
         ShowResult();
         // A run the user asked for is there to be seen, and from now on a click on it picks
@@ -251,6 +285,15 @@ void CMirelView::OnJobFinished(int code)
     }
     if (!solved && order.kind == SolveKind::Rectangle)
         ComposeCanvas(true); // the dashed rectangle goes
+    if (order.kind == SolveKind::Full && !m_strSaveAfterRun.empty())
+    {
+        const std::string path = std::move(m_strSaveAfterRun);
+        m_strSaveAfterRun.clear();
+        if (solved)
+            SaveResultTo(path);
+        else
+            m_strStatus = NotSavedText();
+    }
     job.reset();
     StartPendingSolve();
 }
@@ -272,7 +315,9 @@ void CMirelView::OnCancelSolve()
     // Answered at once; the run's thread ends on its own within a fraction of a second and
     // leaves the result as it was.
     m_strProgress.clear();
-    m_strStatus = tr("Colorization cancelled").toStdString();
+    m_strStatus =
+        m_strSaveAfterRun.empty() ? tr("Colorization cancelled").toStdString() : NotSavedText();
+    m_strSaveAfterRun.clear();
     if (command && m_bTimeValid == 0)
         m_bTimeValid = m_bTimeValidBefore;
     // The scribbles of the cancelled run count as asked for: no preview restarts it.
@@ -282,6 +327,7 @@ void CMirelView::OnCancelSolve()
 void CMirelView::EndSolves()
 {
     m_pending.reset();
+    m_strSaveAfterRun.clear();
     if (m_pJob)
     {
         m_pJob->Cancel();
@@ -304,6 +350,25 @@ void CMirelView::MaybeStartPreview()
         return;
     m_nRequestedEdit = m_nScribbleEdit;
     RequestSolve(SolveKind::Preview);
+}
+
+std::optional<std::tuple<int, int, int, int>> CMirelView::RunKey(SolveKind kind) const
+{
+    if (kind == SolveKind::Rectangle)
+        return std::nullopt;
+    // A preview is a fast run.
+    const int scale = kind == SolveKind::Full ? 1 : 4;
+    return std::make_tuple(scale, m_bRefine, m_nWidth, m_nHeight);
+}
+
+bool CMirelView::IsResultFinal() const
+{
+    return m_bResultValid && !m_bResultIsPreview && m_nResultEdit == m_nScribbleEdit;
+}
+
+std::string CMirelView::NotSavedText() const
+{
+    return tr("Colorization cancelled: the colorized image was not saved").toStdString();
 }
 
 QString CMirelView::ResultPaneTitle() const

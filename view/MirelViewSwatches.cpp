@@ -1,6 +1,7 @@
 // The swatches: the colours painted with lately, kept in the settings, and their palette files.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@ namespace
 {
 constexpr const char* kRecentSection = "Recent Colors";
 constexpr const char* kRecentCount = "Count";
+// Colours no farther apart than this in any channel are one swatch.
+constexpr int kNearColourLevels = 4;
 
 std::string RecentEntry(std::size_t index)
 {
@@ -50,8 +53,18 @@ void CMirelView::KeepRecentColours()
 
 void CMirelView::RememberColour(COLORREF colour)
 {
-    const auto it = std::find(m_recentColours.begin(), m_recentColours.end(), colour);
-    if (it == m_recentColours.begin() && it != m_recentColours.end())
+    // A colour a few levels from one already there (picked from the same spot again) takes its
+    // place instead of a swatch of its own.
+    const auto near = [colour](COLORREF other)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((colour >> shift) & 0xFF) -
+                         static_cast<int>((other >> shift) & 0xFF)) > kNearColourLevels)
+                return false;
+        return true;
+    };
+    const auto it = std::find_if(m_recentColours.begin(), m_recentColours.end(), near);
+    if (it == m_recentColours.begin() && it != m_recentColours.end() && *it == colour)
         return;
     if (it != m_recentColours.end())
         m_recentColours.erase(it);
@@ -59,6 +72,24 @@ void CMirelView::RememberColour(COLORREF colour)
     if (m_recentColours.size() > kRecentColours)
         m_recentColours.resize(kRecentColours);
     KeepRecentColours();
+}
+
+COLORREF ScribbleColour(COLORREF colour)
+{
+    const int r = static_cast<int>(colour & 0xFF);
+    const int g = static_cast<int>((colour >> 8) & 0xFF);
+    const int b = static_cast<int>((colour >> 16) & 0xFF);
+    // The solver's own luminance, in its order of terms: (1, 1, 1) comes to 0.99999... and is
+    // no seed either.
+    double luminance = 0.587 * g + 0.299 * r;
+    luminance = luminance + 0.114 * b;
+    return static_cast<int>(luminance) >= 1 ? colour : kDarkestNeutralScribble;
+}
+
+void CMirelView::SetCurrentColour(COLORREF colour)
+{
+    m_crColor = ScribbleColour(colour);
+    m_platform.WriteProfileInt("Tools", "Colour", static_cast<int>(m_crColor));
 }
 
 void CMirelView::AnnounceSwatches()
@@ -80,7 +111,7 @@ void CMirelView::OnSwatchChosen(int index)
     const CChangeScope scope(*this);
     if (index < 0 || static_cast<std::size_t>(index) >= m_recentColours.size())
         return;
-    m_crColor = m_recentColours[static_cast<std::size_t>(index)];
+    SetCurrentColour(m_recentColours[static_cast<std::size_t>(index)]);
 }
 
 bool CMirelView::SavePaletteFile(const std::string& path)

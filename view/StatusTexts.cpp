@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace
 {
@@ -40,10 +41,46 @@ QString FormatToolSize(int brush)
     return Tr("%1 pixels").arg(std::abs(brush));
 }
 
+ToolRow ToolRowOf(Tool tool, int brush)
+{
+    switch (tool)
+    {
+    case Tool::Line:
+        return {FormatToolLabel(brush), FormatToolSize(brush)};
+    case Tool::Eraser:
+        return {FormatToolLabel(-brush), FormatToolSize(brush)};
+    case Tool::Rectangle:
+        return {Tr("Colorize a Rectangle:"), Tr("drag a rectangle")};
+    case Tool::ZoomIn:
+        return {Tr("Zoom In:"), Tr("click, or drag a rectangle")};
+    case Tool::ZoomOut:
+        return {Tr("Zoom Out:"), Tr("click")};
+    case Tool::Picker:
+        return {Tr("Color Picker:"), Tr("click to pick a color")};
+    case Tool::None:
+        break;
+    }
+    return {};
+}
+
 QString FormatProcessTime(std::uint32_t milliseconds)
 {
     // "%6.3f s": six characters wide with three decimals.
     return Tr("%1 s").arg(static_cast<double>(milliseconds) * 0.001, 6, 'f', 3);
+}
+
+QString WithImageSize(const QString& line, int width, int height)
+{
+    static const QRegularExpression size(QStringLiteral("in +\\d+ X +\\d+ image$"));
+    QString shown = line;
+    // "%3d X %3d", as the solver writes it.
+    shown.replace(size, QStringLiteral("in %1 X %2 image").arg(width, 3).arg(height, 3));
+    return shown;
+}
+
+QString PaintFirstText()
+{
+    return Tr("Paint some scribbles first");
 }
 
 QString CurrentColourLabel()

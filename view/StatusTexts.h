@@ -17,8 +17,34 @@ QString FormatColourText(COLORREF colour);
 QString FormatToolLabel(int brush);
 // "%d pixels" with |brush|.
 QString FormatToolSize(int brush);
+// The tool row: "Line Size:" and "3 pixels" for a line, "Eraser Size:" and "5 pixels" for an
+// eraser; for the other tools their name and what to do with them ("Colorize a Rectangle:",
+// "drag a rectangle"); empty without a tool.
+struct ToolRow
+{
+    QString label;
+    QString text;
+};
+enum class Tool
+{
+    None,
+    Line,
+    Eraser,
+    Rectangle,
+    ZoomIn,
+    ZoomOut,
+    Picker
+};
+// brush: the line's width or the eraser's side.
+ToolRow ToolRowOf(Tool tool, int brush);
 // "%6.3f s" with the milliseconds as seconds: " 1.234 s".
 QString FormatProcessTime(std::uint32_t milliseconds);
+
+// The solver's status line with the size it names ("in 160 X 120 image") made the given one.
+QString WithImageSize(const QString& line, int width, int height);
+
+// "Paint some scribbles first": a run asked for without any scribble.
+QString PaintFirstText();
 
 // "Current Color:", "Process time:", and "Please wait, processing......" (during a solve).
 QString CurrentColourLabel();

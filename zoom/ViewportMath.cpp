@@ -26,6 +26,30 @@ int Origin(std::int64_t centre, std::int64_t window, std::int64_t side, bool mag
     return static_cast<int>(std::max<std::int64_t>(origin, 0));
 }
 
+// The factors of the fine steps beyond 1, in order: 2, 3, 4, 6, 8, 12, ... (a power of two is
+// followed by one and a half times it, three times a power by the next power).
+int NextFactor(int factor)
+{
+    return (factor & (factor - 1)) == 0 ? factor / 2 * 3 : factor / 3 * 4;
+}
+
+// The first factor above `k`, and the last below it (1 when there is none).
+int FactorAbove(int k)
+{
+    int factor = 2;
+    while (factor <= k)
+        factor = NextFactor(factor);
+    return factor;
+}
+
+int FactorBelow(int k)
+{
+    int below = 1;
+    for (int factor = 2; factor < k; factor = NextFactor(factor))
+        below = factor;
+    return below;
+}
+
 cv::Size ExtentOf(cv::Size image, int ratio)
 {
     if (ratio >= 1)
@@ -103,10 +127,35 @@ cv::Point CViewportMath::CentreOf(const cv::Rect& extentArea, int ratio) const
                      std::clamp(static_cast<int>(std::floor(image.y)), 0, m_image.height - 1));
 }
 
+int CViewportMath::FineZoomIn(int ratio)
+{
+    if (ratio >= 1)
+        return std::min(kMaxZoom, FactorAbove(ratio));
+    const int factor = FactorBelow(-ratio);
+    return factor < 2 ? 1 : -factor;
+}
+
+int CViewportMath::FineZoomOut(int ratio)
+{
+    if (ratio > 1)
+        return FactorBelow(ratio);
+    return -FactorAbove(ratio == 1 ? 1 : -ratio);
+}
+
+int CViewportMath::LowestRatio(cv::Size image)
+{
+    const int longer = std::max(image.width, image.height);
+    const int shorter = std::min(image.width, image.height);
+    const int most = std::min(longer / kLowestExtent, shorter);
+    if (most < 2)
+        return 1;
+    return -FactorBelow(most + 1);
+}
+
 int CViewportMath::FitRatio(cv::Size image, cv::Size pane, int floor)
 {
     int best = floor;
-    for (int ratio = ZoomInStep(floor); ratio != best; ratio = ZoomInStep(ratio))
+    for (int ratio = FineZoomIn(floor); ratio != best && ratio > floor; ratio = FineZoomIn(ratio))
     {
         const cv::Size extent = ExtentOf(image, ratio);
         if (extent.width > pane.width || extent.height > pane.height)
@@ -119,9 +168,9 @@ int CViewportMath::FitRatio(cv::Size image, cv::Size pane, int floor)
 int CViewportMath::WheelRatio(int ratio, int steps, int floor)
 {
     for (; steps > 0; --steps)
-        ratio = ZoomInStep(ratio);
-    for (; steps < 0; ++steps)
-        ratio = ZoomOutStep(ratio);
+        ratio = FineZoomIn(ratio);
+    for (; steps < 0 && ratio > floor; ++steps)
+        ratio = FineZoomOut(ratio);
     return BoundZoom(ratio, floor);
 }
 

@@ -3,8 +3,9 @@
 // the image at a zoom ratio; the pane scrolls over the image as a whole at that ratio (its
 // "extent", in display pixels), and shows the rendered window at its place in it. This class
 // holds that arithmetic for one image and display size: the window's viewport for a centre, the
-// extent and the window's place in it, the mapping both ways, the ratio that fits a pane, wheel
-// steps, and the display area that an image rectangle covers (what a stroke has to re-render).
+// extent and the window's place in it, the mapping both ways, the ratio that fits a pane, the
+// fine zoom steps of the wheel and of Ctrl++ and Ctrl+-, the lowest ratio an image is shown at,
+// and the display area that an image rectangle covers (what a stroke has to re-render).
 
 #include <opencv2/core.hpp>
 
@@ -32,10 +33,20 @@ public:
     // The image pixel at the middle of a part of the extent, inside the image.
     cv::Point CentreOf(const cv::Rect& extentArea, int ratio) const;
 
-    // The largest ratio of the zoom steps, from `floor` to 16, whose extent fits into `pane`;
-    // `floor` when none does.
+    // The fine zoom steps, as painting programs have them: magnified 1, 2, 3, 4, 6, 8, 12, 16,
+    // reduced 2, 3, 4, 6, 8, 12, 16, 24, 32, ... times (powers of two and three times them).
+    // Integer ratios only, so that every image pixel takes whole display pixels or one of every
+    // few. A ratio between two steps goes to the next one.
+    static int FineZoomIn(int ratio);
+    static int FineZoomOut(int ratio);
+    // The lowest ratio of the fine steps that shows `image` at least kLowestExtent display
+    // pixels long and one high; 1 for an image too small to be reduced.
+    static int LowestRatio(cv::Size image);
+    static constexpr int kLowestExtent = 64;
+    // The largest ratio, of `floor` and the fine steps above it up to 16, whose extent fits into
+    // `pane`; `floor` when none does.
     static int FitRatio(cv::Size image, cv::Size pane, int floor);
-    // `steps` wheel notches from `ratio`: positive zoom in, negative out, each one zoom step,
+    // `steps` wheel notches from `ratio`: positive zoom in, negative out, each one fine step,
     // bounded to [floor, 16].
     static int WheelRatio(int ratio, int steps, int floor);
 

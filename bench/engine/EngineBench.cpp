@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace
 {
 struct Case
@@ -89,6 +91,15 @@ const Case& CaseFor(int megapixels)
     return cases.emplace(megapixels, std::move(c)).first->second;
 }
 
+// The user and system time of every thread of this process so far.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 // The solver as the workbench keeps it, on its case, after one run that allocates the buffers.
 void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
 {
@@ -98,11 +109,14 @@ void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
     solver.SetThreadCount(threads);
     solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0});
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state)
     {
+        const double cpuStart = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(solver.Run(result, c.grey, c.mask, scale, {0, 0, 0, 0}));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ProcessCpuSeconds() - cpuStart;
     }
     const double pixels = static_cast<double>(c.grey.total());
     const double workingPixels =
@@ -118,6 +132,10 @@ void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
     state.counters["ns/visit"] = seconds * 1e9 / static_cast<double>(state.iterations()) /
                                  static_cast<double>(counts.visits);
     state.counters["scribbled%"] = c.scribbledPercent;
+    // The CPU time of all the run's threads over its visits: what threads cost beside the serial
+    // run's ns/visit.
+    state.counters["cpu ns/visit"] = cpuSeconds * 1e9 / static_cast<double>(state.iterations()) /
+                                     static_cast<double>(counts.visits);
 }
 
 // Time from setting the cancel flag, a little into the propagation, to Run's return.

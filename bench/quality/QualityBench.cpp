@@ -1,11 +1,13 @@
-// The time the quality form adds to a run: its steps (the grey image's fingerprint, smoothing it,
-// estimating the grain, fitting the filter, composing) on a 12 megapixel photograph, for the full
-// run (scale 1) and the fast run (scale 4), at 1 and 8 threads and on all cores, on a pool as the
-// solver's; the blend solve itself is made once, outside the timing. Whole runs of both forms on
-// 8 threads are timed beside them on the 12 MP fast run and the 1 MP full run, where the solve is
-// short enough for the difference to show; the quality form's both on one grey image again and
+// The time and memory the quality form adds to a run. Its image steps (the grey image's
+// fingerprint, smoothing it, estimating the grain, fitting the filter, composing) on a 12
+// megapixel photograph, for the full run (scale 1) and the fast run (scale 4), at 1 and 8 threads
+// and on all cores, on a pool as the solver's; the blend solve itself is made once, outside the
+// timing, and so are the confidence blend and the global step, which need the solve's candidates.
+// Whole runs of both forms on 8 threads, which take every step, are timed beside them: the 12 MP
+// full and fast runs and the 1 MP full run; the quality form's both on one grey image again and
 // again (as a live preview runs after every stroke: its smoothing and grain are kept) and on a
-// grey image that changes every run; and the fingerprint alone.
+// grey image that changes every run, with the working memory of each form in bytes per pixel;
+// and the fingerprint alone.
 
 #include "engine/BandRunner.h"
 #include "engine/BlendSolver.h"
@@ -19,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -37,7 +40,9 @@ struct Case
 
 cv::Size SizeFor(int megapixels)
 {
-    return megapixels == 1 ? cv::Size(1155, 866) : cv::Size(4000, 3000);
+    if (megapixels == 1)
+        return {1155, 866};
+    return megapixels == 4 ? cv::Size(2310, 1732) : cv::Size(4000, 3000);
 }
 
 // The coffee photograph upscaled, grain of deviation 10 added to its grey image, and strokes
@@ -111,9 +116,10 @@ void BM_QualitySteps(benchmark::State& state)
         quality::SmoothGrey(c.grey, whole, smooth, loops);
         const double grain = quality::EstimateGrain(c.grey(written), loops);
         const cv::Mat guide = smooth(written);
-        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale, loops);
+        refiner.Fit(guide, solver.GetPlaneCb(), solver.GetPlaneCr(), scale,
+                    CChromaRefiner::RadiusFor(c.grey.size()), loops);
         cv::Mat dest = result(written);
-        refiner.Compose(dest, c.grey(written), guide, {0, 0},
+        refiner.Compose(dest, c.grey(written), c.mask(written), guide, {0, 0},
                         CQualitySolver::kLumShiftPerGrain * grain, loops);
         benchmark::DoNotOptimize(dest.data);
     }
@@ -167,9 +173,11 @@ void BM_Run(benchmark::State& state)
     const double pixels = static_cast<double>(c.grey.total());
     state.counters["MP/s"] =
         benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
-    if (quality)
-        state.counters["filter bytes/px"] =
-            static_cast<double>(refined.GetRefineMemoryBytes()) / pixels;
+    const CBlendSolver& used = quality ? static_cast<const CBlendSolver&>(refined) : exact;
+    const std::size_t filters = quality ? refined.GetRefineMemoryBytes() : 0;
+    state.counters["filter bytes/px"] = static_cast<double>(filters) / pixels;
+    state.counters["bytes/px in all"] =
+        static_cast<double>(used.GetWorkingMemoryBytes() + filters) / pixels;
 }
 } // namespace
 
@@ -187,12 +195,16 @@ BENCHMARK(BM_Fingerprint)
     ->UseRealTime();
 BENCHMARK(BM_Run)
     ->ArgNames({"MP", "scale", "quality", "same"})
+    ->Args({12, 1, 0, 1})
+    ->Args({12, 1, 1, 0})
     ->Args({12, 4, 0, 1})
     ->Args({12, 4, 1, 0})
     ->Args({12, 4, 1, 1})
     ->Args({1, 1, 0, 1})
     ->Args({1, 1, 1, 0})
     ->Args({1, 1, 1, 1})
+    ->Args({4, 1, 0, 1})
+    ->Args({4, 1, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -29,6 +29,7 @@ public:
     bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
     void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
+    bool Confirm(const QString&, const QString&) override { return false; }
 };
 
 // A 1920 x 1080 screen: a 6000 x 4000 photo is shown on a 1500 x 1000 display, floor -4.

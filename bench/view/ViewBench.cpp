@@ -28,6 +28,7 @@ public:
     bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
     void ShowError(const QString&) override {}
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
+    bool Confirm(const QString&, const QString&) override { return false; }
 };
 
 class CBenchPlatform : public CPlatformServices

@@ -123,9 +123,12 @@ std::string FrontTab(const CMainFrame& frame)
     return {};
 }
 
+// With the photo and the result tabbed (as a user may put them), the first preview comes forward.
 TEST_F(App_Background, TheFirstPreviewComesForwardAndLaterOnesStayBehind)
 {
     Start();
+    Frame().tabifyDockWidget(Frame().Dock(CMirelView::Pane::Result),
+                             Frame().Dock(CMirelView::Pane::Original));
     Trigger(ID_LIVE_PREVIEW);
     OpenPhoto(MakePhoto(640, 480));
     ASSERT_EQ(FrontTab(Frame()), "Original Image") << "an open shows the photo";

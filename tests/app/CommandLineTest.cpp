@@ -1,17 +1,29 @@
 // The command line: `mirel [IMAGE [MASK]]`, --help and --version without a display, refused
 // options and surplus files with exit status 2.
 
+#include <filesystem>
+#include <string>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "MirelVersion.h"
 #include "app/CommandLine.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestOutput.h"
 
 namespace
 {
+std::string UserName()
+{
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_name : std::to_string(getuid());
+}
+
 struct LineCase
 {
     const char* name;
@@ -113,6 +125,33 @@ TEST(App_CommandLineProgram, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out, std::string("mirel ") + kMirelVersion + "\n");
     EXPECT_EQ(version.err, "");
+}
+
+// Without a runtime folder named (no session), the program starts without Qt's warning about it.
+TEST(App_CommandLineProgram, StartsWithoutAWarningAboutTheRuntimeFolder)
+{
+    const std::filesystem::path home = CurrentTestOutputDir("app");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QString::fromStdString((home / "config").string()));
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(home.string()));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MIREL_EXE), {});
+    ASSERT_TRUE(process.waitForStarted());
+    // Long enough for the window to be made; the program then runs until it is ended.
+    process.waitForFinished(2000);
+    process.terminate();
+    process.waitForFinished();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    const auto folder = std::filesystem::status(home / ("runtime-" + UserName()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(folder.permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 }
 
 TEST(App_CommandLineProgram, AMistakeIsRefusedWithStatus2BeforeAnyWindow)

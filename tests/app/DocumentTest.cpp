@@ -1,12 +1,16 @@
-// The colour-mask document: File Open and Save of the mask, refused masks, Save As without an
-// image, the recent files, the files named on the command line, and the save prompt.
+// The scribbles document: File Open and Save of the mask, refused masks and photos taken for
+// scribbles, Save As without an image, the recent work, the files named on the command line, and
+// the save prompt.
 
 #include <QApplication>
 #include <QMenu>
 
 #include <opencv2/imgproc.hpp>
 
+#include <QSettings>
+
 #include "app/RecentFileList.h"
+#include "platform/Settings.h"
 #include "tests/app/AppFixture.h"
 
 namespace
@@ -74,11 +78,15 @@ TEST_F(App_Document, OpenedMaskShowsAndBecomesTheDocumentsFile)
     // The canvas shows the scribbles over the grey image at once.
     const cv::Vec3b red = View().m_pDispCanvas.at<cv::Vec3b>(2, 2);
     EXPECT_EQ(red, cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(Frame().windowTitle(), "mask.png[*] - Mirel");
-    EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{QString::fromStdString(path)});
+    EXPECT_EQ(Frame().windowTitle(), "photo.png (mask.png)[*] - Mirel");
+    // The photo's recent entry names its scribbles.
+    const std::vector<CRecentFileList::Entry> expected = {
+        {QString::fromStdString((m_dir / "photo.png").string()), true,
+         QString::fromStdString(path)}};
+    EXPECT_EQ(m_app->RecentFiles().Entries(), expected);
     const std::vector<std::string> menu = RecentMenuTexts(Frame());
     ASSERT_EQ(menu.size(), 1u);
-    EXPECT_TRUE(IsRecentEntry(menu[0], 1, "mask.png")) << menu[0];
+    EXPECT_TRUE(IsRecentEntry(menu[0], 1, "photo.png (mask.png)")) << menu[0];
     EXPECT_FALSE(Doc().IsModified());
     ASSERT_EQ(m_dialogs.OpenCalls().size(), 2u);
     EXPECT_EQ(m_dialogs.OpenCalls()[1].kind, FileKind::Scribbles);
@@ -164,10 +172,12 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     Trigger(ID_FILE_SAVE_AS);
     ASSERT_EQ(m_dialogs.SaveCalls().size(), 1u);
     EXPECT_EQ(m_dialogs.SaveCalls()[0].kind, FileKind::Scribbles);
-    EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultSuffix, "bmp");
+    EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultSuffix, "png");
+    EXPECT_EQ(m_dialogs.SaveCalls()[0].initialName, "photo-scribbles.png") << "after the photo";
     EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
-    EXPECT_EQ(Frame().windowTitle(), "scribbles.bmp[*] - Mirel");
-    EXPECT_EQ(m_app->RecentFiles().Files(), QStringList{QString::fromStdString(path)});
+    EXPECT_EQ(Frame().windowTitle(), "photo.png (scribbles.bmp)[*] - Mirel");
+    ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
+    EXPECT_EQ(m_app->RecentFiles().Entries()[0].scribbles, QString::fromStdString(path));
     EXPECT_FALSE(Doc().IsModified());
 
     // More scribbles, then Ctrl+S: written to the same file, no dialog.
@@ -196,9 +206,45 @@ TEST_F(App_Document, FailedSaveSaysSoAndKeepsTheDocumentsName)
     Trigger(ID_FILE_SAVE_AS);
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_NE(m_dialogs.Errors()[0].find(path), std::string::npos) << m_dialogs.Errors()[0];
-    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
-    EXPECT_TRUE(m_app->RecentFiles().Files().isEmpty());
+    EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
+    ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
+    EXPECT_TRUE(m_app->RecentFiles().Entries()[0].scribbles.isEmpty());
     EXPECT_TRUE(Doc().IsModified());
+}
+
+// A photo of the photo's size opened as scribbles by mistake: taken only when the user says
+// so, and then never written over, also not by a Save As onto the photo itself.
+TEST_F(App_Document, APhotoIsTakenForScribblesOnlyWhenAskedAndSaveNeverWritesOverIt)
+{
+    const std::string photo = OpenPhoto(MakePhoto(64, 48));
+    const std::string other = (m_dir / "other-photo.png").string();
+    const cv::Mat otherPhoto = MakePhoto(64, 48) + cv::Scalar(10, 40, 0);
+    WriteImage(other, otherPhoto);
+
+    m_dialogs.PushConfirm(false);
+    EXPECT_FALSE(m_app->OpenDocumentFile(other));
+    ASSERT_EQ(m_dialogs.ConfirmPrompts().size(), 1u);
+    EXPECT_NE(m_dialogs.ConfirmPrompts()[0].find("does not look like scribbles"), std::string::npos)
+        << m_dialogs.ConfirmPrompts()[0];
+    EXPECT_EQ(cv::countNonZero(View().m_pScribble.reshape(1)), 0) << "nothing taken";
+
+    m_dialogs.PushConfirm(true);
+    ASSERT_TRUE(m_app->OpenDocumentFile(other));
+    EXPECT_EQ(CountDifferences(View().m_pScribble, otherPhoto), 0);
+    EXPECT_TRUE(Doc().GetPathName().empty()) << "not the document's file";
+    EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
+
+    // Save asks for a name; the photo's own name is refused with the reason.
+    DragOnCanvas({{5, 5}, {20, 12}});
+    m_dialogs.PushSaveFile(photo);
+    Trigger(ID_FILE_SAVE);
+    ASSERT_EQ(m_dialogs.SaveCalls().size(), 1u);
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_NE(m_dialogs.Errors()[0].find("the photo being colorized"), std::string::npos)
+        << m_dialogs.Errors()[0];
+    EXPECT_EQ(CountDifferences(ReadImage(photo), MakePhoto(64, 48)), 0);
+    EXPECT_EQ(CountDifferences(ReadImage(other), otherPhoto), 0);
+    EXPECT_TRUE(Doc().GetPathName().empty());
 }
 
 TEST_F(App_Document, ClosingTheImageUnnamesTheDocument)
@@ -217,46 +263,104 @@ TEST_F(App_Document, ClosingTheImageUnnamesTheDocument)
     EXPECT_EQ(CountDifferences(ReadImage(m_dir / "first.png"), MakeMask(64, 48)), 0);
 }
 
-TEST_F(App_Document, RecentFilesKeepTheFourNewestAndSurviveARestart)
+TEST_F(App_Document, RecentWorkKeepsTheFourNewestPhotosWithTheirScribblesAcrossARestart)
 {
-    OpenPhoto(MakePhoto(64, 48));
-    std::vector<std::string> paths;
+    std::vector<std::string> photos;
     for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
     {
-        paths.push_back(WriteMask(MakeMask(64, 48), name));
-        ASSERT_TRUE(m_app->OpenDocumentFile(paths.back()));
+        photos.push_back(OpenPhoto(MakePhoto(64, 48), name));
+        ASSERT_TRUE(
+            m_app->OpenDocumentFile(WriteMask(MakeMask(64, 48), std::string("scribbles-") + name)));
     }
-    ASSERT_TRUE(m_app->OpenDocumentFile(paths[2])); // moves up, not listed twice
+    // Opened again, a photo moves up with the scribbles it had, and is not listed twice.
+    OpenPhoto(MakePhoto(64, 48), "c.png");
     const QStringList expected = {
-        QString::fromStdString(paths[2]), QString::fromStdString(paths[4]),
-        QString::fromStdString(paths[3]), QString::fromStdString(paths[1])};
+        QString::fromStdString(photos[2]), QString::fromStdString(photos[4]),
+        QString::fromStdString(photos[3]), QString::fromStdString(photos[1])};
     EXPECT_EQ(m_app->RecentFiles().Files(), expected);
+    EXPECT_EQ(m_app->RecentFiles().Entries()[0].scribbles,
+              QString::fromStdString((m_dir / "scribbles-c.png").string()));
 
     Start();
     EXPECT_EQ(m_app->RecentFiles().Files(), expected);
     const std::vector<std::string> menu = RecentMenuTexts(Frame());
     ASSERT_EQ(menu.size(), 4u);
-    EXPECT_TRUE(IsRecentEntry(menu[0], 1, "c.png")) << menu[0];
-    EXPECT_TRUE(IsRecentEntry(menu[3], 4, "b.png")) << menu[3];
+    EXPECT_TRUE(IsRecentEntry(menu[0], 1, "c.png (scribbles-c.png)")) << menu[0];
+    EXPECT_TRUE(IsRecentEntry(menu[3], 4, "b.png (scribbles-b.png)")) << menu[3];
 
-    // A recent entry opens its mask.
-    OpenPhoto(MakePhoto(64, 48));
-    Trigger(ID_FILE_MRU_FILE1 + 1);
-    EXPECT_EQ(Frame().windowTitle(), "e.png[*] - Mirel");
+    // An entry opens its photo and its scribbles, also in place of another open photo.
+    OpenPhoto(MakePhoto(64, 48), "other.png");
+    Trigger(ID_FILE_MRU_FILE1 + 2);
+    EXPECT_EQ(View().ImagePath(), photos[4]);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
+    EXPECT_EQ(Frame().windowTitle(), "e.png (scribbles-e.png)[*] - Mirel");
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_TRUE(m_dialogs.Errors().empty());
 }
 
-TEST_F(App_Document, RecentEntryOfAVanishedFileIsReportedAndDropped)
+// Entries of earlier versions name scribbles only: they open onto the open photo as before.
+TEST_F(App_Document, AnEarlierVersionsScribblesEntryOpensOntoTheOpenPhoto)
 {
+    const std::string mask = WriteMask(MakeMask(64, 48), "old-mask.png");
+    {
+        QSettings settings = MirelSettings();
+        settings.setValue("Recent File List/File1", QString::fromStdString(mask));
+    }
+    Start();
+    ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
+    EXPECT_FALSE(m_app->RecentFiles().Entries()[0].photo);
     OpenPhoto(MakePhoto(64, 48));
-    const std::string path = WriteMask(MakeMask(64, 48), "gone.png");
-    ASSERT_TRUE(m_app->OpenDocumentFile(path));
-    std::filesystem::remove(path);
+    Trigger(ID_FILE_MRU_FILE1 + 1); // the photo came first
+    EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
+    // Now the photo's entry names them, and they are not listed alone any more.
+    ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
+    EXPECT_EQ(m_app->RecentFiles().Entries()[0].scribbles, QString::fromStdString(mask));
+}
+
+struct VanishedCase
+{
+    const char* name;
+    bool photoGone;
+};
+
+void PrintTo(const VanishedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class App_DocumentVanished : public App_Document, public testing::WithParamInterface<VanishedCase>
+{
+};
+
+TEST_P(App_DocumentVanished, AVanishedFileOfARecentEntryIsReported)
+{
+    const std::string photo = OpenPhoto(MakePhoto(64, 48));
+    const std::string mask = WriteMask(MakeMask(64, 48), "gone.png");
+    ASSERT_TRUE(m_app->OpenDocumentFile(mask));
+    Trigger(ID_CLOSE_IMAGE);
+    std::filesystem::remove(GetParam().photoGone ? photo : mask);
     Trigger(ID_FILE_MRU_FILE1);
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
-    EXPECT_NE(m_dialogs.Errors()[0].find(path), std::string::npos);
-    EXPECT_TRUE(m_app->RecentFiles().Files().isEmpty());
-    EXPECT_EQ(RecentMenuTexts(Frame()), std::vector<std::string>{"Recent File"});
+    EXPECT_NE(m_dialogs.Errors()[0].find(GetParam().photoGone ? photo : mask), std::string::npos)
+        << m_dialogs.Errors()[0];
+    if (GetParam().photoGone)
+    {
+        EXPECT_TRUE(m_app->RecentFiles().Entries().empty()) << "the entry is dropped";
+        EXPECT_EQ(RecentMenuTexts(Frame()), std::vector<std::string>{"Recent File"});
+        EXPECT_FALSE(View().m_bImageOpen);
+    }
+    else
+    {
+        EXPECT_TRUE(View().m_bImageOpen) << "the photo opens without them";
+        EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, App_DocumentVanished,
+                         testing::Values(VanishedCase{"Photo", true},
+                                         VanishedCase{"Scribbles", false}),
+                         [](const testing::TestParamInfo<VanishedCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(App_Document, CommandLineOpensTheImageAndThenItsMask)
 {
@@ -268,9 +372,8 @@ TEST_F(App_Document, CommandLineOpensTheImageAndThenItsMask)
     ASSERT_TRUE(View().m_bImageOpen);
     EXPECT_EQ(View().m_nWidth, 64);
     EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
-    EXPECT_EQ(Frame().windowTitle(), "photo-mask.png[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "photo.png (photo-mask.png)[*] - Mirel");
     EXPECT_TRUE(Action(ID_CLOSE_IMAGE)->isEnabled());
-    EXPECT_FALSE(Action(ID_OPEN_IMAGE)->isEnabled());
 }
 
 TEST_F(App_Document, UnreadableCommandLineImageIsReportedAndTheProgramGoesOn)
@@ -319,7 +422,7 @@ TEST_P(App_DocumentExit, ChangedMaskIsNeverThrownAwaySilently)
     Trigger(ID_APP_EXIT);
     ASSERT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
-              "The colour mask has changed. Save it before exiting?");
+              "The scribbles have changed. Save them before exiting?");
     EXPECT_EQ(Frame().isVisible(), !c.closes);
     EXPECT_EQ(std::filesystem::exists(path), c.written);
     if (c.written)
@@ -358,9 +461,9 @@ TEST_F(App_Document, OpeningAnotherMaskAsksAboutTheChangedOne)
     Trigger(ID_FILE_OPEN);
     ASSERT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
-              "The colour mask has changed. Save it before opening another mask?");
+              "The scribbles have changed. Save them before opening others?");
     EXPECT_EQ(CountDifferences(View().m_pScribble, painted), 0);
-    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
 }
 
 // The mask is modified exactly when it differs from the file it was last saved to or loaded

@@ -55,7 +55,10 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     m_dialogs.PushOpenFile(photo);
     Trigger(ID_OPEN_IMAGE);
     ASSERT_TRUE(View().m_bImageOpen);
-    // The sample fits the offscreen screen, so canvas points are image points.
+    // Larger than the canvas pane of the offscreen window, the sample opens fitted to it; at
+    // 100 % the canvas is the whole image, and canvas points are image points.
+    EXPECT_LT(View().m_nZoom, 1);
+    Trigger(ID_ZOOM_ACTUAL);
     ASSERT_EQ(View().m_nZoom, 1);
     m_dialogs.PushOpenFile(sampleMask);
     Trigger(ID_FILE_OPEN);
@@ -70,6 +73,13 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     EXPECT_EQ(View().m_pScribble.at<cv::Vec3b>(65, 470), cv::Vec3b(0, 0xC0, 0));
     const cv::Mat afterStroke = View().m_pScribble.clone();
     EXPECT_TRUE(Doc().IsModified());
+
+    // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
+    QApplication::processEvents();
+    QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
+    Trigger(ID_REDO_OPERATION);
+    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
 
     Trigger(ID_SOLVE_FAST);
     WaitForSolves();
@@ -88,7 +98,8 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_TRUE(Action(ID_SELECT_REGION)->isChecked());
     DragOnCanvas({{96, 80}, {180, 150}, {256, 200}});
     WaitForSolves();
-    EXPECT_FALSE(View().m_bSelectArmed);
+    EXPECT_TRUE(View().m_bSelectArmed) << "the rectangle is the tool until another is chosen";
+    Trigger(ID_LINE_7);
     const cv::Rect region(96, 80, 160, 120);
     const cv::Mat selective = View().m_pResult.clone();
     ExpectSamePicture(Outside(selective, region), Outside(fast, region), m_dir, "outside-region");
@@ -96,18 +107,11 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
         << "the rectangle was not solved again";
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
 
-    // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
-    QApplication::processEvents();
-    QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
-    Trigger(ID_REDO_OPERATION);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
-
     // The result file is the engine's own output for the same grey image and mask.
-    const std::string resultPath = (m_dir / "Colorized.bmp").string();
+    const std::string resultPath = (m_dir / "coffee-grey-colorized.png").string();
     m_dialogs.PushSaveFile(resultPath);
     Trigger(ID_SAVE_RESULT);
-    EXPECT_EQ(m_dialogs.SaveCalls().back().initialName, "Colorized.bmp");
+    EXPECT_EQ(m_dialogs.SaveCalls().back().initialName, "coffee-grey-colorized.png");
     cv::Mat grey;
     cv::cvtColor(ReadImage(photo), grey, cv::COLOR_BGR2GRAY);
     cv::Mat expected(grey.size(), CV_8UC3, cv::Scalar::all(0));
@@ -127,7 +131,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     const std::string maskPath = (m_dir / "coffee-scribbles.bmp").string();
     m_dialogs.PushSaveFile(maskPath);
     Trigger(ID_FILE_SAVE_AS);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     Trigger(ID_CLOSE_IMAGE); // saved, so no prompt
     EXPECT_FALSE(View().m_bImageOpen);
     m_dialogs.PushOpenFile(photo);
@@ -135,7 +139,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     m_dialogs.PushOpenFile(maskPath);
     Trigger(ID_FILE_OPEN);
     EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
-    EXPECT_EQ(Frame().windowTitle(), "coffee-scribbles.bmp[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     EXPECT_TRUE(m_dialogs.SaveChangesPrompts().empty());
 }
 
@@ -198,15 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ID_SAVE_SCRIBBLED, ID_UNDO_OPERATION, ID_REDO_OPERATION, ID_CLEAR_SCRIBBLES,
                       ID_SHOW_MASK, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SELECT_REGION, ID_SAVE_RESULT,
                       ID_ZOOM_IN, ID_ZOOM_OUT, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}},
-        // After either whole-image solve every solve may follow, and nothing is left to cancel.
+        // After either whole-image solve every solve may follow, and nothing is left to cancel;
+        // the open photo is the recent list's first entry, and another photo may replace it.
         EnablingCase{"AfterFullSolve",
                      ID_SOLVE_FULL,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
-                      ID_CANCEL_SOLVE}},
+                     {ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}},
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,
-                     {ID_FILE_MRU_FILE1, ID_OPEN_IMAGE, ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE,
-                      ID_CANCEL_SOLVE}}),
+                     {ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}}),
     [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)

@@ -27,6 +27,7 @@
 #include "app/AboutBox.h"
 #include "app/FramePlacement.h"
 #include "app/PaneWindow.h"
+#include "app/QuickStart.h"
 #include "app/Resources.h"
 #include "platform/Settings.h"
 #include "platform/StatusPanel.h"
@@ -127,8 +128,38 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
                                         "Colorize a &Rectangle=32803", "-", "&Live=32911",
                                         "Refine &Colours=32912", "&Exact Rectangle=32913", "-",
                                         "Ca&ncel Colorization=32910"}));
+    EXPECT_EQ(Describe(menus[3]->menu()->actions()),
+              (std::vector<std::string>{"&Brush=32936",
+                                        "&Eraser=32937",
+                                        "Color &Picker=32938",
+                                        "Zoom &In Tool=32796",
+                                        "Zoom &Out Tool=32797",
+                                        "-",
+                                        "&Larger Brush=32939",
+                                        "&Smaller Brush=32940",
+                                        "-",
+                                        "Line Size &1=32777",
+                                        "Line Size &2=32778",
+                                        "Line Size &3=32780",
+                                        "Line Size &7=32781",
+                                        "-",
+                                        "Eraser 1x1=32788",
+                                        "Eraser 3x3=32789",
+                                        "Eraser 5x5=32790",
+                                        "Eraser 9x9=32794",
+                                        "-",
+                                        "&Color...=32782",
+                                        "Save &Palette...=32932",
+                                        "Loa&d Palette...=32933"}));
+    EXPECT_EQ(
+        Describe(menus[4]->menu()->actions()),
+        (std::vector<std::string>{
+            "Show &Mask Only=32791", "-", "Zoom &In=32941", "Zoom &Out=32942", "Zoom to &Fit=32930",
+            "&Actual Size=32931", "&Link Panes=32943", "-", "&Original Image=32900",
+            "&Grey Scale Image=32901", "&Colorized Image=32902", "&Reference Photo=32935",
+            "S&eparate Windows=32903", "-", "&Toolbar=59392", "&Status Bar=59393"}));
     EXPECT_EQ(Describe(menus[5]->menu()->actions()),
-              (std::vector<std::string>{"&About Mirel...=57664"}));
+              (std::vector<std::string>{"&Quick Start=32944", "&About Mirel...=57664"}));
     // Every button of the toolbars has its menu item too.
     std::set<unsigned> inMenus;
     for (const QAction* menu : menus)
@@ -153,9 +184,10 @@ TEST_F(App_MainWindow, ToolbarsStandInButtonOrderWithTheirPictures)
               (std::vector<std::string>{"57601", "57603", "-", "32774", "32783", "32795", "32772",
                                         "32773", "32786", "32791", "32785", "32802", "32803",
                                         "32792", "57664"}));
-    EXPECT_EQ(ButtonIds(Frame().Palette()),
-              (std::vector<std::string>{"32777", "32778", "32780", "32781", "32788", "32789",
-                                        "32790", "32794", "32782", "-", "32796", "32797"}));
+    EXPECT_EQ(
+        ButtonIds(Frame().Palette()),
+        (std::vector<std::string>{"32777", "32778", "32780", "32781", "32788", "32789", "32790",
+                                  "32794", "32782", "32938", "-", "32796", "32797"}));
     EXPECT_EQ(Frame().toolBarArea(Frame().MainBar()), Qt::TopToolBarArea);
     EXPECT_EQ(Frame().toolBarArea(Frame().Palette()), Qt::LeftToolBarArea);
 
@@ -244,14 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, App_MainWindowPrompt,
     testing::Values(
         // The text after "\n" is the tooltip ...
-        PromptCase{ID_FILE_OPEN, "Open an existing color mask image", "Open"},
-        PromptCase{ID_FILE_SAVE, "Save the color mask image", "Save"},
-        // ... and without one the whole prompt, trailing blank and all.
-        PromptCase{ID_SOLVE_FULL, "Perform full colorization ", "Perform full colorization "},
+        PromptCase{ID_FILE_OPEN, "Open scribbles saved earlier onto the photo", "Open Scribbles"},
+        PromptCase{ID_FILE_SAVE, "Save the scribbles", "Save Scribbles (Ctrl+S)"},
+        // ... and without one the whole prompt, trailing blank and all; a command's key follows.
+        PromptCase{ID_SOLVE_FULL, "Perform full colorization ",
+                   "Perform full colorization (Ctrl+Return)"},
         PromptCase{ID_ERASER_9, "Erase the annotated color with 9x9 brush",
                    "Erase the annotated color with 9x9 brush"},
         PromptCase{ID_OPEN_IMAGE, "Open the image to be colorized",
-                   "Open the image to be colorized"},
+                   "Open the image to be colorized (Ctrl+O)"},
         PromptCase{ID_VIEW_SEPARATE_WINDOWS,
                    "Show the images in three windows of their own beside the main window",
                    "Show the images in three windows of their own beside the main window"}),
@@ -288,9 +321,16 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
          {Keys{ID_OPEN_IMAGE, {"Ctrl+O"}}, Keys{ID_FILE_SAVE, {"Ctrl+S"}},
           Keys{ID_FILE_SAVE_AS, {"Ctrl+Shift+S"}}, Keys{ID_CLOSE_IMAGE, {"Ctrl+W"}},
           Keys{ID_APP_EXIT, {"Ctrl+Q"}}, Keys{ID_UNDO_OPERATION, {"Ctrl+Z"}},
-          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}}, Keys{ID_ZOOM_IN, {"Ctrl++"}},
-          Keys{ID_ZOOM_OUT, {"Ctrl+-"}}, Keys{ID_FILE_NEW, {"Ctrl+N"}},
-          Keys{ID_ZOOM_FIT, {"Ctrl+0"}}, Keys{ID_ZOOM_ACTUAL, {"Ctrl+1"}}})
+          Keys{ID_REDO_OPERATION, {"Ctrl+Shift+Z", "Ctrl+Y"}},
+          Keys{ID_ZOOM_STEP_IN, {"Ctrl++", "Ctrl+="}}, Keys{ID_ZOOM_STEP_OUT, {"Ctrl+-"}},
+          Keys{ID_FILE_NEW, {"Ctrl+N"}}, Keys{ID_ZOOM_FIT, {"Ctrl+0"}},
+          Keys{ID_ZOOM_ACTUAL, {"Ctrl+1"}},
+          // One key for each tool, the brush's size, the runs and the result's save.
+          Keys{ID_TOOL_BRUSH, {"B"}}, Keys{ID_TOOL_ERASER, {"E"}}, Keys{ID_TOOL_PICKER, {"I"}},
+          Keys{ID_SELECT_REGION, {"R"}}, Keys{ID_ZOOM_IN, {"Z"}}, Keys{ID_ZOOM_OUT, {"Shift+Z"}},
+          Keys{ID_BRUSH_LARGER, {"]"}}, Keys{ID_BRUSH_SMALLER, {"["}},
+          Keys{ID_SOLVE_FULL, {"Ctrl+Return"}}, Keys{ID_SOLVE_FAST, {"Ctrl+Shift+Return"}},
+          Keys{ID_SAVE_RESULT, {"Ctrl+E"}}})
     {
         const QList<QKeySequence> shortcuts = Action(k.id)->shortcuts();
         for (const char* key : k.keys)
@@ -308,6 +348,17 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
     QApplication::processEvents();
     Frame().activateWindow();
     QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(View().m_bImageOpen);
+    // E, then ] twice on the canvas: the eraser at 5, 6 and 7 pixels; B the line again.
+    CPictureWidget* canvas = Picture(Pane::Canvas);
+    QTest::keyClick(canvas, Qt::Key_E);
+    EXPECT_EQ(View().m_nBrush, -5);
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    EXPECT_EQ(View().m_nBrush, -7);
+    QTest::keyClick(canvas, Qt::Key_B);
+    EXPECT_EQ(View().m_nBrush, 3);
+    EXPECT_EQ(Action(ID_TOOL_BRUSH)->toolTip(), "Brush (B)") << "the key in the tooltip";
     ASSERT_TRUE(View().m_bImageOpen);
     DragOnCanvas({{5, 5}, {20, 12}});
     DragOnCanvas({{30, 30}, {40, 32}});
@@ -422,21 +473,51 @@ TEST_F(App_MainWindow, AClosedPaneComesBackForASolveAndAnOpen)
     EXPECT_TRUE(Frame().Dock(Pane::Original)->isVisible());
 }
 
-TEST_F(App_MainWindow, PanesShowThePicturesOneToOneAndScrollWhenSmaller)
+// The canvas shows a photo that fits it one to one, and scrolls when the pane becomes smaller;
+// a photo larger than the pane opens fitted to it. The Original Image shows the whole photo,
+// reduced to its pane when that is smaller.
+TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
 {
-    OpenPhoto(MakePhoto(300, 200));
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    OpenPhoto(MakePhoto(160, 100));
     ASSERT_EQ(View().m_nZoom, 1);
-    for (const Pane pane : {Pane::Canvas, Pane::Original})
-        EXPECT_EQ(Picture(pane)->size(), QSize(300, 200)) << static_cast<int>(pane);
+    EXPECT_EQ(Picture(Pane::Canvas)->size(), QSize(160, 100));
     const QImage shown = Picture(Pane::Canvas)->grab().toImage();
     const cv::Vec3b pixel = View().m_pDispCanvas.at<cv::Vec3b>(50, 120);
     EXPECT_EQ(shown.pixelColor(120, 50), QColor(pixel[2], pixel[1], pixel[0]));
 
-    Frame().resize(400, 300);
+    const QSize before = Frame().size();
+    Frame().resize(Frame().minimumSizeHint());
     QApplication::processEvents();
     const CPicturePane* canvas = Frame().PicturePane(Pane::Canvas);
-    EXPECT_GT(canvas->horizontalScrollBar()->maximum() + canvas->verticalScrollBar()->maximum(), 0)
-        << "the pane is smaller than its picture and scrolls";
+    const QSize view = canvas->viewport()->size();
+    if (view.width() < 160 || view.height() < 100)
+    {
+        EXPECT_GT(canvas->horizontalScrollBar()->maximum() + canvas->verticalScrollBar()->maximum(),
+                  0)
+            << "the pane is smaller than its picture and scrolls";
+    }
+
+    Frame().resize(before);
+    QApplication::processEvents();
+    OpenPhoto(MakePhoto(1200, 900), "large.png");
+    QApplication::processEvents();
+    EXPECT_LT(View().m_nZoom, 1);
+    EXPECT_LE(Picture(Pane::Canvas)->width(), canvas->viewport()->width()) << "fitted";
+    EXPECT_LE(Picture(Pane::Canvas)->height(), canvas->viewport()->height()) << "fitted";
+    const CPicturePane* original = Frame().PicturePane(Pane::Original);
+    EXPECT_LE(Picture(Pane::Original)->width(), original->viewport()->width() + 1);
+    EXPECT_LE(Picture(Pane::Original)->height(), original->viewport()->height() + 1);
+    // A pick on the reduced photo takes the photo's own pixel under it.
+    const QSize picture = Picture(Pane::Original)->size();
+    QTest::mouseClick(Picture(Pane::Original), Qt::LeftButton, {},
+                      QPoint(picture.width() / 2, picture.height() / 2));
+    cv::Point image;
+    ASSERT_TRUE(PictureToImage(picture.width() / 2, picture.height() / 2, cv::Size(1200, 900),
+                               cv::Size(picture.width(), picture.height()), &image));
+    const cv::Vec3b photo = View().m_pOriginal.at<cv::Vec3b>(image);
+    EXPECT_EQ(View().m_crColor, ScribbleColour(photo[2] | (photo[1] << 8) | (photo[0] << 16)));
 }
 
 TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
@@ -486,6 +567,33 @@ TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
     EXPECT_FALSE(Picture(Pane::Canvas)->Picture().isNull()) << "the picture came along";
 }
 
+// Leaving the separate windows gives back the main window as it was, not the strip, also after
+// a restart in between; on a small screen no separate window runs past its edge.
+TEST_F(App_MainWindow, LeavingTheSeparateWindowsGivesBackTheDockedLayout)
+{
+    Frame().setGeometry(60, 40, 700, 520);
+    Frame().show();
+    QApplication::processEvents();
+    const QRect docked = Frame().geometry();
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    OpenPhoto(MakePhoto(700, 500)); // three do not fit side by side on the test screen
+    QApplication::processEvents();
+    const QRect screen = Frame().screen()->availableGeometry();
+    for (const Pane pane : {Pane::Original, Pane::Canvas, Pane::Result})
+        EXPECT_TRUE(screen.contains(Frame().PaneWindow(pane)->frameGeometry()))
+            << Frame().PaneWindow(pane)->windowTitle().toStdString();
+    ASSERT_NE(Frame().geometry(), docked) << "the strip";
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    EXPECT_EQ(Frame().geometry(), docked);
+
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    Trigger(ID_APP_EXIT);
+    Start();
+    ASSERT_TRUE(Frame().SeparateWindows());
+    Trigger(ID_VIEW_SEPARATE_WINDOWS);
+    EXPECT_EQ(Frame().geometry(), docked);
+}
+
 // A second place replaces the first, and nothing of the window's own goes with it.
 TEST(App_FramePlacement, PlacesTheFrameAndKeepsTheWindowsChildren)
 {
@@ -502,10 +610,143 @@ TEST(App_FramePlacement, PlacesTheFrameAndKeepsTheWindowsChildren)
     EXPECT_EQ(window.findChild<QLabel*>(), child);
 }
 
+struct BesideCase
+{
+    const char* name;
+    QRect main;
+    int leastWidth; // of the main window's frame
+    QSize pane;
+    QRect pane_expected;
+    QRect main_expected;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class App_FramePlacementBeside : public testing::TestWithParam<BesideCase>
+{
+};
+
+// On a 1920 x 1080 screen, the canvas at (100, 100) 600 x 700.
+TEST_P(App_FramePlacementBeside, PutsAFloatedPaneBesideTheMainWindow)
+{
+    const BesideCase& c = GetParam();
+    const BesidePlaces places = PlaceBeside(QRect(0, 0, 1920, 1080), c.main, c.leastWidth, c.pane,
+                                            QRect(100, 100, 600, 700));
+    EXPECT_EQ(places.pane, c.pane_expected);
+    EXPECT_EQ(places.main, c.main_expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, App_FramePlacementBeside,
+                         testing::Values(BesideCase{"AtTheRight",
+                                                    {0, 0, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {1200, 0, 600, 400},
+                                                    {0, 0, 1200, 900}},
+                                         BesideCase{"AtTheLeft",
+                                                    {700, 100, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {100, 100, 600, 400},
+                                                    {700, 100, 1200, 900}},
+                                         BesideCase{"LevelWithTheTopAndOnTheScreen",
+                                                    {0, 900, 1200, 900},
+                                                    550,
+                                                    {600, 400},
+                                                    {1200, 680, 600, 400},
+                                                    {0, 900, 1200, 900}},
+                                         BesideCase{"TheMainWindowGivesRoom",
+                                                    {144, 81, 1632, 918},
+                                                    550,
+                                                    {600, 400},
+                                                    {1320, 81, 600, 400},
+                                                    {144, 81, 1176, 918}},
+                                         BesideCase{"AtMostHalfTheScreenWide",
+                                                    {144, 81, 1632, 918},
+                                                    550,
+                                                    {1500, 400},
+                                                    {960, 81, 960, 400},
+                                                    {144, 81, 816, 918}},
+                                         BesideCase{"OverTheCanvasWhenTheMainWindowCannotGiveRoom",
+                                                    {600, 0, 1320, 1080},
+                                                    550,
+                                                    {900, 500},
+                                                    {100, 300, 600, 500},
+                                                    {600, 0, 1320, 1080}},
+                                         BesideCase{"NotNarrowerThanTheMainWindowCanBe",
+                                                    {100, 0, 1320, 1080},
+                                                    1000,
+                                                    {900, 500},
+                                                    {100, 300, 600, 500},
+                                                    {100, 0, 1320, 1080}}),
+                         [](const testing::TestParamInfo<BesideCase>& info)
+                         { return std::string(info.param.name); });
+
+// The photo to pick from and the result stand beside the canvas together, one above the other;
+// the reference photo, behind the photo, does not come back empty at the next start.
+TEST_F(App_MainWindow, TheDefaultLayoutShowsThePhotoToPickFromAndTheResultTogether)
+{
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    const std::string photo = OpenPhoto(MakePhoto(160, 120));
+    DragOnCanvas({{10, 10}, {60, 40}});
+    Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
+    QDockWidget* original = Frame().Dock(Pane::Original);
+    QDockWidget* result = Frame().Dock(Pane::Result);
+    ASSERT_TRUE(original->isVisible());
+    ASSERT_TRUE(result->isVisible());
+    EXPECT_FALSE(original->visibleRegion().isEmpty()) << "the photo is behind another pane";
+    EXPECT_FALSE(result->visibleRegion().isEmpty());
+    EXPECT_FALSE(original->geometry().intersects(result->geometry()));
+    EXPECT_LT(original->geometry().top(), result->geometry().top());
+    EXPECT_EQ(Frame().dockWidgetArea(original), Qt::RightDockWidgetArea);
+    EXPECT_EQ(Frame().dockWidgetArea(result), Qt::RightDockWidgetArea);
+
+    m_dialogs.PushOpenFile(photo);
+    Trigger(ID_OPEN_REFERENCE);
+    ASSERT_TRUE(Frame().ReferenceDock()->isVisible());
+    EXPECT_TRUE(Frame().tabifiedDockWidgets(original).contains(Frame().ReferenceDock()));
+    m_dialogs.PushSaveChoice(SaveChoice::Discard);
+    Trigger(ID_APP_EXIT);
+    Start();
+    EXPECT_FALSE(Frame().ReferenceDock()->isVisible()) << "no reference photo is open";
+    EXPECT_TRUE(Frame().Dock(Pane::Original)->isVisible());
+}
+
+// A layout kept on a larger screen, or at a smaller scale factor, fits this one.
+TEST_F(App_MainWindow, AKeptLayoutLargerThanTheScreenFitsIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Frame().setGeometry(0, 0, screen.width() * 2, screen.height() * 2);
+    Frame().show();
+    QApplication::processEvents();
+    Trigger(ID_APP_EXIT);
+    Start();
+    Frame().show();
+    QTest::qWait(400); // the window manager's decorations, then the fit
+    EXPECT_TRUE(screen.contains(Frame().frameGeometry()))
+        << Frame().frameGeometry().width() << "x" << Frame().frameGeometry().height();
+    EXPECT_GE(Frame().PicturePane(Pane::Canvas)->width(), Frame().width() / 3)
+        << "the canvas is squeezed by the docks' widths of the larger screen";
+}
+
 TEST_F(App_MainWindow, TheLayoutIsKeptAcrossARestart)
 {
     Frame().setGeometry(40, 50, 700, 500);
-    Frame().Dock(Pane::Original)->setFloating(true);
+    Frame().show();
+    QDockWidget* original = Frame().Dock(Pane::Original);
+    original->setFloating(true);
+    // Floated on a screen without room beside the main window, the pane stands over the
+    // canvas, not over the result.
+    QTest::qWait(200);
+    const QRect result(Frame().Dock(Pane::Result)->mapToGlobal(QPoint(0, 0)),
+                       Frame().Dock(Pane::Result)->size());
+    EXPECT_FALSE(original->frameGeometry().intersects(result)) << "the pane is on the result";
+    EXPECT_TRUE(Frame().screen()->availableGeometry().contains(original->frameGeometry()));
     Frame().Dock(Pane::Result)->close();
     QApplication::processEvents();
     const QRect placed = Frame().geometry();
@@ -570,7 +811,7 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     WriteImage(maskPath, mask);
     Drop(Frame().PicturePane(Pane::Canvas), {maskPath});
     EXPECT_EQ(CountDifferences(View().m_pScribble, mask), 0);
-    EXPECT_EQ(Frame().windowTitle(), "dropped-mask.png[*] - Mirel");
+    EXPECT_EQ(Frame().windowTitle(), "dropped.png (dropped-mask.png)[*] - Mirel");
 
     // Another photo of the same size is a photo; the changed scribbles are asked about first.
     DragOnCanvas({{30, 30}, {50, 40}});
@@ -583,7 +824,7 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     m_dialogs.PushSaveChoice(SaveChoice::Discard);
     Drop(&Frame(), {other});
     EXPECT_TRUE(View().m_history.GetUndoList().empty()) << "the other photo is open";
-    EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel") << "the mask was the first photo's";
+    EXPECT_EQ(Frame().windowTitle(), "other.png[*] - Mirel") << "the mask was the first photo's";
 
     // A file that is no image is named with the reason.
     const std::string notes = (m_dir / "notes.txt").string();
@@ -631,6 +872,36 @@ TEST_F(App_MainWindow, TheToolChecksFollowTheViewAlsoWhenTheCheckedToolIsChosenA
     EXPECT_FALSE(Action(ID_LINE_3)->isChecked());
     EXPECT_TRUE(Action(ID_ERASER_5)->isChecked());
     EXPECT_EQ(Frame().StatusPanel()->ToolSizeLabel()->text(), "5 pixels");
+}
+
+// A newcomer's first help: the empty canvas says how to begin, and Help > Quick Start (F1) gives
+// the five steps with the keys the commands have.
+TEST_F(App_MainWindow, TheEmptyWindowSaysHowToBeginAndHelpHasAQuickStart)
+{
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    QLabel* hint = Frame().PicturePane(Pane::Canvas)->Hint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains("Open Image (Ctrl+O)")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("drop one here"));
+    OpenPhoto(MakePhoto(64, 48));
+    EXPECT_FALSE(hint->isVisible()) << "gone with a photo";
+    Trigger(ID_CLOSE_IMAGE);
+    EXPECT_TRUE(hint->isVisible()) << "back with none";
+
+    EXPECT_EQ(Action(ID_QUICK_START)->shortcut(), QKeySequence("F1"));
+    Trigger(ID_QUICK_START);
+    ASSERT_NE(m_app->QuickStart(), nullptr);
+    EXPECT_TRUE(m_app->QuickStart()->isVisible());
+    EXPECT_FALSE(m_app->QuickStart()->isModal()) << "it may stay open beside the work";
+    const QString steps = m_app->QuickStart()->Steps()->text();
+    EXPECT_EQ(steps.count("<li>"), 5);
+    for (const char* key :
+         {"Ctrl+O", "<b>I</b>", "<b>B</b>", "<b>]</b>", "<b>[</b>", "<b>E</b>", "Ctrl+Z",
+          "Ctrl+Return", "Ctrl+Shift+Return", "<b>R</b>", "Ctrl+E", "Ctrl+S"})
+        EXPECT_TRUE(steps.contains(key)) << key;
+    Trigger(ID_QUICK_START);
+    EXPECT_EQ(Frame().findChildren<CQuickStart*>().size(), 1) << "one window";
 }
 
 TEST_F(App_MainWindow, AboutBoxShowsVersionAuthorAndCopyright)

@@ -76,22 +76,25 @@ TEST_F(App_Painting, TheEditMenuNamesTheStepThatUndoAndRedoWouldTake)
     QApplication::processEvents();
     EXPECT_EQ("&Undo Erase", Action(ID_UNDO_OPERATION)->text().toStdString());
     // The toolbar button keeps its own tip.
-    EXPECT_EQ("Undo the last operation", Action(ID_UNDO_OPERATION)->toolTip().toStdString());
+    EXPECT_EQ("Undo the last operation (Ctrl+Z)",
+              Action(ID_UNDO_OPERATION)->toolTip().toStdString());
 }
 
 TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomedImage)
 {
     OpenPhoto(MakePhoto(3000, 2000));
     QApplication::processEvents();
-    const int floor = View().m_nZoom;
-    ASSERT_LT(floor, -1);
+    // Opened fitted to the pane; four notches in, the zoomed image is larger than the pane both
+    // ways, and the point under the cursor stays there.
+    const int opened = View().m_nZoom;
+    ASSERT_LT(opened, -1);
     const QPoint cursor(Canvas()->width() / 3, Canvas()->height() / 4);
     const cv::Point before = ImageAt(cursor);
     const QPoint onScreen = Canvas()->mapToGlobal(cursor);
 
-    Wheel(cursor, 2);
+    Wheel(cursor, 4);
     QApplication::processEvents();
-    EXPECT_EQ(CViewportMath::WheelRatio(floor, 2, floor), View().m_nZoom);
+    EXPECT_EQ(CViewportMath::WheelRatio(opened, 4, View().ZoomFloorOfImage()), View().m_nZoom);
     // The extent is the image at the new ratio; the scrollbars span it.
     const int ratio = View().m_nZoom;
     const int extentWidth = ratio >= 1 ? 3000 * ratio : 3000 / -ratio;
@@ -100,12 +103,50 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
               CanvasPane()->horizontalScrollBar()->maximum());
     // The same image point is under the cursor's place on the screen.
     const cv::Point after = ImageAt(Canvas()->mapFromGlobal(onScreen));
-    const int coarse = std::max({1, -ratio, -floor});
+    const int coarse = std::max({1, -ratio, -opened});
     EXPECT_LE(std::abs(after.x - before.x), coarse) << before << " -> " << after;
     EXPECT_LE(std::abs(after.y - before.y), coarse) << before << " -> " << after;
 
-    Wheel(cursor, -5);
-    EXPECT_EQ(floor, View().m_nZoom);
+    // Out past the first view, down to the floor: the whole image smaller than the pane, in its
+    // middle.
+    Wheel(cursor, -20);
+    QApplication::processEvents();
+    EXPECT_EQ(View().ZoomFloorOfImage(), View().m_nZoom);
+    EXPECT_LT(View().m_nZoom, opened);
+    EXPECT_EQ(3000 / -View().m_nZoom, Canvas()->width());
+    EXPECT_EQ(0, CanvasPane()->horizontalScrollBar()->maximum());
+}
+
+// View > Link Panes (on by default): in the real panes the result takes the canvas's zoom and
+// middle, and scrolling the result pane scrolls the canvas.
+TEST_F(App_Painting, LinkedPanesScrollTogether)
+{
+    Trigger(ID_LINK_PANES);
+    ASSERT_TRUE(Action(ID_LINK_PANES)->isChecked());
+    OpenPhoto(MakePhoto(3000, 2000));
+    DragOnCanvas({{20, 20}, {200, 150}});
+    Trigger(ID_SOLVE_FAST);
+    WaitForSolves();
+    Trigger(ID_ZOOM_ACTUAL);
+    QApplication::processEvents();
+    CPicturePane* result = Frame().PicturePane(Pane::Result);
+    ASSERT_TRUE(result->isVisible());
+    EXPECT_EQ(Canvas()->size(), result->Picture()->size()) << "the same extent";
+    const auto middle = [](const CPicturePane* pane) { return pane->VisibleArea().center(); };
+    EXPECT_LE((middle(CanvasPane()) - middle(result)).manhattanLength(), 2);
+
+    result->horizontalScrollBar()->setValue(result->horizontalScrollBar()->value() + 300);
+    result->verticalScrollBar()->setValue(result->verticalScrollBar()->value() - 200);
+    QApplication::processEvents();
+    EXPECT_LE((middle(CanvasPane()) - middle(result)).manhattanLength(), 2)
+        << "the canvas followed";
+    // What the canvas pane shows there is the photo's own grey.
+    const QPoint inCanvas = Canvas()->PicturePoint(
+        Canvas()->mapFrom(CanvasPane()->viewport(), CanvasPane()->viewport()->rect().center()));
+    cv::Point image;
+    ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
+    EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
+              View().m_pGrey3.at<cv::Vec3b>(image));
 }
 
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)

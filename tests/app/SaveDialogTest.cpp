@@ -54,7 +54,7 @@ template <typename T> void AnswerModalOf(std::function<void(T*)> answer)
 enum class Save
 {
     MaskSaveAs,
-    MaskSaveUntitled, // File Save of an unnamed mask: the dialog offers "Untitled"
+    MaskSaveNew, // File Save of new scribbles: the dialog offers "photo-scribbles.png"
     Result,
     Scribbled,
 };
@@ -124,7 +124,7 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     case Save::MaskSaveAs:
         Trigger(ID_FILE_SAVE_AS);
         break;
-    case Save::MaskSaveUntitled:
+    case Save::MaskSaveNew:
         Trigger(ID_FILE_SAVE);
         break;
     case Save::Result:
@@ -145,7 +145,7 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     }
     const cv::Mat written = ReadImage(existing);
     ASSERT_FALSE(written.empty()) << existing << " was not replaced by a picture";
-    if (c.save == Save::MaskSaveAs || c.save == Save::MaskSaveUntitled)
+    if (c.save == Save::MaskSaveAs || c.save == Save::MaskSaveNew)
     {
         EXPECT_EQ(CountDifferences(written, View().m_pScribble), 0);
         EXPECT_EQ(Doc().GetPathName(), existing);
@@ -160,20 +160,60 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 INSTANTIATE_TEST_SUITE_P(
     Saves, App_SaveDialog,
     testing::Values(
-        SaveDialogCase{"MaskTypedWithoutExtensionNo", Save::MaskSaveAs, "old.bmp", "old", false},
-        SaveDialogCase{"MaskTypedWithoutExtensionYes", Save::MaskSaveAs, "old.bmp", "old", true},
-        SaveDialogCase{"UntitledOverUntitledBmpNo", Save::MaskSaveUntitled, "Untitled.bmp", nullptr,
+        SaveDialogCase{"MaskTypedWithoutExtensionNo", Save::MaskSaveAs, "old.png", "old", false},
+        SaveDialogCase{"MaskTypedWithoutExtensionYes", Save::MaskSaveAs, "old.png", "old", true},
+        SaveDialogCase{"NewScribblesOverTheOfferedNameNo", Save::MaskSaveNew, "photo-scribbles.png",
+                       nullptr, false},
+        SaveDialogCase{"NewScribblesOverTheOfferedNameYes", Save::MaskSaveNew,
+                       "photo-scribbles.png", nullptr, true},
+        SaveDialogCase{"ResultTypedWithoutExtensionNo", Save::Result, "Colorized.png", "Colorized",
                        false},
-        SaveDialogCase{"UntitledOverUntitledBmpYes", Save::MaskSaveUntitled, "Untitled.bmp",
-                       nullptr, true},
-        SaveDialogCase{"ResultTypedWithoutExtensionNo", Save::Result, "Colorized.bmp", "Colorized",
-                       false},
-        SaveDialogCase{"ResultTypedWithoutExtensionYes", Save::Result, "Colorized.bmp", "Colorized",
+        SaveDialogCase{"ResultTypedWithoutExtensionYes", Save::Result, "Colorized.png", "Colorized",
+                       true},
+        SaveDialogCase{"ResultOverTheOfferedNameYes", Save::Result, "photo-colorized.png", nullptr,
                        true},
         SaveDialogCase{"ScribbledTypedWithoutExtensionNo", Save::Scribbled, "Scribble.jpg",
                        "Scribble", false}),
     [](const testing::TestParamInfo<SaveDialogCase>& info)
     { return std::string(info.param.name); });
+
+// Scribbles typed with a lossy format's name are refused with the reason, and nothing is written:
+// a JPEG would turn a few thousand scribble pixels into many more, of other colours.
+class App_SaveDialogRefusal : public AppTest
+{
+};
+
+TEST_F(App_SaveDialogRefusal, ScribblesAreNotSavedAsJpeg)
+{
+    Start();
+    OpenPhoto(MakePhoto(64, 48));
+    DragOnCanvas({{5, 5}, {20, 12}, {30, 20}});
+    m_app->Services().SetDialogs(nullptr); // the real Qt dialogs from here on
+
+    QString refusal;
+    AnswerModalOf<QFileDialog>(
+        [&](QFileDialog* dialog)
+        {
+            dialog->setDirectory(QString::fromStdString(m_dir.string()));
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString((m_dir / "mask.jpg").string()));
+            AnswerModalOf<QMessageBox>(
+                [&](QMessageBox* message)
+                {
+                    refusal = message->text();
+                    message->accept();
+                });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    Trigger(ID_FILE_SAVE_AS);
+
+    EXPECT_TRUE(refusal.contains("mask.jpg") && refusal.contains("JPEG") && refusal.contains("PNG"))
+        << refusal.toStdString();
+    EXPECT_EQ(FilesIn(m_dir), std::set<std::string>{"photo.png"});
+    EXPECT_TRUE(Doc().GetPathName().empty());
+    EXPECT_TRUE(Doc().IsModified());
+}
 
 struct StartFolderCase
 {

@@ -35,6 +35,7 @@ public:
         ShowAndCancel();
         return SaveChoice::Cancel;
     }
+    bool Confirm(const QString&, const QString&) override { return ShowAndCancel(); }
 
     std::vector<std::string> m_errors;
     int m_nShown = 0;

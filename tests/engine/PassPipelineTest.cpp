@@ -1,4 +1,5 @@
 #include "engine/PassPipeline.h"
+#include "engine/PassWavefront.h"
 #include "engine/WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +54,27 @@ unsigned Step(const cv::Mat& grey, std::size_t a, std::size_t b)
     return static_cast<unsigned>(ga > gb ? ga - gb : gb - ga);
 }
 
+struct PassCounts
+{
+    std::uint64_t passes = 0;
+    std::uint64_t visits = 0;
+};
+
 // The serial pass loop in its plainest form: passes over an ordered set, each taking the
 // members in order, including those inserted ahead of the current one.
-std::vector<BlendCell> SerialPasses(const Field& f)
+std::vector<BlendCell> SerialPasses(const Field& f, PassCounts* counts = nullptr)
 {
     std::vector<BlendCell> cells = f.cells;
     std::set<std::size_t> waiting(f.seeds.begin(), f.seeds.end());
     const std::size_t w = static_cast<std::size_t>(f.width);
     while (!waiting.empty())
     {
+        if (counts)
+            ++counts->passes;
         for (auto it = waiting.begin(); it != waiting.end();)
         {
+            if (counts)
+                ++counts->visits;
             const std::size_t i = *it;
             const std::size_t x = i % w;
             const std::size_t y = i / w;
@@ -157,6 +168,90 @@ const PipelineCase kPipelineCases[] = {
 INSTANTIATE_TEST_SUITE_P(, Engine_PassPipeline, ::testing::ValuesIn(kPipelineCases),
                          [](const ::testing::TestParamInfo<PipelineCase>& info)
                          { return std::string(info.param.name); });
+
+// Where the cells of two runs differ, the first such cell and slot.
+::testing::AssertionResult SameCells(const std::vector<BlendCell>& actual,
+                                     const std::vector<BlendCell>& expected, int width)
+{
+    for (std::size_t i = 0; i < actual.size(); ++i)
+    {
+        const BlendCell& a = actual[i];
+        const BlendCell& e = expected[i];
+        for (int k = 0; k < 3; ++k)
+            if (a.dist[k] != e.dist[k] || a.key[k] != e.key[k])
+                return ::testing::AssertionFailure()
+                       << "cell (" << i % width << ", " << i / width << ") slot " << k << ": key "
+                       << a.key[k] << " at " << a.dist[k] << " instead of " << e.key[k] << " at "
+                       << e.dist[k];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct WavefrontCase
+{
+    const char* name;
+    int width;
+    int height;
+};
+
+void PrintTo(const WavefrontCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Engine_PassWavefront : public ::testing::TestWithParam<WavefrontCase>
+{
+};
+
+// The serial solver's propagation: the same cells, passes and visits as the pass loop, with
+// fewer rows than the passes in flight span, with many times more, and around the word edges.
+TEST_P(Engine_PassWavefront, EndsWithTheCellsPassesAndVisitsOfTheSerialPasses)
+{
+    const WavefrontCase& c = GetParam();
+    const Field field =
+        MakeField(c.width, c.height, static_cast<unsigned>(c.width * 17 + c.height));
+    PassCounts counts;
+    const std::vector<BlendCell> expected = SerialPasses(field, &counts);
+
+    CPassWavefront wavefront;
+    wavefront.Reset(c.width, c.height);
+    // Twice on one wavefront: the second run must start from a clean state.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::vector<BlendCell> cells = field.cells;
+        for (std::size_t index : field.seeds)
+            CRowFrontier::Insert(wavefront.Frontier().Row(index / c.width), index % c.width);
+        ASSERT_TRUE(
+            wavefront.Run(cells.data(), field.grey.data, field.grey.step[0], nullptr, nullptr));
+        EXPECT_TRUE(SameCells(cells, expected, c.width));
+        EXPECT_EQ(wavefront.Passes(), counts.passes);
+        EXPECT_EQ(wavefront.Visits(), counts.visits);
+    }
+}
+
+const WavefrontCase kWavefrontCases[] = {
+    {"OneRow", 300, 1},           {"OneColumn", 1, 90},       {"FewRows", 70, 5},
+    {"RowsForTheWindow", 64, 33}, {"JustOverAWord", 65, 120}, {"ManyRows", 200, 400},
+    {"Wide", 3000, 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(, Engine_PassWavefront, ::testing::ValuesIn(kWavefrontCases),
+                         [](const ::testing::TestParamInfo<WavefrontCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST(Engine_PassWavefrontCancel, StopsWhenTheFlagIsSet)
+{
+    const Field field = MakeField(400, 120, 9);
+    CPassWavefront wavefront;
+    wavefront.Reset(field.width, field.height);
+    std::atomic<bool> cancel{true};
+    std::vector<BlendCell> cells = field.cells;
+    for (std::size_t index : field.seeds)
+        CRowFrontier::Insert(wavefront.Frontier().Row(index / field.width), index % field.width);
+    EXPECT_FALSE(
+        wavefront.Run(cells.data(), field.grey.data, field.grey.step[0], &cancel, nullptr));
+}
 
 TEST(Engine_PassPipelineCancel, StopsWhenTheFlagIsSetAndRunsCleanlyAfterwards)
 {

@@ -433,11 +433,13 @@ TEST(Engine_QualitySolver, HoldsItsPlanesUntilReleased)
     CQualitySolver solver;
     EXPECT_EQ(solver.GetRefineMemoryBytes(), 0u);
     ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), 1);
-    // The smoothed grey image (1 byte a pixel) and the filter's grid of 8 x 8 cells (44 bytes
-    // a cell), cells at the edges cut short.
+    // The smoothed grey image (1 byte a pixel), the filter's grid of 8 x 8 cells (44 bytes a
+    // cell) and the global step's grid of 4 x 4 cells (92 bytes a cell), cells at the edges cut
+    // short.
     const std::size_t pixels = grey.total();
     const std::size_t cells = ((200 + 7) / 8) * ((100 + 7) / 8);
-    EXPECT_EQ(solver.GetRefineMemoryBytes(), pixels + 44 * cells);
+    const std::size_t stepCells = (200 / 4) * (100 / 4);
+    EXPECT_EQ(solver.GetRefineMemoryBytes(), pixels + 44 * cells + 92 * stepCells);
     EXPECT_GT(solver.GetWorkingMemoryBytes(), 0u);
     solver.ReleaseBuffers();
     EXPECT_EQ(solver.GetRefineMemoryBytes(), 0u);

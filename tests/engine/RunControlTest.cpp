@@ -178,13 +178,14 @@ TEST(Engine_WorkingMemory, IsThePlanesCellsAndFrontierAndNothingAfterARelease)
     const std::size_t pixels = in.grey.total();
     cv::Mat result(in.grey.size(), CV_8UC3);
 
-    // Serial: three planes, twelve bytes a cell, a bit a cell and a bit per word of the
-    // frontier.
+    // Serial: three planes, twelve bytes a cell, a frontier of a bit a cell in whole words a
+    // row, and a count of waiting cells a row.
     CBlendSolver serial;
     serial.SetThreadCount(1);
     ASSERT_EQ(serial.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
-    const std::size_t words = (pixels + 63) / 64;
-    EXPECT_EQ(serial.GetWorkingMemoryBytes(), 15 * pixels + 8 * (words + (words + 63) / 64));
+    const std::size_t rows = static_cast<std::size_t>(in.grey.rows);
+    const std::size_t wordsPerRow = (static_cast<std::size_t>(in.grey.cols) + 63) / 64;
+    EXPECT_EQ(serial.GetWorkingMemoryBytes(), 15 * pixels + 8 * wordsPerRow * rows + 4 * rows);
     serial.ReleaseBuffers();
     EXPECT_EQ(serial.GetWorkingMemoryBytes(), 0u);
 

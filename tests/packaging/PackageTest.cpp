@@ -186,6 +186,7 @@ TEST_F(Packaging_Deb, HoldsTheProgramsTheDesktopEntryTheIconsAndTheSample)
     std::map<std::string, std::string> expected = {
         {"./usr/bin/mirel", "-rwxr-xr-x"},
         {"./usr/bin/mirel-colorize", "-rwxr-xr-x"},
+        {"./usr/lib/mirel/mirel-colorize-clip", "-rwxr-xr-x"},
         {"./usr/share/applications/mirel.desktop", "-rw-r--r--"},
         {"./usr/share/mirel/samples/coffee-grey.png", "-rw-r--r--"},
         {"./usr/share/mirel/samples/coffee-mask.png", "-rw-r--r--"},

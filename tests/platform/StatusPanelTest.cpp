@@ -175,6 +175,25 @@ TEST_F(Platform_StatusPanel, UprightTheRowsStandBelowEachOtherLyingSideBySide)
     EXPECT_LT(m_panel.ToolSizeLabel()->geometry().right(), m_panel.TimeLabel()->geometry().left());
 }
 
+// Lying in the status bar with more room than the rows need (a prompt hides the message pane)
+// and no solver line to take it, the rows stay together at the right, without gaps between them.
+TEST_F(Platform_StatusPanel, LyingWithRoomToSpareTheRowsStayTogether)
+{
+    m_panel.SetOrientation(Qt::Horizontal);
+    StatusRows rows = SolvedRows();
+    rows.status.clear();
+    rows.timeLabel.clear();
+    rows.time.clear();
+    m_panel.Show(rows);
+    m_panel.resize(m_panel.sizeHint().width() * 3, m_panel.sizeHint().height());
+    QApplication::processEvents();
+    for (const QLabel* label : Shown(m_panel))
+        EXPECT_LE(label->width(), label->sizeHint().width() + 2)
+            << label->objectName().toStdString() << " took room of its own";
+    EXPECT_GE(m_panel.ToolSizeLabel()->geometry().right(), m_panel.width() - 40)
+        << "the rows stand at the right";
+}
+
 TEST_F(Platform_StatusPanel, ADarkPaletteAndALargeFontStayReadableAndWhole)
 {
     QPalette dark;
@@ -202,6 +221,13 @@ TEST_F(Platform_StatusPanel, ADarkPaletteAndALargeFontStayReadableAndWhole)
     EXPECT_LT(qGray(zoom.pixel(0, 0)), 80) << "the background follows the palette";
     EXPECT_GE(m_panel.Swatch()->height(), m_panel.Swatch()->sizeHint().height());
     EXPECT_GT(m_panel.Swatch()->sizeHint().height(), 10) << "the swatch grows with the font";
+    // A black colour shows by its frame, light on the dark panel.
+    StatusRows black = m_panel.Rows();
+    black.colour = QColor(2, 2, 2);
+    m_panel.Show(black);
+    const QImage swatch = m_panel.Swatch()->grab().toImage();
+    const int top = (swatch.height() - m_panel.Swatch()->sizeHint().height()) / 2;
+    EXPECT_GT(qGray(swatch.pixel(swatch.width() / 2, top)), 37 + 60) << "no frame to see";
     if (HasFailure())
         SaveActual(m_panel.grab().toImage(), "Platform_StatusPanel_Dark");
 }

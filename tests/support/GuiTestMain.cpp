@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/RuntimeFolder.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    PrepareRuntimeFolder();
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
         return 2;

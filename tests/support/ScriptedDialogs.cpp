@@ -12,7 +12,7 @@ void CScriptedDialogs::PushColor(COLORREF colour, std::optional<CustomColours> c
 bool CScriptedDialogs::AllAnswersUsed() const
 {
     return m_openAnswers.empty() && m_saveAnswers.empty() && m_colorAnswers.empty() &&
-           m_saveChoices.empty();
+           m_saveChoices.empty() && m_confirmAnswers.empty();
 }
 
 bool CScriptedDialogs::GetOpenFileName(const FileRequest& request, std::string* path)
@@ -88,4 +88,19 @@ SaveChoice CScriptedDialogs::AskSaveChanges(const QString& text)
     const SaveChoice choice = m_saveChoices.front();
     m_saveChoices.pop_front();
     return choice;
+}
+
+bool CScriptedDialogs::Confirm(const QString& text, const QString& acceptText)
+{
+    m_confirmPrompts.push_back(text.toStdString());
+    if (m_confirmAnswers.empty())
+    {
+        ADD_FAILURE() << "a confirmation was asked (\"" << text.toStdString() << "\", "
+                      << acceptText.toStdString()
+                      << ") but the test queued no answer for it; answering cancel";
+        return false;
+    }
+    const bool accept = m_confirmAnswers.front();
+    m_confirmAnswers.pop_front();
+    return accept;
 }

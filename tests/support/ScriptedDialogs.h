@@ -8,6 +8,7 @@
 //     dialogs.PushSaveCancel();                    // the next save dialog is cancelled
 //     dialogs.PushColor(0x0000FF, custom);         // the next colour dialog: red, 16 custom
 //     dialogs.PushSaveChoice(SaveChoice::Discard); // the next save-changes prompt
+//     dialogs.PushConfirm(false);                  // the next confirmation: Cancel
 //     ... run the code ...
 //     EXPECT_EQ(dialogs.SaveCalls().at(0).initialName, "Colorized.bmp");
 //     EXPECT_TRUE(dialogs.AllAnswersUsed());
@@ -40,12 +41,15 @@ public:
     void PushColor(COLORREF colour, std::optional<CustomColours> custom = std::nullopt);
     void PushColorCancel() { m_colorAnswers.emplace_back(std::nullopt); }
     void PushSaveChoice(SaveChoice choice) { m_saveChoices.push_back(choice); }
+    // The next confirmation: true goes on, false cancels.
+    void PushConfirm(bool accept) { m_confirmAnswers.push_back(accept); }
 
     const std::vector<FileDialogCall>& OpenCalls() const { return m_openCalls; }
     const std::vector<FileDialogCall>& SaveCalls() const { return m_saveCalls; }
     const std::vector<ColorDialogCall>& ColorCalls() const { return m_colorCalls; }
     const std::vector<std::string>& Errors() const { return m_errors; }
     const std::vector<std::string>& SaveChangesPrompts() const { return m_saveChangesPrompts; }
+    const std::vector<std::string>& ConfirmPrompts() const { return m_confirmPrompts; }
     // True when every pushed answer has been taken.
     bool AllAnswersUsed() const;
 
@@ -54,6 +58,7 @@ public:
     bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
     void ShowError(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
+    bool Confirm(const QString& text, const QString& acceptText) override;
 
 private:
     struct ColorAnswer
@@ -65,7 +70,8 @@ private:
     std::deque<std::optional<std::string>> m_openAnswers, m_saveAnswers;
     std::deque<std::optional<ColorAnswer>> m_colorAnswers;
     std::deque<SaveChoice> m_saveChoices;
+    std::deque<bool> m_confirmAnswers;
     std::vector<FileDialogCall> m_openCalls, m_saveCalls;
     std::vector<ColorDialogCall> m_colorCalls;
-    std::vector<std::string> m_errors, m_saveChangesPrompts;
+    std::vector<std::string> m_errors, m_saveChangesPrompts, m_confirmPrompts;
 };

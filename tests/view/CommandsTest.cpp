@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "tests/view/ViewFixture.h"
+#include "view/BrushSizes.h"
 #include "view/StatusTexts.h"
 
 namespace
@@ -61,9 +62,9 @@ TEST_F(View_Commands, BeforeAnOpenOnlyOpeningTheToolsAndTheColourDialogAreAvaila
 TEST_F(View_Commands, AnyWholeImageSolveFollowsAnyOther)
 {
     Open(160, 120);
-    EXPECT_EQ(EnabledCommands(),
-              (std::set<unsigned>{ID_CLOSE_IMAGE, ID_SOLVE_FULL, ID_SOLVE_FAST, ID_SHOW_MASK,
-                                  ID_SAVE_SCRIBBLED, ID_ZOOM_IN, ID_ZOOM_OUT, ID_FILE_OPEN}));
+    EXPECT_EQ(EnabledCommands(), (std::set<unsigned>{ID_OPEN_IMAGE, ID_CLOSE_IMAGE, ID_SOLVE_FULL,
+                                                     ID_SOLVE_FAST, ID_SHOW_MASK, ID_SAVE_SCRIBBLED,
+                                                     ID_ZOOM_IN, ID_ZOOM_OUT, ID_FILE_OPEN}));
     Drag({{10, 10}, {30, 30}});
     EXPECT_TRUE(Enabled(ID_UNDO_OPERATION));
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
@@ -107,24 +108,123 @@ TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
     }
 }
 
-TEST_F(View_Commands, ClearEmptiesBothListsAndTheMask)
+TEST(View_BrushSizes, StepOneByOneAmongTheSmallSizesAndFartherUpToTheLargest)
+{
+    std::vector<int> up = {1};
+    while (up.back() < kLargestBrush)
+        up.push_back(LargerBrush(up.back()));
+    EXPECT_EQ(up,
+              (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  12,  14,  16,  18,  20, 25,
+                                30, 35, 40, 45, 50, 60, 70, 80, 90, 100, 120, 140, 160, 180, 200}));
+    std::vector<int> down = {kLargestBrush};
+    while (down.back() > kSmallestBrush)
+        down.push_back(SmallerBrush(down.back()));
+    EXPECT_EQ(std::vector<int>(down.rbegin(), down.rend()), up) << "the same steps back";
+    // A size between two steps goes to the next one either way; the ends hold.
+    EXPECT_EQ(LargerBrush(13), 14);
+    EXPECT_EQ(SmallerBrush(13), 12);
+    EXPECT_EQ(LargerBrush(kLargestBrush), kLargestBrush);
+    EXPECT_EQ(SmallerBrush(kSmallestBrush), kSmallestBrush);
+}
+
+// ] and [ give the line and the eraser any size from 1 to 200; B and E bring each back at the
+// size it had, and a stroke is as wide as its size.
+TEST_F(View_Commands, BracketsSizeTheLineAndTheEraserAndBAndEKeepTheirSizes)
+{
+    Open(400, 300);
+    m_view->OnCommand(ID_TOOL_BRUSH);
+    for (int i = 0; i < 3; ++i)
+        m_view->OnCommand(ID_BRUSH_LARGER);
+    EXPECT_EQ(m_view->m_nBrush, 6);
+    EXPECT_EQ(m_view->GetStatusRows().toolSize, "6 pixels");
+    EXPECT_EQ(m_view->BrushOutlineSide(), 6) << "the outline follows the size";
+    EXPECT_TRUE(State(ID_TOOL_BRUSH).checked);
+    EXPECT_FALSE(State(ID_LINE_7).checked) << "no fixed size is checked for 6";
+
+    m_view->OnCommand(ID_TOOL_ERASER);
+    EXPECT_EQ(m_view->m_nBrush, -5);
+    m_view->OnCommand(ID_BRUSH_SMALLER);
+    EXPECT_EQ(m_view->m_nBrush, -4);
+    EXPECT_TRUE(State(ID_TOOL_ERASER).checked);
+    EXPECT_FALSE(State(ID_TOOL_BRUSH).checked);
+    m_view->OnCommand(ID_TOOL_BRUSH);
+    EXPECT_EQ(m_view->m_nBrush, 6);
+    m_view->OnCommand(ID_TOOL_ERASER);
+    EXPECT_EQ(m_view->m_nBrush, -4);
+
+    m_view->OnCommand(ID_TOOL_BRUSH);
+    while (Enabled(ID_BRUSH_LARGER))
+        m_view->OnCommand(ID_BRUSH_LARGER);
+    EXPECT_EQ(m_view->m_nBrush, kLargestBrush);
+    m_view->OnCommand(ID_BRUSH_LARGER);
+    EXPECT_EQ(m_view->m_nBrush, kLargestBrush);
+    for (int i = 0; i < 12; ++i)
+        m_view->OnCommand(ID_BRUSH_SMALLER);
+    ASSERT_EQ(m_view->m_nBrush, 40);
+    Drag({{100, 150}, {300, 150}});
+    // A line 40 pixels wide about y = 150.
+    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(150 - 19, 200), cv::Vec3b(0, 0, 0));
+    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(150 + 19, 200), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(m_view->m_pScribble.at<cv::Vec3b>(150 - 22, 200), cv::Vec3b(0, 0, 0));
+
+    // Without the line or the eraser the keys do nothing.
+    m_view->OnCommand(ID_TOOL_PICKER);
+    EXPECT_FALSE(Enabled(ID_BRUSH_LARGER));
+    EXPECT_FALSE(Enabled(ID_BRUSH_SMALLER));
+    m_view->OnCommand(ID_BRUSH_LARGER);
+    EXPECT_EQ(m_view->m_nBrush, 0);
+    m_view->OnCommand(ID_TOOL_BRUSH);
+    EXPECT_EQ(m_view->m_nBrush, 40);
+}
+
+TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
+{
+    m_view->OnCommand(ID_LINE_7);
+    m_view->OnCommand(ID_ERASER_9);
+    m_view->OnCommand(ID_BRUSH_LARGER);
+    m_fake.Dialogs().PushColor(0x3366CC);
+    m_view->OnCommand(ID_PALETTE);
+    m_view.reset();
+
+    m_view = std::make_unique<CMirelView>(m_fake);
+    EXPECT_EQ(m_view->m_nBrush, -10);
+    EXPECT_EQ(m_view->m_crColor, 0x3366CCu);
+    EXPECT_EQ(m_view->GetStatusRows().colourText, "R:204,G:102,B: 51");
+    m_view->OnCommand(ID_TOOL_BRUSH);
+    EXPECT_EQ(m_view->m_nBrush, 7);
+
+    // A tool without a size comes back as the line.
+    m_view->OnCommand(ID_TOOL_PICKER);
+    m_view.reset();
+    m_view = std::make_unique<CMirelView>(m_fake);
+    EXPECT_EQ(m_view->m_nBrush, 7);
+}
+
+TEST_F(View_Commands, ClearIsOneStepThatUndoTakesBack)
 {
     Open(160, 120);
     Drag({{10, 10}, {30, 30}});
     Drag({{50, 20}, {70, 30}});
     m_view->OnCommand(ID_UNDO_OPERATION);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
-    ASSERT_EQ(m_view->m_history.GetRedoList().size(), 1u);
+    const cv::Mat painted = m_view->m_pScribble.clone();
+    ASSERT_GT(cv::countNonZero(painted.reshape(1)), 0);
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_TRUE(m_view->m_history.GetRedoList().empty());
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
     EXPECT_EQ(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
-    EXPECT_FALSE(Enabled(ID_UNDO_OPERATION));
-    EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
-    EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES));
+    EXPECT_EQ(m_view->GetUndoText(), "Undo Clear Scribbles");
+    EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES)) << "nothing left to clear";
+    EXPECT_FALSE(m_view->IsMaskModified()) << "as empty as the new image's mask";
+
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(m_view->m_pScribble, painted, cv::NORM_INF), 0);
+    EXPECT_NE(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
+    EXPECT_TRUE(m_view->IsMaskModified());
+    EXPECT_EQ(m_view->GetRedoText(), "Redo Clear Scribbles");
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the strokes' steps are all kept";
+    m_view->OnCommand(ID_REDO_OPERATION);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
 }
 
 TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
@@ -132,7 +232,7 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
     Open(160, 120);
     const cv::Mat green(120, 160, CV_8UC3, cv::Scalar(0, 255, 0));
     ASSERT_TRUE(m_view->LoadMask(green));
-    ASSERT_TRUE(Enabled(ID_CLEAR_SCRIBBLES)) << "the load is an edit of its own";
+    ASSERT_TRUE(Enabled(ID_CLEAR_SCRIBBLES)) << "there are scribbles to clear";
     ASSERT_FALSE(m_view->IsMaskModified());
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
@@ -140,6 +240,9 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(cv::norm(m_view->m_pScribble, green, cv::NORM_INF), 0);
+    EXPECT_FALSE(m_view->IsMaskModified()) << "back to the file's scribbles";
 }
 
 namespace
@@ -231,8 +334,8 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
 
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().SaveCalls().at(0);
     EXPECT_EQ(call.kind, FileKind::Result);
-    EXPECT_EQ(call.initialName, "Colorized.bmp");
-    EXPECT_EQ(call.defaultSuffix, "bmp");
+    EXPECT_EQ(call.initialName, "image-colorized.png") << "after the photo";
+    EXPECT_EQ(call.defaultSuffix, "png");
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
     EXPECT_EQ(ReadFile(path).substr(0, GetParam().magic.size()), GetParam().magic);
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);

@@ -270,6 +270,91 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
     EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
 }
 
+struct ScribbleColourCase
+{
+    const char* name;
+    cv::Vec3b picked; // BGR, as in the photo
+    COLORREF expected;
+};
+
+void PrintTo(const ScribbleColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class View_MouseScribbleColour : public ViewTest,
+                                 public testing::WithParamInterface<ScribbleColourCase>
+{
+};
+
+// Black and the darkest colours are no scribbles to the solver: painted, they would erase. A pick
+// of one becomes the darkest neutral scribble, which keeps the photo's grey where it is painted.
+TEST_P(View_MouseScribbleColour, APickPaintsAScribbleTheSolverTakes)
+{
+    const ScribbleColourCase& c = GetParam();
+    cv::Mat image = MakeTestImage(120, 90);
+    image(cv::Rect(0, 0, 4, 4)).setTo(c.picked);
+    Open(image);
+    const std::size_t shown = m_record.statusChanges.size();
+    ClickOriginal(1, 1);
+    EXPECT_EQ(m_view->m_crColor, c.expected);
+    ASSERT_GT(m_record.statusChanges.size(), shown);
+    EXPECT_EQ(m_record.statusChanges.back().colour,
+              QColor(static_cast<int>(c.expected & 0xFF),
+                     static_cast<int>((c.expected >> 8) & 0xFF),
+                     static_cast<int>(c.expected >> 16)))
+        << "the swatch shows the colour that is painted";
+
+    m_view->OnCommand(ID_LINE_7);
+    Drag({{60, 10}, {60, 80}});
+    const cv::Vec3b painted = m_view->m_pScribble.at<cv::Vec3b>(40, 60);
+    EXPECT_EQ(painted, cv::Vec3b(static_cast<uchar>(c.expected >> 16),
+                                 static_cast<uchar>((c.expected >> 8) & 0xFF),
+                                 static_cast<uchar>(c.expected & 0xFF)));
+    // Beside a red scribble, the stroke holds its own colour: red does not run over it.
+    m_view->SetCurrentColour(0x0000FF);
+    Drag({{20, 10}, {20, 80}});
+    Solve(ID_SOLVE_FULL);
+    const cv::Vec3b result = m_view->m_pResult.at<cv::Vec3b>(40, 60);
+    const int spread =
+        std::max({result[0], result[1], result[2]}) - std::min({result[0], result[1], result[2]});
+    if (c.expected == kDarkestNeutralScribble)
+        EXPECT_LE(spread, 1) << "grey under the neutral stroke";
+    else
+        EXPECT_GT(spread, 1) << "the colour picked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, View_MouseScribbleColour,
+    testing::Values(ScribbleColourCase{"Black", {0, 0, 0}, kDarkestNeutralScribble},
+                    ScribbleColourCase{"AlmostBlack", {1, 1, 1}, kDarkestNeutralScribble},
+                    ScribbleColourCase{"DarkestBlue", {2, 0, 0}, kDarkestNeutralScribble},
+                    ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, 0x000200},
+                    ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, 0x5A0000}),
+    [](const testing::TestParamInfo<ScribbleColourCase>& info)
+    { return std::string(info.param.name); });
+
+// The colour picker (I): a press on the canvas takes the photo's colour under it, a drag follows
+// the cursor, and nothing is painted.
+TEST_F(View_Mouse, ThePickerToolTakesThePhotosColourAndPaintsNothing)
+{
+    cv::Mat image = MakeTestImage(200, 150);
+    image(cv::Rect(30, 40, 4, 4)).setTo(cv::Vec3b(10, 20, 30));
+    image(cv::Rect(90, 60, 4, 4)).setTo(cv::Vec3b(200, 100, 50));
+    Open(image);
+    m_view->OnCommand(ID_TOOL_PICKER);
+    EXPECT_TRUE(State(ID_TOOL_PICKER).checked);
+    EXPECT_EQ(m_view->BrushOutlineSide(), 0);
+    Press(31, 41);
+    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    MoveTo(91, 61);
+    EXPECT_EQ(m_view->m_crColor, 50u + 100u * 256u + 200u * 65536u);
+    Release(91, 61);
+    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_EQ(m_view->m_nZoom, 1) << "nor does it zoom";
+    EXPECT_TRUE(State(ID_TOOL_PICKER).checked) << "it stays the tool";
+}
+
 TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
 {
     Open(120, 90);

@@ -118,6 +118,29 @@ TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
     EXPECT_EQ(m_view->m_nZoom, 1);
 }
 
+TEST_F(View_OpenClose, OpenImageIsThereWhileAnImageIsOpenAndReplacesIt)
+{
+    Open(200, 150);
+    Drag({{10, 10}, {40, 40}});
+    ASSERT_TRUE(Enabled(ID_OPEN_IMAGE));
+    const std::string second = WriteImage(MakeTestImage(120, 90), "second.png");
+
+    m_fake.Dialogs().PushOpenFile(second);
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Cancel);
+    m_view->OnCommand(ID_OPEN_IMAGE);
+    EXPECT_EQ(m_fake.Dialogs().OpenCalls().back().startFolder, m_view->ImageFolder())
+        << "beside the open photo";
+    EXPECT_EQ(m_view->m_nWidth, 200) << "the changed scribbles are kept";
+
+    m_fake.Dialogs().PushOpenFile(second);
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_OPEN_IMAGE);
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 2u);
+    EXPECT_EQ(m_view->m_nWidth, 120);
+    EXPECT_EQ(m_view->ImagePath(), second);
+    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+}
+
 TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLetGo)
 {
     Open(200, 150);
@@ -139,7 +162,7 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     ASSERT_TRUE(m_view->OpenImageFile(second));
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().back(),
-              "The colour mask has changed. Save it before opening another image?");
+              "The scribbles have changed. Save them before opening another image?");
     EXPECT_EQ(m_view->m_nWidth, 120);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
     EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
@@ -152,15 +175,19 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
     EXPECT_EQ(closed, 2);
 }
 
-TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
+TEST_F(View_OpenClose, TheRunsStatusTimeAndResultGoWithTheImage)
 {
     Open(120, 90);
+    Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);
+    ASSERT_FALSE(m_view->GetStatusRows().status.isEmpty());
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     m_view->OnCommand(ID_CLOSE_IMAGE);
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
     Open(120, 90);
-
-    EXPECT_FALSE(m_view->GetStatusRows().time.isEmpty())
-        << "the time row stays until the next solve";
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
     // The result of the closed image is gone: nothing to save or pick until this one is solved.
     EXPECT_FALSE(Enabled(ID_SAVE_RESULT));
     EXPECT_FALSE(m_view->SaveResultTo((m_dir / "result.png").string()));
@@ -171,8 +198,22 @@ TEST_F(View_OpenClose, TheProcessTimeOutlivesACloseButTheResultDoesNot)
     ClickResult(10, 10);
     EXPECT_EQ(m_view->m_crColor, 0x123456u);
 
+    Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
+
+    // Replaced by another image, the same: no status line, and a run without scribbles is not
+    // started but asked for.
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    Open(80, 60);
+    EXPECT_TRUE(m_view->GetStatusRows().status.isEmpty());
+    EXPECT_TRUE(m_view->GetStatusRows().time.isEmpty());
+    for (unsigned run : {ID_SOLVE_FULL, ID_SOLVE_FAST})
+    {
+        m_view->OnCommand(run);
+        EXPECT_FALSE(m_view->IsSolving());
+        EXPECT_EQ(m_view->GetStatusRows().status, "Paint some scribbles first");
+    }
 }
 
 struct CloseCase
@@ -209,7 +250,7 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
 
     ASSERT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts()[0],
-              "The colour mask has changed. Save it before closing the image?");
+              "The scribbles have changed. Save them before closing the image?");
     EXPECT_EQ(saves, c.choice == SaveChoice::Save ? 1 : 0);
     EXPECT_EQ(m_view->m_bImageOpen, c.closed ? 0 : 1);
     EXPECT_EQ(m_record.picturesReleased, c.closed ? 1 : 0);

@@ -110,15 +110,18 @@ TEST_F(View_Paint, WheelingOutAgainReturnsAndStopsAtTheFloor)
 {
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(600, 400));
-    m_view->OnCanvasWheel(QPoint(300, 200), 2, QPoint(300, 200));
+    m_view->OnCanvasWheel(QPoint(300, 200), 3, QPoint(300, 200)); // -3, -2, 1
     EXPECT_EQ(1, m_view->m_nZoom);
-    m_view->OnCanvasWheel(QPoint(300, 200), -5, QPoint(300, 200));
-    EXPECT_EQ(-4, m_view->m_nZoom);
-    EXPECT_EQ(QSize(750, 500), m_placed.extent);
+    m_view->OnCanvasWheel(QPoint(300, 200), -4, QPoint(300, 200)); // -2, -3, -4, -6
+    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(QSize(500, 333), m_placed.extent) << "the whole image, smaller than the display";
+    m_view->OnCanvasWheel(QPoint(100, 100), -20, QPoint(100, 100));
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), m_view->m_nZoom);
+    EXPECT_EQ(QSize(93, 62), m_placed.extent);
     // During a drag the wheel does not change what the stroke's points mean.
     Press(10, 10);
     m_view->OnCanvasWheel(QPoint(10, 10), 1, QPoint(10, 10));
-    EXPECT_EQ(-4, m_view->m_nZoom);
+    EXPECT_EQ(-32, m_view->m_nZoom);
     Release(10, 10);
 }
 
@@ -126,7 +129,7 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
 {
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(400, 300));
-    m_view->OnCanvasWheel(QPoint(0, 0), 2, QPoint(0, 0)); // 1:1 at the image's corner
+    m_view->OnCanvasWheel(QPoint(0, 0), 3, QPoint(0, 0)); // 1:1 at the image's corner
     ASSERT_EQ(1, m_view->m_nZoom);
     ASSERT_EQ(QSize(3000, 2000), m_placed.extent);
     const QPoint at = m_placed.at;
@@ -168,7 +171,7 @@ TEST_F(View_Paint, FitShowsTheWholeImageAndActualSizeOneToOne)
     EXPECT_EQ(QSize(400, 300), m_placed.extent);
 }
 
-TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitStopsAtTheFloor)
+TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitFitsAnyPane)
 {
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(500, 400));
@@ -177,7 +180,157 @@ TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitStopsAtTheFloor)
     // The image point in the pane's middle at -4 stays in its middle.
     EXPECT_EQ(cv::Point(1000, 800), ImageAtCursor(QPoint(250, 200)));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-4, m_view->m_nZoom) << "nothing smaller than the floor";
+    EXPECT_EQ(-6, m_view->m_nZoom) << "below the display's reduction";
+    EXPECT_EQ(QSize(500, 333), m_placed.extent);
+    // A pane smaller still, and one smaller than the lowest ratio's image.
+    Show(QPoint(0, 0), QSize(100, 80));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    EXPECT_EQ(-32, m_view->m_nZoom);
+    Show(QPoint(0, 0), QSize(50, 40));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    EXPECT_EQ(-32, m_view->m_nZoom) << "the floor";
+}
+
+// A 4240 x 2830 photo opens reduced four times on a 1280 x 1024 screen (1060 x 707), larger
+// than a pane beside the other panes: Zoom to Fit, the wheel and Ctrl+- still go below.
+TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
+{
+    Open(4240, 2830);
+    ASSERT_EQ(-4, m_view->m_nZoom);
+    Show(QPoint(0, 0), QSize(800, 600));
+    m_view->OnCommand(ID_ZOOM_FIT);
+    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(QSize(706, 471), m_placed.extent);
+    EXPECT_EQ(cv::Size(706, 471), m_view->m_pDispCanvas.size()) << "the canvas is all of it";
+    // Every canvas pixel shows its image pixel.
+    for (const cv::Point d : {cv::Point(0, 0), cv::Point(705, 470), cv::Point(321, 123)})
+    {
+        cv::Point image;
+        ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x, d.y, &image)) << d;
+        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image), m_view->m_pDispCanvas.at<cv::Vec3b>(d));
+    }
+    m_view->OnCommand(ID_ZOOM_STEP_OUT);
+    EXPECT_EQ(-8, m_view->m_nZoom);
+    m_view->OnCanvasWheel(QPoint(100, 100), -1, QPoint(100, 100));
+    EXPECT_EQ(-12, m_view->m_nZoom);
+    m_view->OnCommand(ID_ZOOM_STEP_IN);
+    m_view->OnCommand(ID_ZOOM_STEP_IN);
+    EXPECT_EQ(-6, m_view->m_nZoom);
+    // A stroke on the reduced canvas lands where it is drawn.
+    m_view->OnCommand(ID_LINE_7);
+    Drag({{100, 100}, {200, 100}});
+    cv::Point middle;
+    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(150, 100, &middle));
+    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
+}
+
+namespace
+{
+class View_PaintLinked : public View_Paint
+{
+protected:
+    ColorizeSettings InitialSettings() const override
+    {
+        ColorizeSettings s;
+        s.linkPanes = true;
+        return s;
+    }
+    void SetUp() override
+    {
+        View_Paint::SetUp();
+        QObject::connect(m_view.get(), &CMirelView::ResultPlaced, &m_context,
+                         [this](QSize extent, QPoint at)
+                         {
+                             m_result.extent = extent;
+                             m_result.at = at;
+                         });
+        QObject::connect(m_view.get(), &CMirelView::ResultScrollTo, &m_context,
+                         [this](QPoint topLeft) { m_result.scrolledTo = topLeft; });
+    }
+    // The image point in the middle of the canvas pane and of the result pane.
+    cv::Point CanvasMiddle() const { return ImageAtCursor(QPoint(300, 200)); }
+    QPoint ResultMiddlePicturePoint() const
+    {
+        return m_result.scrolledTo + QPoint(200, 150) - m_result.at;
+    }
+    cv::Point ResultMiddle() const
+    {
+        const QPoint picture = ResultMiddlePicturePoint();
+        cv::Point image;
+        m_view->m_resultZoom.MapToImage(picture.x(), picture.y(), &image);
+        return image;
+    }
+
+    CPlacement m_result;
+};
+} // namespace
+
+// View > Link Panes: the result pane shows the result at the canvas's zoom with the canvas's
+// middle in its own middle, a scroll of it moves the canvas, and a click on it picks there.
+TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
+{
+    Open(3000, 2000);
+    Show(QPoint(0, 0), QSize(600, 400));
+    m_view->OnResultVisibleArea(QRect(0, 0, 400, 300));
+    EXPECT_TRUE(State(ID_LINK_PANES).checked);
+    Drag({{100, 100}, {300, 200}});
+    Solve(ID_SOLVE_FAST);
+    m_view->OnCanvasWheel(QPoint(450, 300), 3, QPoint(450, 300)); // 1:1
+    ASSERT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(m_placed.extent, m_result.extent);
+    EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
+        << CanvasMiddle() << " " << ResultMiddle();
+    const QPoint picture = ResultMiddlePicturePoint();
+    const cv::Vec3b shown = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_record.result.pixelColor(picture), QColor(shown[2], shown[1], shown[0]));
+
+    // Scrolled by the user, the result pane leads: the canvas shows the same middle.
+    const QPoint scrolled = m_result.scrolledTo + QPoint(500, 300);
+    m_view->OnResultVisibleArea(QRect(scrolled, QSize(400, 300)));
+    EXPECT_EQ(scrolled, m_result.scrolledTo) << "the result pane stays where it was scrolled";
+    EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
+        << CanvasMiddle() << " " << ResultMiddle();
+    // Every canvas pixel of the new place shows its image pixel.
+    const QPoint d = m_placed.scrolledTo + QPoint(300, 200) - m_placed.at;
+    cv::Point image;
+    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x(), d.y(), &image));
+    EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image),
+              m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+
+    // A click on the result picks the result's pixel under it.
+    const QPoint at = ResultMiddlePicturePoint();
+    ClickResult(at.x(), at.y());
+    const cv::Vec3b picked = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_view->m_crColor, ScribbleColour(picked[2] | (picked[1] << 8) | (picked[0] << 16)));
+
+    // Unlinked, the pane shows the whole result at the display size again.
+    m_view->OnCommand(ID_LINK_PANES);
+    EXPECT_FALSE(State(ID_LINK_PANES).checked);
+    EXPECT_EQ(QSize(750, 500), m_record.result.size());
+    EXPECT_TRUE(m_result.extent.isEmpty());
+    EXPECT_EQ(0, m_fake.Settings().at("View/LinkPanes")) << "kept for the next start";
+}
+
+// A photo larger than the canvas pane opens fitted to it; one that fits opens one to one. The
+// Original Image shows the whole photo, reduced to its pane when that is smaller.
+TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
+{
+    Show(QPoint(0, 0), QSize(300, 300));
+    m_view->OnOriginalVisibleArea(QRect(0, 0, 250, 400));
+    cv::Mat photo = MakeTestImage(600, 400);
+    photo(cv::Rect(590, 390, 10, 10)).setTo(cv::Vec3b(7, 80, 160));
+    Open(photo);
+    EXPECT_EQ(-2, m_view->m_nZoom) << "fitted to the pane";
+    EXPECT_EQ(QSize(300, 200), m_placed.extent);
+    EXPECT_EQ(QSize(250, 166), m_record.original.size());
+    ClickOriginal(249, 165);
+    EXPECT_EQ(m_view->m_crColor, 160u | (80u << 8) | (7u << 16));
+    // The pane grown to the display size shows it as large as that, no larger.
+    m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
+    EXPECT_EQ(QSize(600, 400), m_record.original.size());
+
+    Open(200, 150);
+    EXPECT_EQ(1, m_view->m_nZoom) << "it fits";
 }
 
 TEST_F(View_Paint, ZoomCommandsNeedAnImage)
@@ -308,10 +461,11 @@ TEST_P(View_PaintOutline, IsTheToolsFootprintAtTheCanvasZoom)
 INSTANTIATE_TEST_SUITE_P(
     Tools, View_PaintOutline,
     ::testing::Values(OutlineCase{"Line7Reduced", ID_LINE_7, 0, 7 / 4.0, false},
-                      OutlineCase{"Line3OneToOne", ID_LINE_3, 2, 3, false},
-                      OutlineCase{"Line2Magnified", ID_LINE_2, 4, 8, false},
-                      OutlineCase{"Eraser9Magnified", ID_ERASER_9, 5, 72, true},
-                      OutlineCase{"Eraser1Reduced", ID_ERASER_1, 1, 0.5, true},
+                      OutlineCase{"Line3OneToOne", ID_LINE_3, 3, 3, false},
+                      OutlineCase{"Line2Magnified", ID_LINE_2, 6, 8, false},
+                      OutlineCase{"Eraser9Magnified", ID_ERASER_9, 8, 72, true},
+                      OutlineCase{"Eraser1Reduced", ID_ERASER_1, 2, 0.5, true},
+                      OutlineCase{"Line3ReducedAThird", ID_LINE_3, 1, 1, false},
                       OutlineCase{"ZoomToolShowsNone", ID_ZOOM_IN, 2, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -320,6 +474,7 @@ TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
     EXPECT_EQ(0, m_view->BrushOutlineSide());
     Open(400, 300);
     EXPECT_EQ(3, m_view->BrushOutlineSide());
+    Drag({{10, 10}, {40, 30}});
     Solve(ID_SOLVE_FAST);
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(0, m_view->BrushOutlineSide());
@@ -330,7 +485,7 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
     Open(500, 400); // shown as is: the display is the image
     Show(QPoint(0, 0), QSize(900, 700));
     EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size()) << "1:1 there is no more to show";
-    m_view->OnCanvasWheel(QPoint(250, 200), 2, QPoint(450, 350)); // 4x
+    m_view->OnCanvasWheel(QPoint(250, 200), 3, QPoint(450, 350)); // 2x, 3x, 4x
     ASSERT_EQ(4, m_view->m_nZoom);
     EXPECT_EQ(cv::Size(900, 700), m_view->m_pDispCanvas.size());
     const QRect window(m_placed.at, QSize(900, 700));

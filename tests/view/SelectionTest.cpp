@@ -64,7 +64,7 @@ TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
     Drag({c.from, c.to});
     WaitForSolves();
     EXPECT_EQ(ChangedRegion(m_view->m_pResult), c.region);
-    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_EQ(m_view->m_bSelectArmed, 1) << "the tool stays for the next rectangle";
     EXPECT_TRUE(Solved());
     EXPECT_EQ(m_view->m_nSolveScale, 4) << "a selective solve keeps the whole-image scale";
 }
@@ -100,13 +100,13 @@ class View_SelectionNothing : public View_Selection,
 {
 };
 
-TEST_P(View_SelectionNothing, SolvesNothingAndDisarms)
+TEST_P(View_SelectionNothing, SolvesNothingAndKeepsTheTool)
 {
     PrepareArmedSelection(400, 300);
     Drag({GetParam().from, GetParam().to});
     EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
     EXPECT_FALSE(Solved());
-    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_EQ(m_view->m_bSelectArmed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,18 +131,32 @@ TEST_F(View_Selection, TheDragShowsADashedBlueRectangleThatTheReleaseWipes)
               m_view->m_pDispGrey.at<cv::Vec3b>(101, 100));
 }
 
-TEST_F(View_Selection, WithAZoomToolTheDragZoomsFirstAndSolvesWithTheNewMapping)
+// Colorize a Rectangle is a tool: chosen again it stays, its status row says what to do, and
+// any other tool ends it.
+TEST_F(View_Selection, TheRectangleIsAToolUntilAnotherIsChosen)
 {
     PrepareArmedSelection(1024, 768); // fits: ratio 1
+    m_view->OnCommand(ID_SELECT_REGION);
+    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    EXPECT_TRUE(State(ID_SELECT_REGION).checked);
+    EXPECT_EQ(m_view->GetStatusRows().toolLabel, "Colorize a Rectangle:");
+    EXPECT_EQ(m_view->GetStatusRows().toolSize, "drag a rectangle");
+    for (unsigned tool :
+         {ID_ZOOM_IN, ID_TOOL_BRUSH, ID_TOOL_ERASER, ID_TOOL_PICKER, ID_LINE_2, ID_ERASER_9})
+    {
+        m_view->OnCommand(ID_SELECT_REGION);
+        ASSERT_EQ(m_view->m_bSelectArmed, 1);
+        m_view->OnCommand(tool);
+        EXPECT_EQ(m_view->m_bSelectArmed, 0) << tool;
+        EXPECT_FALSE(State(ID_SELECT_REGION).checked) << tool;
+    }
+    // With the zoom tool the drag zooms and solves nothing.
+    m_view->OnCommand(ID_SELECT_REGION);
     m_view->OnCommand(ID_ZOOM_IN);
-    ASSERT_EQ(m_view->m_bSelectArmed, 1);
     Drag({{100, 100}, {164, 164}});
     WaitForSolves();
-    ASSERT_EQ(m_view->m_nZoom, 2);
-    // Zoomed around (132, 132): the window starts at the image's corner, so the corners map to
-    // (50, 50) and (82, 82).
-    EXPECT_EQ(ChangedRegion(m_view->m_pResult), cv::Rect(50, 50, 32, 32));
-    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_EQ(m_view->m_nZoom, 2);
+    EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
 }
 
 TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
@@ -150,6 +164,7 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     Open(200, 150);
     m_view->OnCommand(ID_SELECT_REGION);
     EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no solve yet";
+    Drag({{100, 100}, {150, 120}});
     Solve(ID_SOLVE_FULL);
 
     m_view->OnCommand(ID_SELECT_REGION);
@@ -158,16 +173,15 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     Press(10, 10);
     MoveTo(30, 30);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "no stroke while no tool is chosen";
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "no stroke while no tool is chosen";
     Release(30, 30);
     WaitForSolves();
 
-    // A line tool keeps the selection armed: one drag then paints and selects.
+    // A line tool ends the rectangle: its drag paints and selects nothing.
     m_view->OnCommand(ID_SELECT_REGION);
     m_view->OnCommand(ID_LINE_2);
-    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    EXPECT_EQ(m_view->m_bSelectArmed, 0);
     Drag({{10, 10}, {60, 60}});
     WaitForSolves();
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
-    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 2u);
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/FastStrips.h"
@@ -326,6 +327,36 @@ TEST_F(View_Solve, AFastRunOnAThirteenByTenPhotoLeavesNoBlackStrip)
         EXPECT_EQ(corner[c], cv::saturate_cast<unsigned char>(inside[c] + shift));
 }
 
+// Neither side a multiple of 4: the status line names the image's own size, and the last column
+// and the last two rows, which the reduced run does not write, take the colour differences of
+// their nearest written pixel on their own grey.
+TEST_F(View_Solve, AFastRunOn161By122NamesItsSizeAndColoursItsLastColumnAndRows)
+{
+    OpenScribbled(161, 122);
+    Solve(ID_SOLVE_FAST);
+    const QString status = m_view->GetStatusRows().status;
+    EXPECT_TRUE(status.endsWith("in 161 X 122 image")) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("Fast process ")) << status.toStdString();
+    const cv::Mat result = Result();
+    const cv::Mat grey = Grey();
+    const auto expectNearest = [&](int x, int y, int nx, int ny)
+    {
+        const int shift = grey.at<unsigned char>(y, x) - grey.at<unsigned char>(ny, nx);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(result.at<cv::Vec3b>(y, x)[c],
+                      cv::saturate_cast<unsigned char>(result.at<cv::Vec3b>(ny, nx)[c] + shift))
+                << x << "," << y << " channel " << c;
+    };
+    for (int y : {0, 60, 119})
+        expectNearest(160, y, 159, y);
+    for (int x : {0, 80, 159})
+    {
+        expectNearest(x, 120, x, 119);
+        expectNearest(x, 121, x, 119);
+    }
+    expectNearest(160, 121, 159, 119);
+}
+
 // --- The live preview -----------------------------------------------------------------------
 
 class View_Live : public View_Solve
@@ -417,6 +448,41 @@ TEST_F(View_Live, NoPreviewStartsWhileADragPaints)
     WaitForSolves();
 }
 
+// A Full asked for while a preview runs waits for it; a stroke meanwhile asks for a preview of
+// its own, which must not take the Full's place: the Full runs (of the newest scribbles).
+TEST_F(View_Live, AFullAskedForDuringAPreviewStillRunsAfterAStroke)
+{
+    OpenScribbled();
+    ASSERT_TRUE(m_view->IsSolving()) << "the preview of the scribbles";
+    m_view->OnCommand(ID_SOLVE_FULL);
+    PickColour(kGreen);
+    Drag({{20, 100}, {140, 110}});
+    WaitForSolves();
+    EXPECT_EQ(m_view->m_nSolveScale, 1) << "the full run was dropped for the preview";
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+    EXPECT_EQ(
+        Differences(Result(), Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result())),
+        0);
+}
+
+// A press holds the button down: an Undo taken then (no stroke is open yet) starts no preview
+// before the release, and the release starts one.
+TEST_F(View_Live, AnUndoWhileTheButtonIsHeldStartsNoPreviewBeforeTheRelease)
+{
+    OpenScribbled();
+    WaitForSolves();
+    Press(80, 60);
+    m_view->OnCommand(ID_UNDO_OPERATION);
+    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the undo was taken";
+    EXPECT_FALSE(m_view->IsSolving());
+    Release(80, 60);
+    EXPECT_TRUE(m_view->IsSolving());
+    WaitForSolves();
+    EXPECT_EQ(Differences(Result(),
+                          Expected(Form::Exact, SolveKind::Preview, Grey(), Scribble(), Result())),
+              0);
+}
+
 TEST_F(View_Live, ANewerEditSupersedesTheRunningPreview)
 {
     OpenScribbled(400, 300);
@@ -448,6 +514,45 @@ TEST_F(View_Live, AFullRunIsACommandAndAPreviewFollowsTheEditsAfterIt)
     WaitForSolves();
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
     EXPECT_EQ(m_view->m_nSolveScale, 4);
+}
+
+// Save Colorized Image never saves a preview or a result of older scribbles: it runs the full
+// colourisation of the scribbles as they are, with its progress and Cancel, and saves that.
+TEST_F(View_Live, SavingAPreviewSavesTheFullRunOfThePresentScribbles)
+{
+    OpenScribbled();
+    WaitForSolves();
+    ASSERT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
+    const std::string first = (m_dir / "first.png").string();
+    m_fake.Dialogs().PushSaveFile(first);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    EXPECT_TRUE(Enabled(ID_CANCEL_SOLVE)) << "the full run shows its progress and Cancel";
+    EXPECT_FALSE(Enabled(ID_SAVE_RESULT)) << "one such run at a time";
+    EXPECT_FALSE(std::filesystem::exists(first)) << "not before the full run has ended";
+    WaitForSolves();
+    const cv::Mat full = Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result());
+    EXPECT_EQ(Differences(cv::imread(first, cv::IMREAD_COLOR), full), 0);
+    EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
+
+    // Out of date after a stroke; cancelled, the run saves nothing and says so.
+    PickColour(kGreen);
+    Drag({{20, 100}, {140, 110}});
+    const std::string second = (m_dir / "second.png").string();
+    m_fake.Dialogs().PushSaveFile(second);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    m_view->OnCommand(ID_CANCEL_SOLVE);
+    WaitForSolves();
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(m_view->GetStatusRows().status,
+              "Colorization cancelled: the colorized image was not saved");
+
+    // The full run of the present scribbles is saved at once.
+    Solve(ID_SOLVE_FULL);
+    const std::string third = (m_dir / "third.png").string();
+    m_fake.Dialogs().PushSaveFile(third);
+    m_view->OnCommand(ID_SAVE_RESULT);
+    EXPECT_FALSE(m_view->IsSolving());
+    EXPECT_EQ(Differences(cv::imread(third, cv::IMREAD_COLOR), Result()), 0);
 }
 
 TEST_F(View_Live, ARectangleOnAPreviewLeavesItAPreviewAndOnAFullRunAFullRun)

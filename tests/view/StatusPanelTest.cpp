@@ -55,6 +55,46 @@ TEST_F(View_StatusPanel, FormatsColourToolAndTime)
     EXPECT_EQ(FormatProcessTime(0), " 0.000 s");
 }
 
+struct ToolRowCase
+{
+    const char* name;
+    unsigned command; // chosen after a full run of a photo with a scribble
+    const char* label;
+    const char* text;
+};
+
+void PrintTo(const ToolRowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class View_StatusPanelTool : public ViewTest, public testing::WithParamInterface<ToolRowCase>
+{
+};
+
+// Every tool says what it is in the tool row; those without a size name no "0 pixels".
+TEST_P(View_StatusPanelTool, NamesTheToolAndItsSizeOrUse)
+{
+    Open(400, 300);
+    Drag({{20, 20}, {60, 40}});
+    Solve(ID_SOLVE_FULL);
+    m_view->OnCommand(GetParam().command);
+    const StatusRows rows = m_view->GetStatusRows();
+    EXPECT_EQ(rows.toolLabel, GetParam().label);
+    EXPECT_EQ(rows.toolSize, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, View_StatusPanelTool,
+    testing::Values(ToolRowCase{"Line", ID_LINE_7, "Line Size:", "7 pixels"},
+                    ToolRowCase{"Eraser", ID_ERASER_9, "Eraser Size:", "9 pixels"},
+                    ToolRowCase{"ZoomIn", ID_ZOOM_IN, "Zoom In:", "click, or drag a rectangle"},
+                    ToolRowCase{"ZoomOut", ID_ZOOM_OUT, "Zoom Out:", "click"},
+                    ToolRowCase{"Picker", ID_TOOL_PICKER, "Color Picker:", "click to pick a color"},
+                    ToolRowCase{"Rectangle", ID_SELECT_REGION,
+                                "Colorize a Rectangle:", "drag a rectangle"}),
+    [](const testing::TestParamInfo<ToolRowCase>& info) { return std::string(info.param.name); });
+
 TEST_F(View_StatusPanel, ANewViewShowsFiveRowsWithoutTheTime)
 {
     const StatusRows rows = m_view->GetStatusRows();

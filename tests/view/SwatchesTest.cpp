@@ -47,10 +47,23 @@ TEST_F(View_Swatches, ColoursPaintedWithComeFirstOnceEachAndAtMostTwelve)
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(2u, m_view->RecentColours().size());
     for (COLORREF c = 1; c <= 14; ++c)
-        PaintWith(c * 0x010101);
+        PaintWith(c * 0x101010);
     EXPECT_EQ(CMirelView::kRecentColours, m_view->RecentColours().size());
-    EXPECT_EQ(14u * 0x010101, m_view->RecentColours().front());
-    EXPECT_EQ(3u * 0x010101, m_view->RecentColours().back());
+    EXPECT_EQ(14u * 0x101010, m_view->RecentColours().front());
+    EXPECT_EQ(3u * 0x101010, m_view->RecentColours().back());
+}
+
+// A colour within a few levels of one already there takes its place at the front: picking the
+// same spot again gives no swatch of its own.
+TEST_F(View_Swatches, ANearDuplicateTakesTheOlderColoursPlace)
+{
+    Open(100, 80);
+    PaintWith(0x336699);
+    PaintWith(0x00FF00);
+    PaintWith(0x376595); // 4, 1 and 4 levels off
+    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x376595, 0x00FF00}));
+    PaintWith(0x3C6595); // 5 levels off the newest: a colour of its own
+    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x3C6595, 0x376595, 0x00FF00}));
 }
 
 TEST_F(View_Swatches, TheRecentColoursAreKeptForTheNextStart)
@@ -154,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2 is not a colour (three numbers from 0 to 255): \"255 256 0\""},
         RefusedCase{"TwoChannels", "GIMP Palette\nName: x\n\n10 20\n", "line 4 is not a colour"},
         RefusedCase{"NegativeChannel", "GIMP Palette\n-1 0 0\n", "line 2 is not a colour"},
+        // A leading zero makes no channel of four digits.
+        RefusedCase{"FourDigits", "GIMP Palette\n0255 0 0\n", "line 2 is not a colour"},
         RefusedCase{"Words", "GIMP Palette\nred green blue\n", "line 2 is not a colour"},
         RefusedCase{"TooMany",
                     "GIMP Palette\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n"
@@ -176,11 +191,13 @@ TEST(View_ColourPalette, ReadsCommentsNamesWindowsLineEndsAndAByteOrderMark)
     ColourPalette palette;
     std::string reason;
     ASSERT_TRUE(ParseColourPalette("\xEF\xBB\xBFGIMP Palette\r\nName: Faces\r\nColumns: 4\r\n"
-                                   "# skin\r\n232 190 172\tCheek\r\n  1   2   3\r\n\r\n",
+                                   "# skin\r\n232 190 172\tCheek\r\n  1   2   3\r\n\r\n"
+                                   "255 255 255\r\n",
                                    12, &palette, &reason))
         << reason;
     EXPECT_EQ("Faces", palette.name);
-    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201}));
+    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201, 0xFFFFFF}))
+        << "every channel up to 255 included";
     // What is written is read back the same.
     ColourPalette back;
     palette.name = "Two\nlines";

@@ -56,6 +56,7 @@ void ViewTest::SetUp()
     m_fake.WriteProfileInt("Colorize", "Live", settings.live ? 1 : 0);
     m_fake.WriteProfileInt("Colorize", "RefineColours", settings.refine ? 1 : 0);
     m_fake.WriteProfileInt("Colorize", "ExactRectangle", settings.exactRectangle ? 1 : 0);
+    m_fake.WriteProfileInt("View", "LinkPanes", settings.linkPanes ? 1 : 0);
     m_view = std::make_unique<CMirelView>(m_fake);
     m_record.Attach(*m_view, &m_context);
 }

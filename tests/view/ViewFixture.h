@@ -64,12 +64,14 @@ struct CViewRecord
     bool Wanted(CMirelView::Pane pane) const;
 };
 
-// The Colorize settings a suite starts with: today's exact runs, none by itself.
+// The settings a suite starts with: today's exact runs, none by itself, and the result pane
+// showing the whole result (not linked to the canvas's zoom).
 struct ColorizeSettings
 {
     bool live = false;
     bool refine = false;
     bool exactRectangle = true;
+    bool linkPanes = false;
 };
 
 class ViewTest : public testing::Test
@@ -82,12 +84,11 @@ protected:
 
     std::string WriteImage(const cv::Mat& image, const std::string& name = "image.png");
 
-    // Opens the picture through the open command and its dialog. The command is there only
-    // while no image is open: a test that opens a second one closes the first, or calls
-    // OpenImageFile.
+    // Opens the picture through the open command and its dialog, in place of an open image
+    // (whose changed scribbles the test answers for).
     void Open(const cv::Mat& image)
     {
-        ASSERT_TRUE(Enabled(ID_OPEN_IMAGE)) << "Open Image waits until the open image is closed";
+        ASSERT_TRUE(Enabled(ID_OPEN_IMAGE));
         m_fake.Dialogs().PushOpenFile(WriteImage(image));
         ASSERT_TRUE(m_view->OnCommand(ID_OPEN_IMAGE));
         ASSERT_TRUE(m_view->m_bImageOpen);

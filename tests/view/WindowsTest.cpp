@@ -227,6 +227,7 @@ TEST_F(View_Windows, OnlyASolveAndAnOpenWantPanesBack)
     Drag({{10, 10}, {40, 30}});
     m_record.Clear();
     m_view->OnCommand(ID_UNDO_OPERATION); // redraws the canvas
+    m_view->OnCommand(ID_REDO_OPERATION);
     m_view->OnCommand(ID_SHOW_MASK);
     EXPECT_GT(m_record.canvasShown, 0);
     EXPECT_TRUE(m_record.panesWanted.empty());
@@ -236,7 +237,8 @@ TEST_F(View_Windows, OnlyASolveAndAnOpenWantPanesBack)
     EXPECT_EQ(m_record.result.size(), QSize(200, 150));
 
     m_record.Clear();
-    m_view->OnCommand(ID_CLOSE_IMAGE); // undone back to the open: nothing to ask
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    m_view->OnCommand(ID_CLOSE_IMAGE);
     EXPECT_EQ(m_record.picturesReleased, 1);
     Open(200, 150);
     EXPECT_EQ(m_record.panesWanted.size(), 3u);

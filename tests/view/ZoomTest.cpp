@@ -7,21 +7,22 @@ using View_Zoom = ViewTest;
 class View_ZoomLarge : public ViewTest
 {
 protected:
-    // One zoom command and a drag around the display's centre; returns the new ratio.
+    // One zoom command and a drag around the canvas's middle; returns the new ratio.
     int Step(unsigned command)
     {
         m_view->OnCommand(command);
-        Drag({{370, 245}, {380, 255}});
+        const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
+        Drag({middle - cv::Point(5, 5), middle + cv::Point(5, 5)});
         return m_view->m_nZoom;
     }
 };
 
-TEST_F(View_ZoomLarge, A3000x2000ImageStepsBetweenItsFloorAnd16)
+TEST_F(View_ZoomLarge, A3000x2000ImageStepsWithTheZoomToolsBetween16TimesAndASixteenth)
 {
     Open(3000, 2000);
     ASSERT_EQ(m_view->m_nDispWidth, 750);
     ASSERT_EQ(m_view->m_nDispHeight, 500);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), -4);
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), -32) << "some 64 pixels long at the lowest";
     EXPECT_EQ(m_view->m_nZoom, -4);
 
     for (int expected : {-2, 1, 2, 4, 8, 16})
@@ -34,8 +35,11 @@ TEST_F(View_ZoomLarge, A3000x2000ImageStepsBetweenItsFloorAnd16)
     EXPECT_FALSE(State(ID_ZOOM_IN).checked);
     EXPECT_EQ(m_view->m_nBrush, brush);
 
-    for (int expected : {8, 4, 2, 1, -2, -4})
+    // The tools keep their own steps, down to a sixteenth; below the display the canvas is the
+    // whole reduced image.
+    for (int expected : {8, 4, 2, 1, -2, -4, -8, -16})
         EXPECT_EQ(Step(ID_ZOOM_OUT), expected);
+    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(187, 125));
     m_view->OnCommand(ID_ZOOM_OUT);
     EXPECT_EQ(m_view->m_nMouseMode, 1);
     SaveScreenshot(m_record.canvas, "canvas-zoom.png");
@@ -77,33 +81,43 @@ TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
     }
 }
 
-TEST_F(View_Zoom, AnImageThatFitsCannotBeShownBelowOneToOne)
+// An image that fits the screen is shown reduced too, so that it fits a smaller pane, down to
+// where it is some 64 pixels long.
+TEST_F(View_Zoom, AnImageThatFitsIsShownBelowOneToOneDownToItsFloor)
 {
     Open(400, 300);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), 1);
-    m_view->OnCommand(ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->m_nMouseMode, 1) << "zoom out refused at ratio 1";
-    EXPECT_EQ(m_view->m_nBrush, 3);
-
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), -6);
     m_view->OnCommand(ID_ZOOM_IN);
     Drag({{190, 140}, {210, 160}});
     EXPECT_EQ(m_view->m_nZoom, 2);
+    for (int expected : {1, -2, -4, -6})
+    {
+        m_view->OnCommand(ID_ZOOM_OUT);
+        EXPECT_EQ(m_view->m_nMouseMode, -2);
+        EXPECT_TRUE(State(ID_ZOOM_OUT).checked);
+        const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
+        Drag({middle, middle});
+        EXPECT_EQ(m_view->m_nZoom, expected);
+    }
+    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(66, 50)) << "the whole image, reduced";
     m_view->OnCommand(ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->m_nMouseMode, -2);
-    EXPECT_TRUE(State(ID_ZOOM_OUT).checked);
-    Drag({{190, 140}, {210, 160}});
-    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_view->m_nMouseMode, 1) << "refused at the floor";
+    EXPECT_EQ(m_view->m_nBrush, 0);
 }
 
 TEST_F(View_Zoom, ANarrowTallImageIsBoundByItsHeightsToo)
 {
-    // 3 x 2000 is shown 1 x 1000; by the widths alone the floor would be -3, whose window of
-    // 3 x 3000 pixels is taller than the image.
+    // 3 x 2000 is shown 1 x 1000; reduced three times it is one pixel wide: the floor. Its
+    // canvas is then the whole image reduced, 666 rows, not the display's 1000.
     Open(3, 2000);
     EXPECT_EQ(m_view->m_nDispWidth, 1);
     EXPECT_EQ(m_view->m_nDispHeight, 1000);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), -2);
+    EXPECT_EQ(m_view->ZoomFloorOfImage(), -3);
     EXPECT_EQ(m_view->m_nZoom, -2);
+    m_view->OnCommand(ID_ZOOM_OUT);
+    Drag({{0, 500}, {0, 500}});
+    EXPECT_EQ(m_view->m_nZoom, -3);
+    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(1, 666));
     m_view->OnCommand(ID_ZOOM_OUT);
     EXPECT_EQ(m_view->m_nMouseMode, 1);
 }

@@ -80,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
             "MagnifiedOddDisplay", {400, 300}, {403, 200}, 4, {200, 150}, {1600, 1200}, {599, 500}},
         PlaceCase{"MagnifiedAtTheOrigin", {400, 300}, {403, 200}, 4, {0, 0}, {1600, 1200}, {0, 0}},
         PlaceCase{
-            "ReducedOddImage", {3001, 2001}, {750, 500}, -4, {1500, 1000}, {750, 500}, {0, 0}}),
+            "ReducedOddImage", {3001, 2001}, {750, 500}, -4, {1500, 1000}, {750, 500}, {0, 0}},
+        // Ten rows magnified four times are lower than the display: the window stands at the
+        // extent's top, not a row above it.
+        PlaceCase{"ThinImageMagnified", {300, 10}, {200, 103}, 4, {150, 5}, {1200, 103}, {500, 0}},
+        // Reduced below the display, the window is the whole extent.
+        PlaceCase{
+            "ReducedBelowTheDisplay", {3000, 2000}, {375, 250}, -8, {0, 0}, {375, 250}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Zoom_ViewportMapping, ExtentAndImagePointsMapBothWays)
@@ -125,13 +131,15 @@ TEST_P(Zoom_ViewportFit, TakesTheLargestStepThatFitsThePane)
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, Zoom_ViewportFit,
-    ::testing::Values(FitCase{"SmallImageMagnified", {400, 300}, {1000, 700}, 1, 2},
-                      FitCase{"ExactlyTwice", {400, 300}, {800, 600}, 1, 2},
+    ::testing::Values(FitCase{"SmallImageMagnified", {400, 300}, {1000, 700}, -4, 2},
+                      FitCase{"ExactlyTwice", {400, 300}, {800, 600}, -4, 2},
+                      FitCase{"ThreeTimes", {300, 200}, {1000, 700}, -4, 3},
                       FitCase{"TinyImageUpTo16", {20, 10}, {1000, 700}, 1, 16},
-                      FitCase{"SmallImageInASmallerPane", {400, 300}, {300, 300}, 1, 1},
-                      FitCase{"LargeImageReduced", {6000, 4000}, {900, 700}, -8, -8},
-                      FitCase{"LargeImageInABigPane", {6000, 4000}, {1600, 1100}, -8, -4},
-                      FitCase{"NothingFitsTheFloorStays", {6000, 4000}, {100, 100}, -8, -8}),
+                      FitCase{"SmallImageInASmallerPane", {400, 300}, {300, 300}, -4, -2},
+                      FitCase{"ATwelfth", {6000, 4000}, {700, 400}, -64, -12},
+                      FitCase{"LargeImageInABigPane", {6000, 4000}, {1600, 1100}, -64, -4},
+                      FitCase{"ASixth", {4240, 2830}, {800, 600}, -64, -6},
+                      FitCase{"NothingFitsTheFloorStays", {6000, 4000}, {50, 50}, -64, -64}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WheelCase
@@ -158,15 +166,67 @@ TEST_P(Zoom_ViewportWheel, StepsThroughTheZoomRatios)
     EXPECT_EQ(c.expected, CViewportMath::WheelRatio(c.ratio, c.steps, c.floor));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Notches, Zoom_ViewportWheel,
-    ::testing::Values(WheelCase{"InFromTheFloor", -4, 1, -4, -2},
-                      WheelCase{"InPastMinus2", -2, 1, -4, 1}, WheelCase{"ThreeIn", 1, 3, -4, 8},
-                      WheelCase{"InAt16Stays", 16, 1, -4, 16}, WheelCase{"OutTo1", 2, -1, -4, 1},
-                      WheelCase{"OutPast1", 1, -1, -4, -2},
-                      WheelCase{"OutStopsAtTheFloor", -2, -5, -4, -4},
-                      WheelCase{"OddFloor", -2, -1, -3, -3}, WheelCase{"NoNotch", 4, 0, -4, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Notches, Zoom_ViewportWheel,
+                         ::testing::Values(WheelCase{"InFromTheFloor", -4, 1, -4, -3},
+                                           WheelCase{"InPastMinus2", -2, 1, -4, 1},
+                                           WheelCase{"ThreeIn", 1, 3, -4, 4},
+                                           WheelCase{"InAt16Stays", 16, 1, -4, 16},
+                                           WheelCase{"OutTo1", 2, -1, -4, 1},
+                                           WheelCase{"OutPast1", 1, -1, -4, -2},
+                                           WheelCase{"OutStopsAtTheFloor", -2, -5, -4, -4},
+                                           WheelCase{"OddFloor", -2, -3, -5, -5},
+                                           WheelCase{"FromBetweenTwoSteps", -5, -1, -16, -6},
+                                           WheelCase{"NoNotch", 4, 0, -4, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fine steps, in and out, from 16 down past the image's usual floors and back.
+TEST(Zoom_ViewportSteps, TheFineStepsGoThroughTwoAndThreeTimesThePowersOfTwo)
+{
+    std::vector<int> out = {16};
+    while (out.back() > -96)
+        out.push_back(CViewportMath::FineZoomOut(out.back()));
+    EXPECT_EQ(out, (std::vector<int>{16, 12, 8,  6,   4,   3,   2,   1,   -2,  -3,
+                                     -4, -6, -8, -12, -16, -24, -32, -48, -64, -96}));
+    std::vector<int> in = {-96};
+    while (in.back() < 16)
+        in.push_back(CViewportMath::FineZoomIn(in.back()));
+    EXPECT_EQ(std::vector<int>(in.rbegin(), in.rend()), out) << "the same steps back";
+    // A ratio between two steps goes to the next one.
+    EXPECT_EQ(CViewportMath::FineZoomIn(-5), -4);
+    EXPECT_EQ(CViewportMath::FineZoomOut(-5), -6);
+    EXPECT_EQ(CViewportMath::FineZoomIn(5), 6);
+    EXPECT_EQ(CViewportMath::FineZoomOut(5), 4);
+}
+
+struct LowestCase
+{
+    const char* name;
+    cv::Size image;
+    int ratio;
+};
+
+std::ostream& operator<<(std::ostream& os, const LowestCase& c)
+{
+    return os << c.name;
+}
+
+class Zoom_ViewportLowest : public ::testing::TestWithParam<LowestCase>
+{
+};
+
+TEST_P(Zoom_ViewportLowest, ShowsTheImageSomeSixtyFourPixelsLongAndOneHigh)
+{
+    EXPECT_EQ(GetParam().ratio, CViewportMath::LowestRatio(GetParam().image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Zoom_ViewportLowest,
+                         ::testing::Values(LowestCase{"Sample", {600, 400}, -8},
+                                           LowestCase{"TwelveMegapixels", {4240, 2830}, -64},
+                                           LowestCase{"TwentyFourMegapixels", {6000, 4000}, -64},
+                                           LowestCase{"TooSmallToReduce", {120, 90}, 1},
+                                           LowestCase{"JustTwice", {128, 128}, -2},
+                                           LowestCase{"AFewRows", {4000, 10}, -8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AreaCase
 {

@@ -31,7 +31,7 @@ shoot() {
         "$build/app/mirel" "$home/coffee-grey.png" "$home/coffee-mask.png" >/dev/null 2>&1 &
     local pid=$!
     local window
-    window=$(xdotool search --sync --name 'coffee-mask.png - Mirel$' | head -n 1)
+    window=$(xdotool search --sync --name 'coffee-mask.png) - Mirel$' | head -n 1)
     sleep 1.5
     xdotool windowactivate --sync "$window"
     xdotool key alt+c
