@@ -91,7 +91,8 @@ public:
     // stop the run (which then fails with that reason).
     using Sink = std::function<bool(const ClipFrame& frame, std::string& reason)>;
 
-    // Threads for the run: 0 (the default) for every core this process may run on.
+    // Threads for the run: 0 (the default) for every core this process may run on. They do the
+    // frames' work; the calling thread reads the frames and hands the work out beside them.
     void SetThreadCount(int threads) { m_nThreads = threads < 0 ? 0 : threads; }
     // The quality form for every frame's solve instead of the exact one.
     void SetQuality(bool quality) { m_bQuality = quality; }
