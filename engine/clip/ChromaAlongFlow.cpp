@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -111,8 +112,8 @@ void FilterChromaAlongFlow(const cv::Mat& result, const cv::Mat& grey,
                 const int by1 = std::min(by0 + 1, grid.height - 1);
                 const float fx = gx - bx0;
                 const float fy = gy - by0;
-                const cv::Point2f* backTop = back + by0 * backStep;
-                const cv::Point2f* backBottom = back + by1 * backStep;
+                const cv::Point2f* backTop = back + static_cast<std::ptrdiff_t>(by0) * backStep;
+                const cv::Point2f* backBottom = back + static_cast<std::ptrdiff_t>(by1) * backStep;
                 const float offX =
                     motionX + (backTop[bx0].x * (1.0f - fx) + backTop[bx1].x * fx) * (1.0f - fy) +
                     (backBottom[bx0].x * (1.0f - fx) + backBottom[bx1].x * fx) * fy;
@@ -170,8 +171,11 @@ void FilterChromaAlongFlow(const cv::Mat& result, const cv::Mat& grey,
                 const float taps[4] = {
                     static_cast<float>(greyTop[x0]), static_cast<float>(greyTop[x1]),
                     static_cast<float>(greyBottom[x0]), static_cast<float>(greyBottom[x1])};
-                const unsigned char* colours[4] = {colourTop + 3 * x0, colourTop + 3 * x1,
-                                                   colourBottom + 3 * x0, colourBottom + 3 * x1};
+                const unsigned char* colours[4] = {
+                    colourTop + 3 * static_cast<std::ptrdiff_t>(x0),
+                    colourTop + 3 * static_cast<std::ptrdiff_t>(x1),
+                    colourBottom + 3 * static_cast<std::ptrdiff_t>(x0),
+                    colourBottom + 3 * static_cast<std::ptrdiff_t>(x1)};
                 float theirLevel = 0.0f;
                 float difference[3] = {0.0f, 0.0f, 0.0f};
                 for (int k = 0; k < 4; ++k)

@@ -79,6 +79,6 @@ TEST_P(Imageio_ClipReader, KeptFramesStayTheFramesWritten)
 INSTANTIATE_TEST_SUITE_P(Inputs, Imageio_ClipReader,
                          testing::Values(ClipInput{"LosslessVideo", true},
                                          ClipInput{"FrameFolder", false}),
-                         [](const testing::TestParamInfo<ClipInput>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ClipInput>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 } // namespace
