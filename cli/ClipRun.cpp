@@ -20,7 +20,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -256,8 +258,17 @@ public:
 
     CFrameWriters(int threads, Write write) : m_write(std::move(write))
     {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { Loop(); });
+        try
+        {
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { Loop(); });
+        }
+        catch (const std::system_error&)
+        {
+            // The system starts no more threads: the writers there are take every frame.
+            if (m_threads.empty())
+                throw;
+        }
     }
     ~CFrameWriters() { Finish(); }
 
@@ -353,9 +364,8 @@ std::string ListRanges(const std::vector<std::pair<int, int>>& ranges)
     }
     return text;
 }
-} // namespace
-
-int RunClip(const BatchOptions& options)
+// Runs the clip; a thread or memory the system refuses comes out as the exception.
+int RunClipOrThrow(const BatchOptions& options)
 {
     CatchStopSignals();
     const std::string input = Named("INPUT", options.clipInput);
@@ -552,4 +562,25 @@ int RunClip(const BatchOptions& options)
     if (options.printTime)
         std::fprintf(stderr, "%lld ms\n", static_cast<long long>(seconds * 1000.0 + 0.5));
     return 0;
+}
+} // namespace
+
+int RunClip(const BatchOptions& options)
+{
+    const std::string what = "the clip " + Named("INPUT", options.clipInput);
+    try
+    {
+        return RunClipOrThrow(options);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail("not enough memory to colourise " + what);
+    }
+    catch (const std::system_error& e)
+    {
+        // A thread the system would not start; the writers and the video file are undone as
+        // the stack unwinds.
+        return Fail("not enough resources to colourise " + what +
+                    ": the system starts no more threads (" + e.code().message() + ")");
+    }
 }

@@ -2,11 +2,26 @@
 
 CClipTasks::CClipTasks(int size)
 {
-    for (int worker = 1; worker < size; ++worker)
-        m_helpers.emplace_back([this, worker] { HelperLoop(worker); });
+    try
+    {
+        for (int worker = 1; worker < size; ++worker)
+            m_helpers.emplace_back([this, worker] { HelperLoop(worker); });
+    }
+    catch (...)
+    {
+        // The system would start no more threads: end those that did start, so that the
+        // failure reaches the caller as the exception instead of terminating the process.
+        StopHelpers();
+        throw;
+    }
 }
 
 CClipTasks::~CClipTasks()
+{
+    StopHelpers();
+}
+
+void CClipTasks::StopHelpers()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

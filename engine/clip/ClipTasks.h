@@ -44,6 +44,7 @@ public:
 
 private:
     void HelperLoop(int worker);
+    void StopHelpers();
     // Runs one task with the lock released; the lock is held again on return.
     void RunOne(std::unique_lock<std::mutex>& lock, int worker);
     void ThrowFailure();

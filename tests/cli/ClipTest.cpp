@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -378,6 +379,42 @@ TEST_F(Cli_Clip, RefusedOutputsStayAsTheyWere)
     ASSERT_EQ(Run({"--clip", "frames", "--keyframes", "keys", "out.mkv", "--force"}).exitCode, 0);
     EXPECT_EQ(FilesIn("out").size(), static_cast<std::size_t>(kFrames));
     EXPECT_NE(FileBytes(m_dir.Path() / "out.mkv"), "earlier");
+}
+
+// A clip run whose threads the system will not start (the user's process limit) ends with one
+// line and exit status 1, leaving no frame and no hidden file, whatever it writes.
+TEST_F(Cli_Clip, ThreadsThatCannotStartAreALackOfResources)
+{
+    MakeClip();
+    CScratchFolder toolDir("clip-tool");
+    fs::path tool = kTool;
+    if (geteuid() == 0)
+    {
+        // The user "nobody" must reach both programs: the clip runs are handed to the second.
+        tool = toolDir / "mirel-colorize";
+        fs::copy_file(kTool, tool);
+        fs::copy_file(MIREL_COLORIZE_CLIP_EXE, toolDir / "mirel-colorize-clip");
+    }
+    fs::permissions(m_dir.Path(), fs::perms::all);
+    ToolConditions noThreads;
+    noThreads.unprivileged = true;
+    noThreads.processLimit = 1;
+    noThreads.workingDirectory = m_dir.Path();
+    for (const char* output : {"out", "out.mkv"})
+    {
+        const ToolRun run =
+            RunTool(tool, {"--clip", "frames", "--keyframes", "keys", output, "--threads", "4"},
+                    m_dir.Path(), noThreads);
+        EXPECT_EQ(run.exitCode, 1) << output << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "not enough resources to colourise the clip INPUT "
+                                      "'frames': the system starts no more threads"))
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(m_dir.Path()))
+        EXPECT_TRUE(e.path().filename() == "frames" || e.path().filename() == "keys" ||
+                    (e.path().filename() == "out" && fs::is_empty(e.path())))
+            << "left behind: " << e.path();
 }
 
 // A disk that fills up in the middle of the clip (here the process's file size limit) stops
