@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "imageio/ExifOrientation.h"
+#include "imageio/StripDeflate.h"
 
 namespace
 {
@@ -159,7 +160,6 @@ struct Strip
     std::uint32_t crc = 0;
     std::uint32_t adler = 0;
     std::size_t rawBytes = 0;
-    bool failed = false;
 };
 
 // The zlib stream's header: deflate with a 32 KiB window, the fastest compression level.
@@ -178,30 +178,15 @@ void EncodeStrip(const cv::Mat& image, int firstRow, int endRow, bool first, boo
     // libdeflate's checksums are zlib's, several times faster.
     strip->adler = libdeflate_adler32(1, raw.get(), strip->rawBytes);
 
-    z_stream z{};
-    // Raw deflate: the zlib header and checksum are the whole stream's, written once.
-    // Run-length matching only, as fast as deflate goes, and it suits filtered rows.
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
-    {
-        strip->failed = true;
-        return;
-    }
-    const std::size_t bound = deflateBound(&z, static_cast<uLong>(strip->rawBytes)) + 16;
     const std::size_t head = 4 + (first ? sizeof kZlibHeader : 0);
-    strip->chunk.reset(new unsigned char[head + bound + 4]);
+    strip->chunk.reset(new unsigned char[head + DeflateStripBound(strip->rawBytes) + 4]);
     std::memcpy(strip->chunk.get(), "IDAT", 4);
     if (first)
         std::memcpy(strip->chunk.get() + 4, kZlibHeader, sizeof kZlibHeader);
-    z.next_in = raw.get();
-    z.avail_in = static_cast<uInt>(strip->rawBytes);
-    z.next_out = strip->chunk.get() + head;
-    z.avail_out = static_cast<uInt>(bound);
     // A strip other than the last ends on a byte boundary with its blocks open to the next
     // strip's, which starts afresh and so refers to nothing before it.
-    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    strip->failed = last ? result != Z_STREAM_END : result != Z_OK || z.avail_in != 0;
-    strip->chunkSize = head + (bound - z.avail_out);
-    deflateEnd(&z);
+    strip->chunkSize =
+        head + DeflateStrip(raw.get(), strip->rawBytes, last, strip->chunk.get() + head);
     strip->crc = libdeflate_crc32(0, strip->chunk.get(), strip->chunkSize);
 }
 std::uint32_t BigEndian32(const unsigned char* p)
@@ -558,7 +543,7 @@ bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
         (channels != 1 && channels != 3 && channels != 4))
         return false;
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(image.cols) * channels;
-    // zlib counts a strip's bytes in 32 bits.
+    // A chunk's length has 31 bits, and a strip holds at least a row.
     if (rowBytes > (std::size_t(1) << 30))
         return false;
     const int stripRows = static_cast<int>(std::max<std::size_t>(1, kPngStripBytes / rowBytes));
@@ -577,8 +562,6 @@ bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
     std::size_t total = 8 + 25 + 12;
     for (const Strip& strip : encoded)
     {
-        if (strip.failed)
-            return false;
         adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.rawBytes));
         total += strip.chunkSize + 8;
     }

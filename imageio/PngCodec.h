@@ -1,5 +1,5 @@
 #pragma once
-// PNG files decoded through libspng and encoded here through zlib, without the image library's
+// PNG files decoded through libdeflate (or libspng) and encoded here, without the image library's
 // codecs: the same pixels as its PNG reader gives, and files that any PNG reader reads.
 
 #include <cstddef>
