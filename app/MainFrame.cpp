@@ -47,8 +47,6 @@ constexpr int kFitMinWidth = 300;
 // small one (fewer logical pixels across than this), where every pixel counts.
 constexpr double kFirstSizeShare = 0.85;
 constexpr int kSmallScreenWidth = 1100;
-// How long a window manager takes, at most, to decorate a window shown.
-constexpr int kSettleMs = 300;
 
 const char* const kGeometryKey = "MainWindow/Geometry";
 const char* const kDockedGeometryKey = "MainWindow/DockedGeometry";

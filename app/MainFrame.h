@@ -40,6 +40,10 @@ class CMainFrame : public QMainWindow
 public:
     using Pane = CMirelView::Pane;
 
+    // How long a window manager takes, at most, to decorate a window shown; so long after it is
+    // shown the window is fitted to its screen with its decorations.
+    static constexpr int kSettleMs = 300;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 

@@ -239,12 +239,7 @@ int RunBatch(const BatchOptions& options)
     const std::size_t runnable = static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const BatchLine& l) { return l.error.empty(); }));
     const BatchThreads share = ShareThreads(options.threads, runnable);
-    PhotoSettings common;
-    common.scale = options.scale;
-    common.hasRegion = options.hasRegion;
-    common.region = options.region;
-    common.basePath = options.basePath;
-    common.quality = options.quality;
+    PhotoSettings common = options;
     common.base = base.empty() ? nullptr : &base;
     common.cancel = &g_stopping;
     const int threads = options.threads > 0 ? options.threads : CWorkerPool::CoreCount();

@@ -26,13 +26,7 @@ int Fail(int code, const std::string& message)
 
 int ColorizeOne(const BatchOptions& options)
 {
-    PhotoSettings settings;
-    settings.scale = options.scale;
-    settings.hasRegion = options.hasRegion;
-    settings.region = options.region;
-    settings.basePath = options.basePath;
-    settings.threads = options.threads;
-    settings.quality = options.quality;
+    PhotoSettings settings = options;
     settings.onStatus = [](const std::string& status)
     {
         std::printf("%s\n", status.c_str());

@@ -1,6 +1,7 @@
 #include "engine/ChromaRefiner.h"
 
 #include "engine/BandRunner.h"
+#include "engine/GridPlace.h"
 #include "engine/ScribbleChroma.h"
 
 #include <algorithm>
@@ -10,28 +11,6 @@
 
 namespace
 {
-// Where the grid coordinate of an image column or row falls: between cells first and second
-// (equal at the grid's ends), weight of second.
-struct GridPlace
-{
-    int first;
-    int second;
-    float weight;
-};
-
-// Cell centres sit at cell * size + (size - 1) / 2; outside the first and last centres the
-// nearest cell holds.
-GridPlace PlaceOnGrid(int pixel, int cellSize, int cells)
-{
-    const double g = (pixel + 0.5) / cellSize - 0.5;
-    if (g <= 0.0)
-        return {0, 0, 0.0f};
-    const int first = static_cast<int>(g);
-    if (first >= cells - 1)
-        return {cells - 1, cells - 1, 0.0f};
-    return {first, first + 1, static_cast<float>(g - first)};
-}
-
 // Inverse of the conversion to chroma, as the exact composition uses it.
 constexpr float kBlueFromCb = 1.773f;
 constexpr float kRedFromCr = 1.403f;

@@ -22,6 +22,7 @@ done
 "$root/scripts/install-deps.sh"
 # The source checks come first: they take a second and fail before a long build.
 "$root/scripts/check-format.sh"
+"$root/scripts/check-links.sh"
 cmake_args=()
 if ((sanitize || fuzz)); then
     # Leaks are errors; the one suppression is the system D-Bus library's own at exit.

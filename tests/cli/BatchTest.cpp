@@ -469,7 +469,7 @@ TEST_F(Cli_Batch, ASignalAtAnyMomentLeavesNoTemporaryFileAndAnHonestReport)
     }
 }
 
-// The README's form for a collection larger than one machine: the list cut into chunks that
+// docs/batch.md's form for a collection larger than one machine: the list cut into chunks that
 // GNU parallel hands to mirel-colorize --batch on each host (here the local host, ":").
 TEST_F(Cli_Batch, GnuParallelRunsTheChunksOfAList)
 {

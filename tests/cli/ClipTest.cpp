@@ -477,7 +477,7 @@ TEST_F(Cli_Clip, InterruptedRunContinuesWhereItStopped)
             << "frame " << n;
 }
 
-// The README's form for a clip spread over machines: GNU parallel runs parts of it, cut
+// docs/clips.md's form for a clip spread over machines: GNU parallel runs parts of it, cut
 // anywhere (here within a stretch between keyframes too); the frames are a whole run's.
 TEST_F(Cli_Clip, GnuParallelPartsGiveTheWholeRunsFrames)
 {
