@@ -1,5 +1,6 @@
 #include "engine/BlendSolver.h"
 
+#include "engine/HugePages.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace
 {
@@ -79,21 +78,6 @@ std::vector<int> NearestSources(int from, int to, int first, int count)
     for (int i = 0; i < count; ++i)
         sources[static_cast<std::size_t>(i)] = std::min(cvFloor((first + i) * inverse), from - 1);
     return sources;
-}
-
-constexpr std::size_t kHugePage = std::size_t(1) << 21;
-
-// Asks for huge pages over the whole 2 MiB pages inside a buffer not yet touched: the buffers
-// of a large run then cost a fault every 2 MiB instead of every 4 KiB.
-void UseHugePages(void* start, std::size_t size)
-{
-    const std::uintptr_t from =
-        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHugePage - 1);
-    if (to > from)
-        // Rounding to whole pages takes the address as a number.
-        madvise(reinterpret_cast<void*>(from), to - from, // NOLINT(performance-no-int-to-ptr)
-                MADV_HUGEPAGE);
 }
 
 // How far a run has come at the end of its stages, for the progress fraction.

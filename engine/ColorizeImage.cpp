@@ -1,6 +1,7 @@
 #include "engine/ColorizeImage.h"
 
 #include "engine/BlendSolver.h"
+#include "engine/HugePages.h"
 #include "engine/QualitySolver.h"
 
 #include <opencv2/imgproc.hpp>
@@ -98,7 +99,9 @@ ColorizeOutcome ColorizeImage(cv::Mat image, const cv::Mat& mask, cv::Mat& resul
         {
             // Not cv::Mat::zeros: its matrix expression starts OpenCV's shared expression state
             // lazily, a race when several batch threads make their first result at once.
+            // On huge pages: a 12 MP result's zeros cost 9,000 faults, more time than writing it.
             result.create(grey.size(), CV_8UC3);
+            UseHugePages(result.data, result.total() * result.elemSize());
             result.setTo(cv::Scalar::all(0));
         }
 

@@ -80,12 +80,15 @@ void CPassPipeline::Reset(int width, int height, int workers)
     m_workers = workers;
     m_tileWords = TileWordsFor(width);
     m_tiles = (width + 64 * m_tileWords - 1) / (64 * m_tileWords);
-    m_frontier.Reset(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    m_tail.Reset(width, height);
     m_progress.reset(new RowProgress[static_cast<std::size_t>(height)]);
     m_bandCount = BandCountFor(height);
     m_bands.reset(new Band[static_cast<std::size_t>(m_bandCount)]);
     m_incoming.reset(new Incoming[static_cast<std::size_t>(m_bandCount)]);
     m_doorbells.reset(new Doorbell[static_cast<std::size_t>(m_bandCount)]);
+    m_started.reset(new StartedPass[static_cast<std::size_t>(workers)]);
+    m_tailVisitsPerPass =
+        static_cast<std::uint64_t>(static_cast<double>(width) * height * kTailVisitsPerCell);
     for (int k = 0; k < m_bandCount; ++k)
     {
         m_bands[k].firstRow = static_cast<int>(static_cast<long long>(height) * k / m_bandCount);
@@ -100,11 +103,12 @@ void CPassPipeline::Reset(int width, int height, int workers)
 
 void CPassPipeline::Release()
 {
-    m_frontier.Release();
+    m_tail.Release();
     m_progress.reset();
     m_bands.reset();
     m_incoming.reset();
     m_doorbells.reset();
+    m_started.reset();
     m_passVisits.reset();
     m_bandCount = 0;
     m_passSlots = 0;
@@ -113,17 +117,17 @@ void CPassPipeline::Release()
 
 bool CPassPipeline::IsSizedFor(int width, int height, int workers) const
 {
-    return m_frontier.IsAllocated() && width == m_width && height == m_height &&
-           workers == m_workers;
+    return m_tail.IsSizedFor(width, height) && workers == m_workers;
 }
 
 std::size_t CPassPipeline::MemoryBytes() const
 {
-    if (!m_frontier.IsAllocated())
+    if (!m_progress)
         return 0;
-    return m_frontier.MemoryBytes() + static_cast<std::size_t>(m_height) * sizeof(RowProgress) +
+    return m_tail.MemoryBytes() + static_cast<std::size_t>(m_height) * sizeof(RowProgress) +
            static_cast<std::size_t>(m_bandCount) *
                (sizeof(Band) + sizeof(Incoming) + sizeof(Doorbell)) +
+           static_cast<std::size_t>(m_workers) * sizeof(StartedPass) +
            m_passSlots * sizeof(std::atomic<std::uint64_t>);
 }
 
@@ -153,25 +157,48 @@ bool CPassPipeline::Run(CWorkerPool& pool, BlendCell* cells, const unsigned char
     }
     for (std::size_t i = 0; i < m_passSlots; ++i)
         m_passVisits[i].store(0, std::memory_order_relaxed);
+    for (int i = 0; i < m_workers; ++i)
+        m_started[i].pass.store(-1, std::memory_order_relaxed);
+    m_passLimit.store(kNoLimit);
 
     pool.Run([this](int worker) { WorkerLoop(worker); });
+    m_passes = static_cast<std::uint64_t>(m_lastVisitedPass.load() + 1);
+    m_tailVisits = 0;
+    const std::int64_t limit = m_passLimit.load();
+    bool solved = !m_cancelled.load();
+    if (solved && limit != kNoLimit)
+    {
+        // Every pass before the limit is made in every row and none after it: the frontier holds
+        // what the serial loop's holds after pass limit - 1.
+        const double start = m_reported;
+        std::function<void(double)> tailReport;
+        if (report)
+            tailReport = [&](double done) { report(start + (1.0 - start) * done); };
+        solved = m_tail.Run(cells, grey, greyStep, cancel, tailReport);
+        m_tailVisits = m_tail.Visits();
+        if (m_tailVisits != 0)
+            m_passes = static_cast<std::uint64_t>(limit) + m_tail.Passes();
+    }
     m_cells = nullptr;
     m_grey = nullptr;
     m_report = nullptr;
-    return !m_cancelled.load();
+    return solved;
 }
 
 void CPassPipeline::WorkerLoop(int worker)
 {
     if (worker >= m_workers)
         return; // the pool is larger than this region can use
+    CRowFrontier& frontier = m_tail.Frontier();
+    int lastBand = worker;
     for (int k = worker; k < m_bandCount; k += m_workers)
     {
+        lastBand = k;
         std::int64_t members = 0;
         for (int y = m_bands[k].firstRow; y < m_bands[k].endRow; ++y)
         {
-            const std::uint64_t* row = m_frontier.Row(static_cast<std::size_t>(y));
-            for (std::size_t w = 0; w < m_frontier.WordsPerRow(); ++w)
+            const std::uint64_t* row = frontier.Row(static_cast<std::size_t>(y));
+            for (std::size_t w = 0; w < frontier.WordsPerRow(); ++w)
                 members += __builtin_popcountll(CRowFrontier::Load(row + w));
         }
         m_bands[k].own = members;
@@ -183,14 +210,49 @@ void CPassPipeline::WorkerLoop(int worker)
         {
             if ((order - k) & 1)
                 continue;
-            if (ShouldStop() || !ProcessUnit((order - k) / 2, k, worker))
+            const std::int64_t pass = (order - k) / 2;
+            if (!MayStart(worker, pass))
+                continue; // the band has made the pipeline's last pass
+            if (ShouldStop() || !ProcessUnit(pass, k, worker))
                 return;
         }
         if (ShouldStop())
             return;
+        // Every band of this worker has made the passes before the limit.
+        const std::int64_t limit = m_passLimit.load(std::memory_order_acquire);
+        if (limit != kNoLimit && limit != kLimitPending && order >= lastBand + 2 * limit)
+            return;
         if (worker == 0)
             Report();
     }
+}
+
+bool CPassPipeline::MayStart(int worker, std::int64_t pass)
+{
+    // The store before the look at the limit, and EndPipelineSoon's store of the limit before
+    // its look at the started passes: one of the two sees the other, so that no pass at or
+    // beyond the chosen limit has started anywhere.
+    std::atomic<std::int64_t>& started = m_started[worker].pass;
+    if (pass > started.load(std::memory_order_relaxed))
+        started.store(pass, std::memory_order_seq_cst);
+    std::int64_t limit = m_passLimit.load(std::memory_order_seq_cst);
+    while (limit == kLimitPending)
+    {
+        CpuRelax();
+        limit = m_passLimit.load(std::memory_order_acquire);
+    }
+    return pass < limit;
+}
+
+void CPassPipeline::EndPipelineSoon()
+{
+    std::int64_t limit = kNoLimit;
+    if (!m_passLimit.compare_exchange_strong(limit, kLimitPending, std::memory_order_seq_cst))
+        return;
+    std::int64_t highest = -1;
+    for (int i = 0; i < m_workers; ++i)
+        highest = std::max(highest, m_started[i].pass.load(std::memory_order_seq_cst));
+    m_passLimit.store(highest + 1, std::memory_order_release);
 }
 
 bool CPassPipeline::ProcessUnit(std::int64_t pass, int band, int worker)
@@ -280,9 +342,10 @@ std::size_t CPassPipeline::VisitTile(int y, int tile, int band, Handover& handov
     const std::size_t x0 = static_cast<std::size_t>(tile) * 64 * m_tileWords;
     const std::size_t x1 = std::min(w, x0 + 64 * static_cast<std::size_t>(m_tileWords));
     const std::size_t uy = static_cast<std::size_t>(y);
-    std::uint64_t* row = m_frontier.Row(uy);
-    std::uint64_t* above = y > 0 ? m_frontier.Row(uy - 1) : nullptr;
-    std::uint64_t* below = y + 1 < m_height ? m_frontier.Row(uy + 1) : nullptr;
+    CRowFrontier& frontier = m_tail.Frontier();
+    std::uint64_t* row = frontier.Row(uy);
+    std::uint64_t* above = y > 0 ? frontier.Row(uy - 1) : nullptr;
+    std::uint64_t* below = y + 1 < m_height ? frontier.Row(uy + 1) : nullptr;
     const bool aboveIsOwn = y > m_bands[band].firstRow;
     const bool belowIsOwn = y + 1 < m_bands[band].endRow;
     BlendCell* rowCells = m_cells + uy * w;
@@ -416,6 +479,8 @@ void CPassPipeline::FinishPassAtBottom(std::int64_t pass)
         m_passVisits[static_cast<std::size_t>(pass) % m_passSlots].exchange(
             0, std::memory_order_relaxed);
     m_estimate.AfterPass(visits);
+    if (visits < m_tailVisitsPerPass)
+        EndPipelineSoon();
     m_finishedPassVisits.store(m_estimate.Visits(), std::memory_order_relaxed);
     m_remainingAfterFinished.store(m_estimate.RemainingVisits(), std::memory_order_relaxed);
 }

@@ -2,9 +2,11 @@
 
 #include "engine/BlendCell.h"
 #include "engine/PassProgress.h"
+#include "engine/PassWavefront.h"
 #include "engine/RowFrontier.h"
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,14 @@ class CWorkerPool;
 // A worker that has to wait spins a little, then offers its core, then sleeps on its band's
 // doorbell, which the neighbours ring (only while someone sleeps) as they publish progress: a
 // loaded machine takes cores from some workers, and the others must not burn theirs meanwhile.
+//
+// The last passes visit few cells each, but every one of them still has to travel through all
+// bands, a wait at every band edge: at 12 MP the last 3% of the visits took a fifth of the run.
+// Once a finished pass has fewer than kTailVisitsPerCell visits a cell, the pipeline stops at a
+// pass that no band has started yet, after all bands have finished the passes before it, and the
+// calling thread makes the remaining passes with the serial wavefront, which costs a sparse
+// pass little more than its visits. Both keep the serial order, so where the switch falls
+// changes nothing in the result.
 class CPassPipeline
 {
 public:
@@ -52,7 +62,7 @@ public:
     // Workers a region of this size can keep busy (1 when the pipeline would not pay).
     static int UsefulWorkers(int width, int height, int workers);
 
-    CRowFrontier& Frontier() { return m_frontier; }
+    CRowFrontier& Frontier() { return m_tail.Frontier(); }
 
     // Propagates from the frontier's members until no cell waits. cells holds width x height
     // cells row by row; grey points at the working region's first grey byte, greyStep bytes
@@ -63,16 +73,16 @@ public:
              const std::atomic<bool>* cancel, const std::function<void(double)>& report);
 
     // Passes and visits of the last Run.
-    std::uint64_t Passes() const
-    {
-        return static_cast<std::uint64_t>(m_lastVisitedPass.load() + 1);
-    }
-    std::uint64_t Visits() const { return m_visits.load(); }
+    std::uint64_t Passes() const { return m_passes; }
+    std::uint64_t Visits() const { return m_visits.load() + m_tailVisits; }
 
     // Narrower regions stay serial: the bookkeeping of some 90 bytes a row would outgrow the
     // 16 bytes a pixel the solver may hold, and a row of one or two words has little to share.
     static constexpr int kMinWidth = 128;
     static constexpr int kBandRows = 8;
+    // A pass with fewer visits a cell than this hands the rest of the run to the serial
+    // wavefront (see above).
+    static constexpr double kTailVisitsPerCell = 1.0 / 4096;
 
 private:
     struct alignas(64) RowProgress
@@ -108,7 +118,15 @@ private:
         std::int64_t own = 0;
     };
 
+    // The highest pass any worker has started, published by each before it starts a pass.
+    struct alignas(64) StartedPass
+    {
+        std::atomic<std::int64_t> pass{-1};
+    };
+
     void WorkerLoop(int worker);
+    bool MayStart(int worker, std::int64_t pass);
+    void EndPipelineSoon();
     bool ProcessUnit(std::int64_t pass, int band, int worker);
     std::size_t VisitTile(int y, int tile, int band, Handover& handover);
     void HandOver(int band, Handover& handover);
@@ -131,11 +149,13 @@ private:
     int m_workers = 0;
     int m_tileWords = 1;
     int m_tiles = 0;
-    CRowFrontier m_frontier;
+    // Holds the frontier, and makes the passes after the pipeline's last.
+    CPassWavefront m_tail;
     std::unique_ptr<RowProgress[]> m_progress;
     std::unique_ptr<Band[]> m_bands;
     std::unique_ptr<Incoming[]> m_incoming;
     std::unique_ptr<Doorbell[]> m_doorbells;
+    std::unique_ptr<StartedPass[]> m_started;
     int m_bandCount = 0;
     // Visits per pass, a ring over the passes that can be in work at once.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_passVisits;
@@ -151,6 +171,14 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<std::int64_t> m_lastVisitedPass{-1};
     std::atomic<std::uint64_t> m_visits{0};
+    // The first pass the pipeline does not make: kNoLimit, kLimitPending while the pass that
+    // ends it is being chosen, then that pass.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
+    static constexpr std::int64_t kLimitPending = -1;
+    std::atomic<std::int64_t> m_passLimit{kNoLimit};
+    std::uint64_t m_tailVisitsPerPass = 0;
+    std::uint64_t m_passes = 0;
+    std::uint64_t m_tailVisits = 0;
     // Published by the bottom band's owner as passes finish: their visits, and the estimate of
     // the visits after them (negative while unknown).
     std::atomic<std::uint64_t> m_finishedPassVisits{0};

@@ -144,12 +144,12 @@ bool Encode(OwnFormat format, const std::string& extension, const cv::Mat& image
     return LoadLibraryCodecs(&reason) && LibraryEncode(extension, image, bytes);
 }
 
-bool WriteAll(int fd, const std::vector<uchar>& bytes)
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size())
+    while (done < size)
     {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -582,11 +582,15 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     const std::string extension = target.extension().string();
     const std::string notEncoded =
         "the image could not be encoded in the '" + extension + "' format";
+    const std::string noMemory = "not enough memory to encode the image";
+    const cv::Mat samples = InFileSamples(target, image);
+    // PNG strips go to the file as they are made: the disk writes the first ones while the
+    // later ones are made, and the fsync then waits for little more than the last.
+    const bool streamed = OwnFormatFor(extension) == OwnFormat::Png && CanEncodePng(samples);
     std::vector<uchar> bytes;
     try
     {
-        if (!Encode(OwnFormatFor(extension), extension, InFileSamples(target, image), parallel,
-                    &bytes))
+        if (!streamed && !Encode(OwnFormatFor(extension), extension, samples, parallel, &bytes))
             return Refuse(reason, notEncoded);
     }
     catch (const cv::Exception& e)
@@ -595,7 +599,7 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     }
     catch (const std::bad_alloc&)
     {
-        return Refuse(reason, "not enough memory to encode the image");
+        return Refuse(reason, noMemory);
     }
 
     std::string tempPath;
@@ -603,12 +607,48 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image, std::string* 
     const int fd = CreateTemporaryFile(target, &pending, &tempPath);
     if (fd < 0)
         return Refuse(reason, CannotWriteInFolder(target, errno));
+    bool filled = false;
+    int fillErrno = 0;
+    if (streamed)
+    {
+        off_t offset = 0;
+        try
+        {
+            filled = EncodePngTo(
+                samples,
+                [&](const unsigned char* data, std::size_t size)
+                {
+                    // On the thread that made the strip: its errno is its own.
+                    if (!WriteAll(fd, data, size))
+                    {
+                        fillErrno = errno;
+                        return false;
+                    }
+                    // Only a hint to start writing back; the fsync below is what counts.
+                    sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+                    offset += static_cast<off_t>(size);
+                    return true;
+                },
+                parallel);
+        }
+        catch (const std::bad_alloc&)
+        {
+            close(fd);
+            unlink(tempPath.c_str());
+            return Refuse(reason, noMemory);
+        }
+    }
+    else
+    {
+        filled = WriteAll(fd, bytes.data(), bytes.size());
+        fillErrno = errno;
+    }
     // A replaced file keeps its permissions.
     struct stat existing;
     const bool replaces = stat(target.c_str(), &existing) == 0;
-    const bool written = WriteAll(fd, bytes) &&
-                         (!replaces || fchmod(fd, existing.st_mode & 0777) == 0) && fsync(fd) == 0;
-    const int writeErrno = errno;
+    const bool written =
+        filled && (!replaces || fchmod(fd, existing.st_mode & 0777) == 0) && fsync(fd) == 0;
+    const int writeErrno = filled ? errno : fillErrno;
     const bool closed = close(fd) == 0;
     const int closeErrno = errno;
     if (!written || !closed)

@@ -1,10 +1,12 @@
 #include "imageio/PngCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <libdeflate.h>
 #include <opencv2/imgproc.hpp>
@@ -13,6 +15,7 @@
 #include <zlib.h>
 
 #include "imageio/ExifOrientation.h"
+#include "imageio/StripDeflate.h"
 
 namespace
 {
@@ -152,14 +155,14 @@ void AppendChunk(std::vector<unsigned char>* bytes, const char* type, const unsi
 // type and data so far, and the zlib checksum of its filtered rows.
 struct Strip
 {
-    // "IDAT" and the compressed data, left uncleared: the compression writes what counts, and
-    // room for the stream's checksum after it.
+    // The whole chunk, left uncleared: room for its length, "IDAT" and the compressed data
+    // (which the compression writes), room for the stream's checksum and for the chunk's.
     std::unique_ptr<unsigned char[]> chunk;
+    // The chunk's type and data, after the length.
     std::size_t chunkSize = 0;
     std::uint32_t crc = 0;
     std::uint32_t adler = 0;
     std::size_t rawBytes = 0;
-    bool failed = false;
 };
 
 // The zlib stream's header: deflate with a 32 KiB window, the fastest compression level.
@@ -178,31 +181,16 @@ void EncodeStrip(const cv::Mat& image, int firstRow, int endRow, bool first, boo
     // libdeflate's checksums are zlib's, several times faster.
     strip->adler = libdeflate_adler32(1, raw.get(), strip->rawBytes);
 
-    z_stream z{};
-    // Raw deflate: the zlib header and checksum are the whole stream's, written once.
-    // Run-length matching only, as fast as deflate goes, and it suits filtered rows.
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
-    {
-        strip->failed = true;
-        return;
-    }
-    const std::size_t bound = deflateBound(&z, static_cast<uLong>(strip->rawBytes)) + 16;
     const std::size_t head = 4 + (first ? sizeof kZlibHeader : 0);
-    strip->chunk.reset(new unsigned char[head + bound + 4]);
-    std::memcpy(strip->chunk.get(), "IDAT", 4);
+    strip->chunk.reset(new unsigned char[4 + head + DeflateStripBound(strip->rawBytes) + 8]);
+    unsigned char* typeAndData = strip->chunk.get() + 4;
+    std::memcpy(typeAndData, "IDAT", 4);
     if (first)
-        std::memcpy(strip->chunk.get() + 4, kZlibHeader, sizeof kZlibHeader);
-    z.next_in = raw.get();
-    z.avail_in = static_cast<uInt>(strip->rawBytes);
-    z.next_out = strip->chunk.get() + head;
-    z.avail_out = static_cast<uInt>(bound);
+        std::memcpy(typeAndData + 4, kZlibHeader, sizeof kZlibHeader);
     // A strip other than the last ends on a byte boundary with its blocks open to the next
     // strip's, which starts afresh and so refers to nothing before it.
-    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    strip->failed = last ? result != Z_STREAM_END : result != Z_OK || z.avail_in != 0;
-    strip->chunkSize = head + (bound - z.avail_out);
-    deflateEnd(&z);
-    strip->crc = libdeflate_crc32(0, strip->chunk.get(), strip->chunkSize);
+    strip->chunkSize = head + DeflateStrip(raw.get(), strip->rawBytes, last, typeAndData + head);
+    strip->crc = libdeflate_crc32(0, typeAndData, strip->chunkSize);
 }
 std::uint32_t BigEndian32(const unsigned char* p)
 {
@@ -552,68 +540,106 @@ bool DecodePng(const unsigned char* data, std::size_t size, bool grey, cv::Mat* 
     return true;
 }
 
-bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
-               const ParallelJobs& parallel)
+bool CanEncodePng(const cv::Mat& image)
 {
     const int channels = image.channels();
-    if (image.empty() || image.depth() != CV_8U || image.dims != 2 ||
-        (channels != 1 && channels != 3 && channels != 4))
+    // A chunk's length has 31 bits, and a strip holds at least a row.
+    return !image.empty() && image.depth() == CV_8U && image.dims == 2 &&
+           (channels == 1 || channels == 3 || channels == 4) &&
+           1 + static_cast<std::size_t>(image.cols) * channels <= (std::size_t(1) << 30);
+}
+
+bool EncodePngTo(const cv::Mat& image, const PngSink& sink, const ParallelJobs& parallel)
+{
+    if (!CanEncodePng(image))
         return false;
+    const int channels = image.channels();
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(image.cols) * channels;
-    // zlib counts a strip's bytes in 32 bits.
-    if (rowBytes > (std::size_t(1) << 30))
-        return false;
     const int stripRows = static_cast<int>(std::max<std::size_t>(1, kPngStripBytes / rowBytes));
     const int strips = (image.rows + stripRows - 1) / stripRows;
-    std::vector<Strip> encoded(static_cast<std::size_t>(strips));
-    RunJobs(parallel, strips,
-            [&](int s)
-            {
-                const int firstRow = s * stripRows;
-                const int endRow = std::min(image.rows, firstRow + stripRows);
-                EncodeStrip(image, firstRow, endRow, s == 0, s == strips - 1,
-                            &encoded[static_cast<std::size_t>(s)]);
-            });
 
-    std::uint32_t adler = adler32(0, nullptr, 0);
-    std::size_t total = 8 + 25 + 12;
-    for (const Strip& strip : encoded)
-    {
-        if (strip.failed)
-            return false;
-        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.rawBytes));
-        total += strip.chunkSize + 8;
-    }
-    // The stream's checksum closes the last strip.
-    Strip& last = encoded.back();
-    unsigned char trailer[4];
-    PutBigEndian32(trailer, adler);
-    std::memcpy(last.chunk.get() + last.chunkSize, trailer, 4);
-    last.chunkSize += 4;
-    last.crc = libdeflate_crc32(last.crc, trailer, 4);
-
-    bytes->clear();
-    bytes->reserve(total + 4);
-    PreferHugePages(bytes->data(), total + 4);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    bytes->insert(bytes->end(), kSignature, kSignature + 8);
+    std::vector<unsigned char> head(kSignature, kSignature + 8);
     unsigned char header[13];
     PutBigEndian32(header, static_cast<std::uint32_t>(image.cols));
     PutBigEndian32(header + 4, static_cast<std::uint32_t>(image.rows));
     header[8] = 8;                                         // bits a sample
     header[9] = channels == 1 ? 0 : channels == 3 ? 2 : 6; // grey, RGB, RGBA
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
-    AppendChunk(bytes, "IHDR", header, sizeof header);
-    for (const Strip& strip : encoded)
+    AppendChunk(&head, "IHDR", header, sizeof header);
+    if (!sink(head.data(), head.size()))
+        return false;
+
+    // The strips made but not yet handed on wait for those before them.
+    std::vector<Strip> encoded(static_cast<std::size_t>(strips));
+    std::vector<char> made(static_cast<std::size_t>(strips), 0);
+    std::mutex handing;
+    int nextToHand = 0;
+    std::uint32_t adler = adler32(0, nullptr, 0);
+    std::atomic<bool> refused{false};
+    const auto handOn = [&](Strip& strip, bool last)
     {
-        unsigned char length[4];
-        PutBigEndian32(length, static_cast<std::uint32_t>(strip.chunkSize - 4));
-        bytes->insert(bytes->end(), length, length + 4);
-        bytes->insert(bytes->end(), strip.chunk.get(), strip.chunk.get() + strip.chunkSize);
-        unsigned char crc[4];
-        PutBigEndian32(crc, strip.crc);
-        bytes->insert(bytes->end(), crc, crc + 4);
-    }
-    AppendChunk(bytes, "IEND", nullptr, 0);
-    return true;
+        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.rawBytes));
+        unsigned char* chunk = strip.chunk.get();
+        if (last)
+        {
+            // The stream's checksum closes the last strip.
+            unsigned char* trailer = chunk + 4 + strip.chunkSize;
+            PutBigEndian32(trailer, adler);
+            strip.chunkSize += 4;
+            strip.crc = libdeflate_crc32(strip.crc, trailer, 4);
+        }
+        PutBigEndian32(chunk, static_cast<std::uint32_t>(strip.chunkSize - 4));
+        PutBigEndian32(chunk + 4 + strip.chunkSize, strip.crc);
+        const bool taken = sink(chunk, 4 + strip.chunkSize + 4);
+        strip.chunk.reset();
+        return taken;
+    };
+    RunJobs(parallel, strips,
+            [&](int s)
+            {
+                if (refused.load(std::memory_order_relaxed))
+                    return;
+                const int firstRow = s * stripRows;
+                const int endRow = std::min(image.rows, firstRow + stripRows);
+                EncodeStrip(image, firstRow, endRow, s == 0, s == strips - 1,
+                            &encoded[static_cast<std::size_t>(s)]);
+                const std::lock_guard<std::mutex> lock(handing);
+                made[static_cast<std::size_t>(s)] = 1;
+                for (; nextToHand < strips && made[static_cast<std::size_t>(nextToHand)] &&
+                       !refused.load(std::memory_order_relaxed);
+                     ++nextToHand)
+                    if (!handOn(encoded[static_cast<std::size_t>(nextToHand)],
+                                nextToHand == strips - 1))
+                        refused.store(true, std::memory_order_relaxed);
+            });
+    if (refused.load())
+        return false;
+    std::vector<unsigned char> end;
+    AppendChunk(&end, "IEND", nullptr, 0);
+    return sink(end.data(), end.size());
+}
+
+bool EncodePng(const cv::Mat& image, std::vector<unsigned char>* bytes,
+               const ParallelJobs& parallel)
+{
+    bytes->clear();
+    if (!CanEncodePng(image))
+        return false;
+    // Room for the worst case, in which every strip is stored: only the pages written are
+    // ever touched.
+    const std::size_t raw = (1 + static_cast<std::size_t>(image.cols) * image.channels()) *
+                            static_cast<std::size_t>(image.rows);
+    const std::size_t strips = raw / kPngStripBytes + 1;
+    const std::size_t bound = DeflateStripBound(raw) + strips * (DeflateStripBound(0) + 16) + 64;
+    bytes->reserve(bound);
+    PreferHugePages(bytes->data(), bound);
+    return EncodePngTo(
+        image,
+        [bytes](const unsigned char* data, std::size_t size)
+        {
+            bytes->insert(bytes->end(), data, data + size);
+            return true;
+        },
+        parallel);
 }

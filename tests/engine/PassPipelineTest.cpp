@@ -113,12 +113,13 @@ class Engine_PassPipeline : public ::testing::TestWithParam<PipelineCase>
 {
 };
 
-TEST_P(Engine_PassPipeline, EndsWithTheCellsOfTheSerialPasses)
+TEST_P(Engine_PassPipeline, EndsWithTheCellsPassesAndVisitsOfTheSerialPasses)
 {
     const PipelineCase& c = GetParam();
     const Field field =
         MakeField(c.width, c.height, static_cast<unsigned>(c.width * 31 + c.height));
-    const std::vector<BlendCell> expected = SerialPasses(field);
+    PassCounts counts;
+    const std::vector<BlendCell> expected = SerialPasses(field, &counts);
 
     CPassPipeline pipeline;
     CWorkerPool pool(c.workers);
@@ -134,6 +135,9 @@ TEST_P(Engine_PassPipeline, EndsWithTheCellsOfTheSerialPasses)
             CRowFrontier::Insert(pipeline.Frontier().Row(index / c.width), index % c.width);
         ASSERT_TRUE(pipeline.Run(pool, cells.data(), field.grey.data, field.grey.step[0], nullptr,
                                  nullptr));
+        // The wider cases end their last passes on the serial wavefront: the counts add up.
+        EXPECT_EQ(pipeline.Passes(), counts.passes);
+        EXPECT_EQ(pipeline.Visits(), counts.visits);
         for (std::size_t i = 0; i < cells.size(); ++i)
         {
             const BlendCell& a = cells[i];

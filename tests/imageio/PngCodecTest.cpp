@@ -295,6 +295,42 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ImageIo_PngEncode,
                          [](const testing::TestParamInfo<EncodeCase>& paramInfo)
                          { return std::string(paramInfo.param.name); });
 
+// The bytes handed on as the strips are made are the file's, in order, and a sink that refuses
+// (a failed write) hears of nothing more.
+TEST(ImageIo_PngEncodeTo, HandsOnTheFileInOrderAndStopsWhenRefused)
+{
+    const cv::Mat picture = PictureFor(EncodeCase{"ManyStrips", 700, 900, CV_8UC3});
+    std::vector<unsigned char> whole;
+    ASSERT_TRUE(EncodePng(picture, &whole, nullptr));
+    std::vector<unsigned char> handed;
+    ASSERT_TRUE(EncodePngTo(
+        picture,
+        [&](const unsigned char* data, std::size_t size)
+        {
+            handed.insert(handed.end(), data, data + size);
+            return true;
+        },
+        OnThreads(3)));
+    EXPECT_TRUE(handed == whole);
+
+    for (int refusedCall : {0, 1, 5})
+    {
+        int calls = 0;
+        int callsAfterRefusing = 0;
+        EXPECT_FALSE(EncodePngTo(
+            picture,
+            [&](const unsigned char*, std::size_t)
+            {
+                if (calls > refusedCall)
+                    ++callsAfterRefusing;
+                return calls++ != refusedCall;
+            },
+            OnThreads(3)))
+            << "refused at call " << refusedCall;
+        EXPECT_EQ(callsAfterRefusing, 0) << "refused at call " << refusedCall;
+    }
+}
+
 TEST(ImageIo_PngEncodeKinds, RefusesPicturesItCannotHold)
 {
     std::vector<unsigned char> bytes;
