@@ -184,7 +184,8 @@ void EncodeStrip(const cv::Mat& image, int firstRow, int endRow, bool first, boo
     const std::size_t head = 4 + (first ? sizeof kZlibHeader : 0);
     strip->chunk.reset(new unsigned char[4 + head + DeflateStripBound(strip->rawBytes) + 8]);
     unsigned char* typeAndData = strip->chunk.get() + 4;
-    std::memcpy(typeAndData, "IDAT", 4);
+    const unsigned char idat[4] = {'I', 'D', 'A', 'T'};
+    std::memcpy(typeAndData, idat, sizeof idat);
     if (first)
         std::memcpy(typeAndData + 4, kZlibHeader, sizeof kZlibHeader);
     // A strip other than the last ends on a byte boundary with its blocks open to the next

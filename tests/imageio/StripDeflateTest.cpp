@@ -161,5 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DeflateCase{"SmallDifferences", &SmallDifferences, 0.41},
                     DeflateCase{"OneByte", &OneByte, 1.0},
                     DeflateCase{"AllTheSame", &AllTheSame, 0.007}),
-    [](const testing::TestParamInfo<DeflateCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DeflateCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 } // namespace
