@@ -521,7 +521,7 @@ private:
     void StartPendingSolve();
     void OnJobStatus(const QString& text);
     void OnJobProgress(double fraction);
-    void OnJobFinished(int code);
+    void OnJobFinished(SolveOutcome outcome);
     // Ends a running solve and forgets a waiting one, waiting for its thread (a close).
     void EndSolves();
     // The colour mask changed: results from before are out of date.

@@ -203,7 +203,7 @@ void CMirelView::StartPendingSolve()
         job, &CSolveJob::Progress, job, [this](double fraction) { OnJobProgress(fraction); },
         Qt::QueuedConnection);
     connect(
-        job, &CSolveJob::Finished, job, [this](int code) { OnJobFinished(code); },
+        job, &CSolveJob::Finished, job, [this](SolveOutcome outcome) { OnJobFinished(outcome); },
         Qt::QueuedConnection);
     job->Start();
 }
@@ -234,7 +234,7 @@ void CMirelView::OnJobProgress(double fraction)
     m_runProgress.Report(fraction, m_platform.TimeGetTime());
 }
 
-void CMirelView::OnJobFinished(int code)
+void CMirelView::OnJobFinished(SolveOutcome outcome)
 {
     if (!m_pJob)
         return;
@@ -242,7 +242,7 @@ void CMirelView::OnJobFinished(int code)
     std::unique_ptr<CSolveJob> job = std::move(m_pJob);
     job->Wait();
     const SolveOrder& order = job->Order();
-    const bool solved = code == CChromaSolver::kSolved && !job->IsCancelled();
+    const bool solved = outcome == SolveOutcome::Solved && !job->IsCancelled();
     std::unique_ptr<CBlendSolver> solver = job->TakeSolver();
     if (order.kind != SolveKind::Rectangle && solver && !m_pSolver)
         m_pSolver = std::move(solver);

@@ -14,9 +14,6 @@
 
 namespace
 {
-// The job whose run is on this thread: the solver's status function carries no context.
-thread_local CSolveJob* t_pRunningJob = nullptr;
-
 // Below the user-interface thread's priority: on a machine with few cores the solver's threads
 // would otherwise share them evenly with it, and a click on Cancel would wait its turn. The
 // solver's helper threads, started from this thread, inherit it.
@@ -51,22 +48,14 @@ void CSolveJob::Wait()
         m_thread.join();
 }
 
-void CSolveJob::StatusCallback(int flag, const char* text)
-{
-    if (flag != 0 || !t_pRunningJob || !text)
-        return;
-    emit t_pRunningJob->Status(QString::fromUtf8(text));
-}
-
 void CSolveJob::Run()
 {
     LowerThisThreadsPriority();
-    t_pRunningJob = this;
     CBlendSolver& solver = *m_order.solver;
     solver.SetCancelFlag(&m_cancel);
-    solver.SetProgressCallback([this](double fraction) { emit Progress(fraction); });
-    solver.SetStatusCallback({});
-    solver.m_pfnProgress = &CSolveJob::StatusCallback;
+    solver.SetReports({[this](const std::string& line)
+                       { emit Status(QString::fromStdString(line)); },
+                       [this](double fraction) { emit Progress(fraction); }});
 
     SolveRegion region{0, 0, 0, 0};
     cv::Mat seeded;
@@ -82,11 +71,12 @@ void CSolveJob::Run()
             scribble = &seeded;
         }
     }
-    int code = solver.Run(m_order.result, m_order.grey, *scribble, m_order.scale, region);
+    SolveOutcome outcome =
+        solver.Run(m_order.result, m_order.grey, *scribble, m_order.scale, region);
     // A run that saw the flag may still have composed a part: it counts as cancelled.
     if (m_cancel.load())
-        code = CChromaSolver::kCancelled;
-    if (code == CChromaSolver::kSolved)
+        outcome = SolveOutcome::Cancelled;
+    if (outcome == SolveOutcome::Solved)
     {
         if (m_order.region.empty())
             FillUnwrittenStrips(m_order.result, m_order.grey, m_order.scale);
@@ -94,10 +84,8 @@ void CSolveJob::Run()
     }
 
     solver.SetCancelFlag(nullptr);
-    solver.SetProgressCallback({});
-    solver.m_pfnProgress = nullptr;
-    t_pRunningJob = nullptr;
-    emit Finished(code);
+    solver.SetReports({});
+    emit Finished(outcome);
 }
 
 void CSolveJob::UpdateChroma(const CBlendSolver& solver)

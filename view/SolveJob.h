@@ -43,6 +43,8 @@ struct SolveOrder
     std::uint64_t edit = 0; // the scribbles' edit count the copies were taken at
 };
 
+Q_DECLARE_METATYPE(SolveOutcome)
+
 class CSolveJob : public QObject
 {
     Q_OBJECT
@@ -54,7 +56,7 @@ public:
     CSolveJob& operator=(const CSolveJob&) = delete;
 
     void Start();
-    // Asks the run to stop; it ends soon after (Finished with kCancelled) and writes nothing.
+    // Asks the run to stop; it ends soon after (Finished with Cancelled) and writes nothing.
     void Cancel() { m_cancel.store(true); }
     bool IsCancelled() const { return m_cancel.load(); }
     // Waits until the run's thread has ended.
@@ -67,18 +69,16 @@ public:
     std::unique_ptr<CBlendSolver> TakeSolver() { return std::move(m_order.solver); }
 
 signals:
-    // The solver's status line, its progress fraction, and the run's end with its code
-    // (kSolved, kRefused or kCancelled).
+    // The solver's status line, its progress fraction, and the run's end.
     void Status(const QString& text);
     void Progress(double fraction);
-    void Finished(int code);
+    void Finished(SolveOutcome outcome);
 
 private:
     void Run();
     // The chroma map after a solved run: the exact solver's own planes where it wrote, the
     // chroma of the colours for the refined form (whose filtered chroma stays inside it).
     void UpdateChroma(const CBlendSolver& solver);
-    static void StatusCallback(int flag, const char* text);
 
     SolveOrder m_order;
     std::atomic<bool> m_cancel{false};

@@ -39,7 +39,7 @@ cv::Mat Expected(Form form, SolveKind kind, const cv::Mat& grey, const cv::Mat& 
     const int scale = kind == SolveKind::Fast || kind == SolveKind::Preview ? 4 : 1;
     const cv::Mat seeds = chroma.empty() ? scribble : SeamlessScribbles(scribble, chroma, region);
     const SolveRegion r{region.x, region.y, region.width, region.height};
-    EXPECT_EQ(solver->Run(result, grey, seeds, scale, r), CChromaSolver::kSolved);
+    EXPECT_EQ(solver->Run(result, grey, seeds, scale, r), SolveOutcome::Solved);
     if (region.empty())
         FillUnwrittenStrips(result, grey, scale);
     return result;
