@@ -1,5 +1,6 @@
 #include "engine/BlendSolver.h"
 
+#include "engine/ColourModel.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
@@ -36,10 +37,10 @@ struct ChromaTerms
         for (int v = 0; v < 256; ++v)
         {
             const double c = v - 128;
-            greenFromCr[v] = c * 0.714;
-            greenFromCb[v] = c * 0.344;
-            const double redTerm = c * 1.403;
-            const double blueTerm = c * 1.773;
+            greenFromCr[v] = c * colour_model::kGreenFromCr;
+            greenFromCb[v] = c * colour_model::kGreenFromCb;
+            const double redTerm = c * colour_model::kRedFromCr;
+            const double blueTerm = c * colour_model::kBlueFromCb;
             for (int lum = 0; lum < 256; ++lum)
             {
                 red[v][lum] = ClampToByte(redTerm + lum);
@@ -436,13 +437,10 @@ void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)
                 pcr[x] = 128;
                 continue;
             }
-            double lum = 0.587 * g + 0.299 * r;
-            lum = lum + 0.114 * b;
-            const double cr = (r - lum) * 0.713 + 128;
-            const double cb = (b - lum) * 0.564 + 128;
+            const double lum = colour_model::Luminance(b, g, r);
             py[x] = static_cast<unsigned char>(static_cast<int>(lum));
-            pcb[x] = static_cast<unsigned char>(static_cast<int>(cb));
-            pcr[x] = static_cast<unsigned char>(static_cast<int>(cr));
+            pcb[x] = static_cast<unsigned char>(colour_model::CbOf(b, lum));
+            pcr[x] = static_cast<unsigned char>(colour_model::CrOf(r, lum));
         }
     }
 }

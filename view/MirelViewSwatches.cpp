@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ColourModel.h"
 #include "view/ColourPalette.h"
 #include "view/MirelView.h"
 #include "view/ViewScopes.h"
@@ -79,11 +80,7 @@ COLORREF ScribbleColour(COLORREF colour)
     const int r = static_cast<int>(colour & 0xFF);
     const int g = static_cast<int>((colour >> 8) & 0xFF);
     const int b = static_cast<int>((colour >> 16) & 0xFF);
-    // The solver's own luminance, in its order of terms: (1, 1, 1) comes to 0.99999... and is
-    // no seed either.
-    double luminance = 0.587 * g + 0.299 * r;
-    luminance = luminance + 0.114 * b;
-    return static_cast<int>(luminance) >= 1 ? colour : kDarkestNeutralScribble;
+    return colour_model::IsScribbleColour(b, g, r) ? colour : kDarkestNeutralScribble;
 }
 
 void CMirelView::SetCurrentColour(COLORREF colour)
