@@ -554,11 +554,9 @@ void CMirelView::CloseSession()
     m_zoomOp.Reset();
     m_resultZoom.Reset();
     m_rcResultPlaced = cv::Rect();
-    if (m_pSolver)
-    {
-        m_pSolver->ReleaseBuffers();
-        m_pSolver.reset();
-    }
+    if (m_keptSolver.solver)
+        m_keptSolver.solver->ReleaseBuffers();
+    m_keptSolver = SolverOfForm();
     m_nSolveScale = 0;
     m_bResultValid = 0;
     m_bResultIsPreview = 0;

@@ -302,7 +302,7 @@ public:
     // --- State, in declaration order. The document, the application and the tests read it; the
     // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
     // image.
-    std::unique_ptr<CBlendSolver> m_pSolver; // kept between whole-image runs
+    SolverOfForm m_keptSolver; // kept between whole-image runs
     int m_bImageOpen = 0;
     int m_bMaskOnly = 0;        // the canvas shows the colour mask alone
     int m_bTimeValid = 0;       // m_dwTime holds the duration of the last finished solve

@@ -2,7 +2,6 @@
 // thread on copies of the images, one at a time. A run asked for while another runs waits for
 // it; a newer preview, or a run the user asked for, cancels a running preview first.
 
-#include "engine/QualitySolver.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
@@ -146,37 +145,33 @@ void CMirelView::StartPendingSolve()
 
     SolveOrder order;
     order.kind = next.kind;
-    order.scale = next.kind == SolveKind::Fast || next.kind == SolveKind::Preview ? 4 : 1;
-    order.region = next.region;
-    order.seamless = next.kind == SolveKind::Rectangle && !m_bExactRectangle;
+    order.run.scale = next.kind == SolveKind::Fast || next.kind == SolveKind::Preview ? 4 : 1;
+    order.run.region = next.region;
+    order.run.seamless = next.kind == SolveKind::Rectangle && !m_bExactRectangle;
     const bool whole = next.kind != SolveKind::Rectangle;
     // Whole-image runs keep their solver (and its buffers) between runs; a rectangle run has
     // one of its own. The kept one serves as long as it is of the form asked for.
-    const bool keptFits = m_pSolver && (dynamic_cast<CQualitySolver*>(m_pSolver.get()) !=
-                                        nullptr) == (m_bRefine != 0);
-    if (whole && keptFits)
-        order.solver = std::move(m_pSolver);
+    const SolverForm form = m_bRefine ? SolverForm::Quality : SolverForm::Exact;
+    if (whole && m_keptSolver.solver && m_keptSolver.form == form)
+        order.solver = std::move(m_keptSolver);
     else
     {
         // A kept solver of the other form goes; the new one is kept after the run instead.
         if (whole)
-            m_pSolver.reset();
-        if (m_bRefine)
-            order.solver = std::make_unique<CQualitySolver>();
-        else
-            order.solver = std::make_unique<CBlendSolver>();
+            m_keptSolver = SolverOfForm();
+        order.solver = SolverOfForm::Make(form);
     }
-    order.grey = m_pGrey.clone();
-    order.scribble = m_pScribble.clone();
+    order.run.grey = m_pGrey.clone();
+    order.run.scribble = m_pScribble.clone();
     // A whole-image run writes every pixel (the strips a fast run leaves are filled after it);
     // a rectangle run starts from the result around it.
     if (next.kind == SolveKind::Rectangle)
     {
-        order.result = m_pResult.clone();
-        order.chroma = m_pResultChroma.clone();
+        order.run.result = m_pResult.clone();
+        order.run.chroma = m_pResultChroma.clone();
     }
     else
-        order.result.create(m_pResult.size(), m_pResult.type());
+        order.run.result.create(m_pResult.size(), m_pResult.type());
     order.edit = m_nScribbleEdit;
     m_nRequestedEdit = m_nScribbleEdit;
 
@@ -243,9 +238,9 @@ void CMirelView::OnJobFinished(SolveOutcome outcome)
     job->Wait();
     const SolveOrder& order = job->Order();
     const bool solved = outcome == SolveOutcome::Solved && !job->IsCancelled();
-    std::unique_ptr<CBlendSolver> solver = job->TakeSolver();
-    if (order.kind != SolveKind::Rectangle && solver && !m_pSolver)
-        m_pSolver = std::move(solver);
+    SolverOfForm solver = job->TakeSolver();
+    if (order.kind != SolveKind::Rectangle && solver.solver && !m_keptSolver.solver)
+        m_keptSolver = std::move(solver);
     if (order.kind != SolveKind::Preview)
         m_strProgress.clear();
     if (solved)

@@ -21,7 +21,7 @@ TEST_F(View_Members, NewViewHoldsNoImageAndTheStartingTools)
     const CMirelView& v = *m_view;
     for (const cv::Mat* image : AllImages(v))
         EXPECT_TRUE(image->empty());
-    EXPECT_EQ(v.m_pSolver, nullptr);
+    EXPECT_EQ(v.m_keptSolver.solver, nullptr);
     EXPECT_EQ(v.m_bImageOpen, 0);
     EXPECT_EQ(v.m_bMaskOnly, 0);
     EXPECT_EQ(v.m_bTimeValid, 0);
@@ -92,14 +92,14 @@ TEST_F(View_Members, CloseReleasesEveryImageTheSolverAndTheWindows)
     Open(200, 150);
     Drag({{10, 10}, {20, 20}});
     Solve(ID_SOLVE_FAST);
-    ASSERT_NE(m_view->m_pSolver, nullptr);
+    ASSERT_NE(m_view->m_keptSolver.solver, nullptr);
 
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     m_view->OnCommand(ID_CLOSE_IMAGE);
 
     for (const cv::Mat* image : AllImages(*m_view))
         EXPECT_TRUE(image->empty());
-    EXPECT_EQ(m_view->m_pSolver, nullptr);
+    EXPECT_EQ(m_view->m_keptSolver.solver, nullptr);
     EXPECT_EQ(m_view->m_nSolveScale, 0);
     EXPECT_EQ(m_view->m_bImageOpen, 0);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
