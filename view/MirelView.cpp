@@ -7,6 +7,7 @@
 
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
+#include "platform/QtColour.h"
 #include <cstdlib>
 
 #include "view/BrushSizes.h"
@@ -375,9 +376,7 @@ StatusRows CMirelView::GetStatusRows() const
     StatusRows rows;
     rows.zoom = FormatZoomText(m_nZoom);
     rows.colourLabel = CurrentColourLabel();
-    rows.colour =
-        QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
-               static_cast<int>((m_crColor >> 16) & 0xFF));
+    rows.colour = ToQColor(m_crColor);
     rows.colourText = FormatColourText(m_crColor);
     const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
     rows.toolLabel = tool.label;

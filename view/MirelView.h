@@ -51,11 +51,11 @@ constexpr int kModePick = 3; // the colour picker: a click picks the photo's col
 
 // The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
 // is neutral, so that it keeps the photo's grey where it is painted.
-constexpr COLORREF kDarkestNeutralScribble = 0x020202;
+constexpr Colour kDarkestNeutralScribble{2, 2, 2};
 // The colour a scribble of `colour` is painted in: the colour itself, or the darkest neutral
 // scribble for black and the colours darkest of all, whose luminance the solver takes as below
 // 1 and which it would not take as scribbles at all (painting with them would erase).
-COLORREF ScribbleColour(COLORREF colour);
+Colour ScribbleColour(Colour colour);
 
 // A command's state as its menu item and button show it.
 struct CommandState
@@ -208,11 +208,11 @@ public:
 
     // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
     // The colour to paint with (m_crColor), as a scribble can be painted in it: ScribbleColour.
-    void SetCurrentColour(COLORREF colour);
+    void SetCurrentColour(Colour colour);
     // The colours painted with lately, newest first, at most kRecentColours; kept in the
     // settings. A stroke's colour joins them when the stroke begins.
     static constexpr std::size_t kRecentColours = 12;
-    const std::vector<COLORREF>& RecentColours() const { return m_recentColours; }
+    const std::vector<Colour>& RecentColours() const { return m_recentColours; }
     // The name of the palette the swatches were loaded from or saved as; empty before.
     const std::string& PaletteName() const { return m_strPaletteName; }
     // Writes the swatches as a palette file (ColourPalette.h) named after the file. A failure is
@@ -311,7 +311,7 @@ public:
     int m_nBrush = 3;           // > 0 line thickness, < 0 eraser side, 0 no drawing tool
     int m_nLineSize = 3;        // the line's size when it was last the tool
     int m_nEraserSize = 5;      // the eraser's
-    COLORREF m_crColor = 255;   // pure red
+    Colour m_crColor{255, 0, 0};
     int m_nWidth = 0, m_nHeight = 0;
     int m_nDispWidth = 0, m_nDispHeight = 0;
     cv::Mat m_pOriginal;                   // loaded image, BGR
@@ -563,15 +563,15 @@ private:
     bool m_bAnnouncedModified = false;
     double m_announcedOutline = 0;
     bool m_bAnnouncedSquare = false;
-    std::vector<COLORREF> m_recentColours;
+    std::vector<Colour> m_recentColours;
     std::string m_strPaletteName;
-    COLORREF m_announcedColour = 255;
-    std::vector<COLORREF> m_announcedRecent;
+    Colour m_announcedColour{255, 0, 0};
+    std::vector<Colour> m_announcedRecent;
     std::string m_strAnnouncedPalette;
 
     void RestoreRecentColours();
     void KeepRecentColours();
     // A colour painted with: to the front of the recent colours.
-    void RememberColour(COLORREF colour);
+    void RememberColour(Colour colour);
     void AnnounceSwatches();
 };

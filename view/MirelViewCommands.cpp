@@ -18,7 +18,7 @@
 namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr Colour kWhite{255, 255, 255};
 // The tool, its sizes and the colour, kept for the next start.
 constexpr const char* kToolSection = "Tools";
 constexpr const char* kBrushEntry = "Brush";
@@ -58,9 +58,9 @@ void CMirelView::ReadToolSettings()
     const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
     m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
     const int colour =
-        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor));
-    if (colour >= 0 && colour <= 0xFFFFFF)
-        m_crColor = ScribbleColour(static_cast<COLORREF>(colour));
+        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor.Stored()));
+    if (Colour::IsStored(colour))
+        m_crColor = ScribbleColour(Colour::FromStored(static_cast<std::uint32_t>(colour)));
 }
 
 void CMirelView::KeepTool()
@@ -161,17 +161,17 @@ void CMirelView::OnToggleMask()
 void CMirelView::OnPalette()
 {
     CPlatformServices& services = m_platform;
-    COLORREF custom[16];
+    Colour custom[16];
     for (int i = 0; i < 16; ++i)
-        custom[i] = static_cast<COLORREF>(services.GetProfileInt(
-            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite)));
-    COLORREF colour = m_crColor;
+        custom[i] = Colour::FromStored(static_cast<std::uint32_t>(services.GetProfileInt(
+            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite.Stored()))));
+    Colour colour = m_crColor;
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
     SetCurrentColour(colour);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
-                                 static_cast<int>(custom[i]));
+                                 static_cast<int>(custom[i].Stored()));
 }
 
 void CMirelView::OnSaveResult()

@@ -12,12 +12,9 @@
 
 namespace
 {
-// Colour of a BGR pixel as a COLORREF.
-COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
+Colour ColourAt(const cv::Mat& image, const cv::Point& point)
 {
-    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
-    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
-           (static_cast<COLORREF>(pixel[0]) << 16);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
 }
 } // namespace
 

@@ -10,11 +10,9 @@
 
 namespace
 {
-COLORREF ColourOf(const cv::Mat& image, cv::Point point)
+Colour ColourOf(const cv::Mat& image, cv::Point point)
 {
-    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
-    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
-           (static_cast<COLORREF>(pixel[0]) << 16);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
 }
 } // namespace
 

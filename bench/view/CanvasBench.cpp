@@ -26,7 +26,7 @@ class CNoDialogs final : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return false; }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return false; }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
+    bool ChooseColor(Colour*, Colour*) override { return false; }
     void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool Confirm(const QString&, const QString&) override { return false; }

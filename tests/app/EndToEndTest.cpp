@@ -65,7 +65,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_EQ(CountDifferences(View().m_pScribble, ReadImage(sampleMask)), 0);
 
     // A green 7-pixel stroke painted with the mouse on the canvas window: one segment.
-    m_dialogs.PushColor(0x00C000);
+    m_dialogs.PushColor(Colour::FromStored(0x00C000));
     Trigger(ID_PALETTE);
     Trigger(ID_LINE_7);
     const cv::Mat beforeStroke = View().m_pScribble.clone();
@@ -217,12 +217,12 @@ TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
     Start();
     CScriptedDialogs::CustomColours custom;
     for (int i = 0; i < 16; ++i)
-        custom[i] = static_cast<COLORREF>(0x010203 * (i + 1));
-    m_dialogs.PushColor(0x0000FF, custom);
+        custom[i] = Colour::FromStored(static_cast<std::uint32_t>(0x010203 * (i + 1)));
+    m_dialogs.PushColor(Colour::FromStored(0x0000FF), custom);
     Trigger(ID_PALETTE);
     ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
-    for (COLORREF first : m_dialogs.ColorCalls()[0].custom)
-        EXPECT_EQ(first, 0xFFFFFFu) << "custom colours start white";
+    for (Colour first : m_dialogs.ColorCalls()[0].custom)
+        EXPECT_EQ(first, (Colour{255, 255, 255})) << "custom colours start white";
 
     Start(); // a new program over the same settings
     m_dialogs.PushColorCancel();
@@ -246,8 +246,8 @@ TEST_F(App_EndToEnd, TheOldSettingsCustomColoursAndRecentMasksComeAlong)
     m_dialogs.PushColorCancel();
     Trigger(ID_PALETTE);
     ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
-    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], 0x00AA00u);
-    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], 0xFFFFFFu);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], Colour::FromStored(0x00AA00));
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], Colour::FromStored(0xFFFFFF));
     old.clear();
 }
 

@@ -517,7 +517,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     ASSERT_TRUE(PictureToImage(picture.width() / 2, picture.height() / 2, cv::Size(1200, 900),
                                cv::Size(picture.width(), picture.height()), &image));
     const cv::Vec3b photo = View().m_pOriginal.at<cv::Vec3b>(image);
-    EXPECT_EQ(View().m_crColor, ScribbleColour(photo[2] | (photo[1] << 8) | (photo[0] << 16)));
+    EXPECT_EQ(View().m_crColor, ScribbleColour(Colour{photo[2], photo[1], photo[0]}));
 }
 
 TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)

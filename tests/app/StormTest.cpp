@@ -24,7 +24,7 @@ class CCancellingDialogs : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return ShowAndCancel(); }
+    bool ChooseColor(Colour*, Colour*) override { return ShowAndCancel(); }
     void ShowError(const QString& text) override
     {
         m_errors.push_back(text.toStdString());

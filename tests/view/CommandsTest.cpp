@@ -182,13 +182,13 @@ TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
     m_view->OnCommand(ID_LINE_7);
     m_view->OnCommand(ID_ERASER_9);
     m_view->OnCommand(ID_BRUSH_LARGER);
-    m_fake.Dialogs().PushColor(0x3366CC);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x3366CC));
     m_view->OnCommand(ID_PALETTE);
     m_view.reset();
 
     m_view = std::make_unique<CMirelView>(m_fake);
     EXPECT_EQ(m_view->m_nBrush, -10);
-    EXPECT_EQ(m_view->m_crColor, 0x3366CCu);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x3366CC));
     EXPECT_EQ(m_view->GetStatusRows().colourText, "R:204,G:102,B: 51");
     m_view->OnCommand(ID_TOOL_BRUSH);
     EXPECT_EQ(m_view->m_nBrush, 7);
@@ -283,20 +283,20 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
 {
     CScriptedDialogs::CustomColours custom;
     for (int i = 0; i < 16; ++i)
-        custom[i] = 0x010101u * static_cast<COLORREF>(i);
+        custom[i] = Colour::FromStored(0x010101u * static_cast<std::uint32_t>(i));
 
     const auto firstSettings = m_fake.Settings();
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     ASSERT_EQ(m_fake.Dialogs().ColorCalls().size(), 1u);
-    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, 255u);
-    for (COLORREF c : m_fake.Dialogs().ColorCalls()[0].custom)
-        EXPECT_EQ(c, 0xFFFFFFu) << "white on the first use";
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, Colour::FromStored(255));
+    for (Colour c : m_fake.Dialogs().ColorCalls()[0].custom)
+        EXPECT_EQ(c, (Colour{255, 255, 255})) << "white on the first use";
     EXPECT_EQ(m_fake.Settings(), firstSettings) << "a cancelled dialog writes nothing";
 
-    m_fake.Dialogs().PushColor(0x00FF00, custom);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x00FF00), custom);
     m_view->OnCommand(ID_PALETTE);
-    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color0"), 0);
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color15"), 0x0F0F0F);
 
@@ -304,8 +304,8 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].custom, custom);
-    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, 0x00FF00u);
-    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, Colour::FromStored(0x00FF00));
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
 }
 
 struct SaveFormatCase
@@ -429,13 +429,13 @@ TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
 
     struct Scribble
     {
-        COLORREF colour;
+        Colour colour;
         cv::Point from, to;
     };
     m_view->OnCommand(ID_LINE_7);
-    for (const Scribble& s :
-         {Scribble{0x0000FF, {60, 60}, {120, 90}}, Scribble{0xFF8000, {300, 420}, {420, 440}},
-          Scribble{0x00C000, {400, 100}, {450, 200}}})
+    for (const Scribble& s : {Scribble{Colour::FromStored(0x0000FF), {60, 60}, {120, 90}},
+                              Scribble{Colour::FromStored(0xFF8000), {300, 420}, {420, 440}},
+                              Scribble{Colour::FromStored(0x00C000), {400, 100}, {450, 200}}})
     {
         m_fake.Dialogs().PushColor(s.colour);
         m_view->OnCommand(ID_PALETTE);

@@ -27,7 +27,7 @@ TEST_F(View_Members, NewViewHoldsNoImageAndTheStartingTools)
     EXPECT_EQ(v.m_bTimeValid, 0);
     EXPECT_EQ(v.m_nSolveScale, 0);
     EXPECT_EQ(v.m_nBrush, 3);
-    EXPECT_EQ(v.m_crColor, 255u);
+    EXPECT_EQ(v.m_crColor, Colour::FromStored(255));
     EXPECT_EQ(v.m_nZoom, 1);
     EXPECT_EQ(v.m_nMouseMode, 1);
     EXPECT_EQ(v.m_bSelectArmed, 0);

@@ -41,7 +41,7 @@ TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
     EXPECT_EQ(segments[1].from, cv::Point(12, 10));
     EXPECT_EQ(segments[1].to, cv::Point(15, 11));
     EXPECT_EQ(segments[3].to, cv::Point(12, 30));
-    EXPECT_EQ(segments[0].colour, 255u);
+    EXPECT_EQ(segments[0].colour, (Colour{255, 0, 0}));
     EXPECT_EQ(m_view->GetUndoText(), "Undo Stroke");
 
     // Pure red in the mask and on the canvas, grey elsewhere.
@@ -237,14 +237,14 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     Open(image);
     m_record.Clear();
     ClickOriginal(30, 40);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
     // The status panel shows the colour at once.
     ASSERT_EQ(m_record.statusChanges.size(), 1u);
     EXPECT_EQ(m_record.statusChanges[0].colourText, "R: 30,G: 20,B: 10");
     EXPECT_EQ(m_record.statusChanges[0].colour, QColor(30, 20, 10));
     // A button other than the left one picks nothing.
     m_view->OnOriginalPressed(QPoint(0, 0), Qt::RightButton);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
 }
 
 // Each picker reads the image pixel under the point of its own picture, which shows the whole
@@ -261,20 +261,20 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
 
     // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
     ClickOriginal(5, 6);
-    EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{3, 2, 1}));
 
     Drag({{10, 10}, {40, 30}});
     Solve(ID_SOLVE_FAST);
     m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
     ClickResult(749, 499);
-    EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{9, 8, 7}));
 }
 
 struct ScribbleColourCase
 {
     const char* name;
     cv::Vec3b picked; // BGR, as in the photo
-    COLORREF expected;
+    Colour expected;
 };
 
 void PrintTo(const ScribbleColourCase& c, std::ostream* os)
@@ -300,19 +300,15 @@ TEST_P(View_MouseScribbleColour, APickPaintsAScribbleTheSolverTakes)
     EXPECT_EQ(m_view->m_crColor, c.expected);
     ASSERT_GT(m_record.statusChanges.size(), shown);
     EXPECT_EQ(m_record.statusChanges.back().colour,
-              QColor(static_cast<int>(c.expected & 0xFF),
-                     static_cast<int>((c.expected >> 8) & 0xFF),
-                     static_cast<int>(c.expected >> 16)))
+              QColor(c.expected.red, c.expected.green, c.expected.blue))
         << "the swatch shows the colour that is painted";
 
     m_view->OnCommand(ID_LINE_7);
     Drag({{60, 10}, {60, 80}});
     const cv::Vec3b painted = m_view->m_pScribble.at<cv::Vec3b>(40, 60);
-    EXPECT_EQ(painted, cv::Vec3b(static_cast<uchar>(c.expected >> 16),
-                                 static_cast<uchar>((c.expected >> 8) & 0xFF),
-                                 static_cast<uchar>(c.expected & 0xFF)));
+    EXPECT_EQ(painted, cv::Vec3b(c.expected.blue, c.expected.green, c.expected.red));
     // Beside a red scribble, the stroke holds its own colour: red does not run over it.
-    m_view->SetCurrentColour(0x0000FF);
+    m_view->SetCurrentColour(Colour{255, 0, 0});
     Drag({{20, 10}, {20, 80}});
     Solve(ID_SOLVE_FULL);
     const cv::Vec3b result = m_view->m_pResult.at<cv::Vec3b>(40, 60);
@@ -329,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScribbleColourCase{"Black", {0, 0, 0}, kDarkestNeutralScribble},
                     ScribbleColourCase{"AlmostBlack", {1, 1, 1}, kDarkestNeutralScribble},
                     ScribbleColourCase{"DarkestBlue", {2, 0, 0}, kDarkestNeutralScribble},
-                    ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, 0x000200},
-                    ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, 0x5A0000}),
+                    ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, Colour{0, 2, 0}},
+                    ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, Colour{0, 0, 90}}),
     [](const testing::TestParamInfo<ScribbleColourCase>& info)
     { return std::string(info.param.name); });
 
@@ -346,9 +342,9 @@ TEST_F(View_Mouse, ThePickerToolTakesThePhotosColourAndPaintsNothing)
     EXPECT_TRUE(State(ID_TOOL_PICKER).checked);
     EXPECT_EQ(m_view->BrushOutlineSide(), 0);
     Press(31, 41);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
     MoveTo(91, 61);
-    EXPECT_EQ(m_view->m_crColor, 50u + 100u * 256u + 200u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{50, 100, 200}));
     Release(91, 61);
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
     EXPECT_EQ(m_view->m_nZoom, 1) << "nor does it zoom";
@@ -363,7 +359,7 @@ TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
     Solve(ID_SOLVE_FULL);
     ClickResult(70, 50);
     const cv::Vec3b pixel = m_view->m_pResult.at<cv::Vec3b>(50, 70);
-    EXPECT_EQ(m_view->m_crColor, pixel[2] | (pixel[1] << 8) | (pixel[0] << 16));
+    EXPECT_EQ(m_view->m_crColor, (Colour{pixel[2], pixel[1], pixel[0]}));
 }
 
 TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
@@ -371,7 +367,7 @@ TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
     Open(120, 90);
     // The pane is there from the open on, but picks only once a solve gave it colours.
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
 }
 
 struct LostReleaseCase
@@ -491,7 +487,7 @@ TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
         ClickOriginal(p.x, p.y);
         ClickResult(p.x, p.y);
     }
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
     EXPECT_TRUE(m_record.statusChanges.empty());
 }
 
@@ -507,7 +503,7 @@ TEST_F(View_Mouse, PointHandlersActOnlyWithAnImageOpen)
     m_view->OnApplyZoom(&a, &b);
     Drag({{1, 1}, {5, 5}});
     EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
     EXPECT_EQ(m_view->m_nZoom, 1);
     EXPECT_EQ(m_record.canvasShown, 0);
 }

@@ -194,9 +194,9 @@ TEST_F(View_OpenClose, TheRunsStatusTimeAndResultGoWithTheImage)
     ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("not been colorized"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "result.png"));
-    m_view->m_crColor = 0x123456;
+    m_view->m_crColor = Colour::FromStored(0x123456);
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, 0x123456u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x123456));
 
     Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);

@@ -301,7 +301,7 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     const QPoint at = ResultMiddlePicturePoint();
     ClickResult(at.x(), at.y());
     const cv::Vec3b picked = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
-    EXPECT_EQ(m_view->m_crColor, ScribbleColour(picked[2] | (picked[1] << 8) | (picked[0] << 16)));
+    EXPECT_EQ(m_view->m_crColor, ScribbleColour(Colour{picked[2], picked[1], picked[0]}));
 
     // Unlinked, the pane shows the whole result at the display size again.
     m_view->OnCommand(ID_LINK_PANES);
@@ -324,7 +324,7 @@ TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
     EXPECT_EQ(QSize(300, 200), m_placed.extent);
     EXPECT_EQ(QSize(250, 166), m_record.original.size());
     ClickOriginal(249, 165);
-    EXPECT_EQ(m_view->m_crColor, 160u | (80u << 8) | (7u << 16));
+    EXPECT_EQ(m_view->m_crColor, (Colour{160, 80, 7}));
     // The pane grown to the display size shows it as large as that, no larger.
     m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
     EXPECT_EQ(QSize(600, 400), m_record.original.size());

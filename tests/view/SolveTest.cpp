@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kGreen = 0x00C000;
+constexpr Colour kRed{255, 0, 0};
+constexpr Colour kBlue{0, 0, 255};
+constexpr Colour kGreen{0, 192, 0};
 
 enum class Form
 {
@@ -56,7 +56,7 @@ int Differences(const cv::Mat& a, const cv::Mat& b)
 class View_Solve : public ViewTest
 {
 protected:
-    void PickColour(COLORREF colour)
+    void PickColour(Colour colour)
     {
         m_fake.Dialogs().PushColor(colour, CScriptedDialogs::CustomColours{});
         m_view->OnCommand(ID_PALETTE);
