@@ -318,7 +318,7 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
         const std::string path = QFile::encodeName(file).toStdString();
         cv::Mat image;
         std::string reason;
-        if (m_pView->m_bImageOpen && ReadColourImage(path, &image, &reason) &&
+        if (m_pView->Session().IsOpen() && ReadColourImage(path, &image, &reason) &&
             m_pView->LooksLikeMask(image))
             OpenDocumentFile(path);
         else

@@ -15,18 +15,11 @@
 #include <QString>
 
 #include "engine/WorkbenchRun.h"
-
-enum class SolveKind
-{
-    Full,      // whole image at scale 1
-    Fast,      // whole image at scale 4
-    Rectangle, // a rectangle at scale 1
-    Preview    // the live preview: a fast run started by an edit
-};
+#include "view/SolveRequest.h"
 
 struct SolveOrder
 {
-    SolveKind kind = SolveKind::Full;
+    SolveRequest request;
     // The solver to run: the view's kept one lent for the run, or a new one; handed back by
     // TakeSolver once the job has ended.
     SolverOfForm solver;

@@ -146,7 +146,7 @@ TEST_F(App_Painting, LinkedPanesScrollTogether)
     cv::Point image;
     ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
     EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
-              View().m_pGrey3.at<cv::Vec3b>(image));
+              View().Session().Grey3().at<cv::Vec3b>(image));
 }
 
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)

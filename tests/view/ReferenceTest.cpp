@@ -95,7 +95,8 @@ TEST_P(View_CanvasPick, TakesThePhotosColourUnderThePointAtAnyZoom)
         m_view->OnCanvasPick(p);
         cv::Point image;
         ASSERT_TRUE(m_view->m_zoomOp.MapToImage(p.x(), p.y(), &image));
-        EXPECT_EQ(ColourAt(m_view->m_pOriginal, image), m_view->m_crColor) << p.x() << "," << p.y();
+        EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->m_crColor)
+            << p.x() << "," << p.y();
     }
     EXPECT_EQ(brush, m_view->m_nBrush) << "the tool stays";
     EXPECT_EQ(mode, m_view->m_nMouseMode);
