@@ -169,7 +169,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_wndSwatches->setObjectName(QStringLiteral("swatchBar"));
     m_wndSwatches->setAllowedAreas(Qt::LeftToolBarArea);
     m_wndSwatches->setOrientation(Qt::Vertical);
-    m_pSwatches = new CSwatchBar(static_cast<int>(CMirelView::kRecentColours), m_wndSwatches);
+    m_pSwatches = new CSwatchBar(static_cast<int>(CSwatches::kRecentColours), m_wndSwatches);
     m_wndSwatches->addWidget(m_pSwatches);
     if (auto* more =
             m_wndSwatches->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))

@@ -168,10 +168,10 @@ void CMirelApp::Connect()
 void CMirelApp::ShowSwatches()
 {
     QList<QColor> recent;
-    for (const Colour c : m_pView->RecentColours())
+    for (const Colour c : m_pView->Swatches().Recent())
         recent << ToQColor(c);
-    m_pMainFrame->Swatches()->SetColours(ToQColor(m_pView->m_crColor), recent,
-                                         QString::fromStdString(m_pView->PaletteName()));
+    m_pMainFrame->Swatches()->SetColours(ToQColor(m_pView->Swatches().Current()), recent,
+                                         QString::fromStdString(m_pView->Swatches().PaletteName()));
 }
 
 void CMirelApp::UpdateTitle()

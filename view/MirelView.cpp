@@ -58,10 +58,9 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
                 line.chop(1); // the category adds its own line end
             qCDebug(lcMirelHistory).noquote() << line;
         });
-    RestoreRecentColours();
-    m_announcedRecent = m_recentColours;
+    m_announcedRecent = m_swatches.Recent();
     ReadToolSettings();
-    m_announcedColour = m_crColor;
+    m_announcedColour = m_swatches.Current();
     ReadColorizeSettings();
     ReadViewSettings();
     m_announcedRows = GetStatusRows();
@@ -342,7 +341,7 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_ZOOM_ACTUAL:
         return Enabled(open);
     case ID_SAVE_PALETTE:
-        return Enabled(!m_recentColours.empty());
+        return Enabled(!m_swatches.Recent().empty());
     default:
         return CommandState();
     }
@@ -374,10 +373,10 @@ Tool CMirelView::CurrentTool() const
 StatusRows CMirelView::GetStatusRows() const
 {
     StatusRows rows;
-    rows.zoom = FormatZoomText(m_nZoom);
+    rows.zoom = FormatZoomText(m_viewport.Ratio());
     rows.colourLabel = CurrentColourLabel();
-    rows.colour = ToQColor(m_crColor);
-    rows.colourText = FormatColourText(m_crColor);
+    rows.colour = ToQColor(m_swatches.Current());
+    rows.colourText = FormatColourText(m_swatches.Current());
     const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
     rows.toolLabel = tool.label;
     rows.toolSize = tool.text;
@@ -401,7 +400,7 @@ StatusRows CMirelView::GetStatusRows() const
 
 void CMirelView::CreatePictures()
 {
-    const cv::Size display(m_nDispWidth, m_nDispHeight);
+    const cv::Size display(m_viewport.DisplaySize().width, m_viewport.DisplaySize().height);
     m_pDispResult = cv::Mat::zeros(display, CV_8UC3);
     m_pDispOriginal.create(display, CV_8UC3);
     m_pDispGrey.create(display, CV_8UC3);
@@ -469,13 +468,11 @@ bool CMirelView::OpenImageFile(const std::string& path)
                    QFile::encodeName(file.absolutePath()).toStdString());
     m_zoomOp.Reset();
 
-    m_nDispWidth = fit.dispWidth;
-    m_nDispHeight = fit.dispHeight;
-    m_nZoom = fit.halvings == 0 ? 1 : -(1 << fit.halvings);
+    m_viewport.Reset(m_session.Size(), cv::Size(fit.dispWidth, fit.dispHeight),
+                     fit.halvings == 0 ? 1 : -(1 << fit.halvings));
     // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
     m_nMouseMode = -1;
     m_rcSelect = cv::Rect(0, 0, m_session.Width(), m_session.Height());
-    m_ptZoomCentre = cv::Point(m_session.Width() / 2, m_session.Height() / 2);
 
     m_bMaskOnly = 0;
     // The panes move as they learn of the new pictures; the first view is rendered below.
@@ -488,9 +485,9 @@ bool CMirelView::OpenImageFile(const std::string& path)
     m_nMouseMode = kModeDraw;
     m_bPicturesPending = false;
     // A photo larger than the canvas pane opens fitted to it, as painting programs open one.
-    const cv::Size extent = CanvasMath().Extent(m_nZoom);
-    if (!m_rcVisible.empty() &&
-        (extent.width > m_rcVisible.width || extent.height > m_rcVisible.height))
+    const cv::Size extent = CanvasMath().Extent(m_viewport.Ratio());
+    if (!m_viewport.Visible().empty() &&
+        (extent.width > m_viewport.Visible().width || extent.height > m_viewport.Visible().height))
         OnZoomFit();
 
     ShowOriginal();
@@ -522,6 +519,7 @@ void CMirelView::CloseSession()
     }
     ReleasePictures();
     m_session.Close();
+    m_viewport.Clear();
     m_zoomOp.Reset();
     m_resultZoom.Reset();
     m_rcResultPlaced = cv::Rect();

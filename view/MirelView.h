@@ -32,10 +32,12 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "view/CanvasViewport.h"
 #include "view/ImageSession.h"
 #include "view/RunProgress.h"
 #include "view/SolveQueue.h"
 #include "view/StatusTexts.h"
+#include "view/Swatches.h"
 #include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
 
@@ -49,14 +51,6 @@ constexpr int kModeDraw = 1;
 constexpr int kModeZoomIn = 2;
 constexpr int kModeZoomOut = -2;
 constexpr int kModePick = 3; // the colour picker: a click picks the photo's colour
-
-// The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
-// is neutral, so that it keeps the photo's grey where it is painted.
-constexpr Colour kDarkestNeutralScribble{2, 2, 2};
-// The colour a scribble of `colour` is painted in: the colour itself, or the darkest neutral
-// scribble for black and the colours darkest of all, whose luminance the solver takes as below
-// 1 and which it would not take as scribbles at all (painting with them would erase).
-Colour ScribbleColour(Colour colour);
 
 // A command's state as its menu item and button show it.
 struct CommandState
@@ -117,6 +111,8 @@ public:
     const std::string& ImageFolder() const { return m_session.Folder(); }
     // The photo, its mask, history and result (ImageSession.h).
     const CImageSession& Session() const { return m_session; }
+    // The canvas's zoom ratio, window and scrolling (CanvasViewport.h).
+    const CCanvasViewport& Viewport() const { return m_viewport; }
 
     // --- The colour mask, for the document ------------------------------------------------------
     // Whether LoadMask would take `image`: an image is open, and `image` is three-channel 8-bit
@@ -192,10 +188,6 @@ public:
     void OnApplyZoom(const cv::Point* start, const cv::Point* current);
     static void DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bottomRight,
                                const cv::Scalar& colour, int thickness);
-    // Lowest zoom ratio of the open image (1 when none is open): the lower of the ratio whose
-    // reduced window still fills the display (ZoomFloor) and the lowest ratio that still shows
-    // the image some 64 pixels long (CViewportMath::LowestRatio), so that it fits any pane.
-    int ZoomFloorOfImage() const;
     // The whole image fitted to the canvas pane (ID_ZOOM_FIT), and one image pixel per device
     // pixel (ID_ZOOM_ACTUAL).
     void OnZoomFit();
@@ -205,14 +197,11 @@ public:
     double BrushOutlineSide() const;
 
     // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
-    // The colour to paint with (m_crColor), as a scribble can be painted in it: ScribbleColour.
+    // The colour to paint with, as a scribble can be painted in it: ScribbleColour.
     void SetCurrentColour(Colour colour);
-    // The colours painted with lately, newest first, at most kRecentColours; kept in the
-    // settings. A stroke's colour joins them when the stroke begins.
-    static constexpr std::size_t kRecentColours = 12;
-    const std::vector<Colour>& RecentColours() const { return m_recentColours; }
-    // The name of the palette the swatches were loaded from or saved as; empty before.
-    const std::string& PaletteName() const { return m_strPaletteName; }
+    // The current colour, the recent ones (a stroke's colour joins them when the stroke begins)
+    // and their palette's name (Swatches.h).
+    const CSwatches& Swatches() const { return m_swatches; }
     // Writes the swatches as a palette file (ColourPalette.h) named after the file. A failure is
     // reported and leaves an earlier file intact.
     bool SavePaletteFile(const std::string& path);
@@ -300,15 +289,13 @@ public:
     // --- State, in declaration order. The document, the application and the tests read it; the
     // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
     // image.
-    SolverOfForm m_keptSolver;  // kept between whole-image runs
-    int m_bMaskOnly = 0;        // the canvas shows the colour mask alone
-    int m_bTimeValid = 0;       // m_dwTime holds the duration of the last finished solve
-    std::uint32_t m_dwTime = 0; // start of the running solve, then its duration (ms)
-    int m_nBrush = 3;           // > 0 line thickness, < 0 eraser side, 0 no drawing tool
-    int m_nLineSize = 3;        // the line's size when it was last the tool
-    int m_nEraserSize = 5;      // the eraser's
-    Colour m_crColor{255, 0, 0};
-    int m_nDispWidth = 0, m_nDispHeight = 0;
+    SolverOfForm m_keptSolver;             // kept between whole-image runs
+    int m_bMaskOnly = 0;                   // the canvas shows the colour mask alone
+    int m_bTimeValid = 0;                  // m_dwTime holds the duration of the last finished solve
+    std::uint32_t m_dwTime = 0;            // start of the running solve, then its duration (ms)
+    int m_nBrush = 3;                      // > 0 line thickness, < 0 eraser side, 0 no drawing tool
+    int m_nLineSize = 3;                   // the line's size when it was last the tool
+    int m_nEraserSize = 5;                 // the eraser's
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;
@@ -318,21 +305,17 @@ public:
     cv::Mat m_pDispMask; // display size, 1 channel
     int m_bSelectArmed = 0;
     cv::Rect m_rcSelect; // last tracked rectangle (display pixels)
-    cv::Point m_ptZoomCentre;
-    int m_nZoom = 1;
     int m_nMouseMode = kModeDraw;
-    ZoomViewport m_zoomViewport;
     CZoomOp m_zoomOp;
     std::string m_strStatus;
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
-    int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
-    cv::Point m_ptLast;        // previous point of the running stroke
-    cv::Point m_ptStart;       // point of the last press
-    cv::Point m_ptCurrent;     // point of the last move with the button down
-    cv::Point m_ptNew;         // end of the stroke segment being drawn
-    std::string m_strProgress; // the running solve's status line; empty between solves
-    cv::Rect m_rcVisible;      // the part of the zoomed image the canvas pane shows (device px)
-    bool m_bReleasing = false; // the pictures are being released: no rendering for the panes
+    int m_bButtonDown = 0;           // the left button went down on the canvas and is not up yet
+    cv::Point m_ptLast;              // previous point of the running stroke
+    cv::Point m_ptStart;             // point of the last press
+    cv::Point m_ptCurrent;           // point of the last move with the button down
+    cv::Point m_ptNew;               // end of the stroke segment being drawn
+    std::string m_strProgress;       // the running solve's status line; empty between solves
+    bool m_bReleasing = false;       // the pictures are being released: no rendering for the panes
     bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
     // Colorize menu settings, kept in the settings' "Colorize" section.
     int m_bLive = 1;               // a fast run follows every finished edit of the scribbles
@@ -455,14 +438,6 @@ private:
     void ZoomAboutMiddle(int ratio);
     // Zooms to `ratio` keeping the image point `image` at `cursor` in the pane (device pixels).
     void ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor);
-    // The size of the pane's view, or the display's before the pane has said.
-    cv::Size VisibleSize() const;
-    // The canvas window: the display's size at least, as large as the pane's view where the
-    // zoomed image is larger than the display, so that a zoomed canvas fills the pane; the whole
-    // zoomed image where that is smaller than the display.
-    cv::Size CanvasWindowFor(int ratio) const { return WindowFor(ratio, m_rcVisible); }
-    // The same for a pane that shows `visible` of the extent.
-    cv::Size WindowFor(int ratio, const cv::Rect& visible) const;
     // Gives the canvas pictures (m_pDispGrey, m_pDispScribble, m_pDispCanvas, m_pDispMask) the
     // window's size for `ratio`; true when it changed (they must be rendered again).
     bool FitCanvasWindow(int ratio);
@@ -504,6 +479,8 @@ private:
 
     CPlatformServices& m_platform;
     CImageSession m_session;
+    CCanvasViewport m_viewport;
+    CSwatches m_swatches{m_platform};
     CSolveQueue m_solves;
     std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
     std::string m_strSaveAfterRun;      // the result's file, written when the full run ends
@@ -522,15 +499,9 @@ private:
     bool m_bAnnouncedModified = false;
     double m_announcedOutline = 0;
     bool m_bAnnouncedSquare = false;
-    std::vector<Colour> m_recentColours;
-    std::string m_strPaletteName;
     Colour m_announcedColour{255, 0, 0};
     std::vector<Colour> m_announcedRecent;
     std::string m_strAnnouncedPalette;
 
-    void RestoreRecentColours();
-    void KeepRecentColours();
-    // A colour painted with: to the front of the recent colours.
-    void RememberColour(Colour colour);
     void AnnounceSwatches();
 };

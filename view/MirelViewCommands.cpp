@@ -19,12 +19,11 @@ namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
 constexpr Colour kWhite{255, 255, 255};
-// The tool, its sizes and the colour, kept for the next start.
+// The tool and its sizes, kept for the next start.
 constexpr const char* kToolSection = "Tools";
 constexpr const char* kBrushEntry = "Brush";
 constexpr const char* kLineSizeEntry = "LineSize";
 constexpr const char* kEraserSizeEntry = "EraserSize";
-constexpr const char* kColourEntry = "Colour";
 
 std::string CustomColourEntry(int index)
 {
@@ -57,10 +56,6 @@ void CMirelView::ReadToolSettings()
     // The line or the eraser; the other tools need an image, and a start opens none.
     const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
     m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
-    const int colour =
-        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor.Stored()));
-    if (Colour::IsStored(colour))
-        m_crColor = ScribbleColour(Colour::FromStored(static_cast<std::uint32_t>(colour)));
 }
 
 void CMirelView::KeepTool()
@@ -164,7 +159,7 @@ void CMirelView::OnPalette()
     for (int i = 0; i < 16; ++i)
         custom[i] = Colour::FromStored(static_cast<std::uint32_t>(services.GetProfileInt(
             kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite.Stored()))));
-    Colour colour = m_crColor;
+    Colour colour = m_swatches.Current();
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
     SetCurrentColour(colour);

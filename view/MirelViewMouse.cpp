@@ -135,8 +135,7 @@ void CMirelView::OnPickResult(int x, int y)
             !m_resultZoom.MapToImage(x, y, &point))
             return;
     }
-    else if (!PictureToImage(x, y, m_session.Result().size(), cv::Size(m_nDispWidth, m_nDispHeight),
-                             &point))
+    else if (!PictureToImage(x, y, m_session.Result().size(), m_viewport.DisplaySize(), &point))
         return;
     SetCurrentColour(ColourAt(m_session.Result(), point));
 }
@@ -163,19 +162,19 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
     ClampToDisplay(&to);
     if (m_nBrush > 0)
     {
-        const StrokeParams params{from,     to,      ScribbleColour(m_crColor),
-                                  m_nBrush, m_nZoom, m_zoomViewport};
+        const StrokeParams params{
+            from, to, m_swatches.Current(), m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
         if (CStrokeOp* open = m_session.OpenStroke())
             open->Extend(m_session.Scribble(), params);
         // The first segment of the drag, or the first since a tool change made it a stroke.
         else if (m_session.BeginStroke(std::make_unique<CStrokeOp>(&m_session.WorkMask(), params)))
-            RememberColour(params.colour);
+            m_swatches.Remember(params.colour);
         if (const CStrokeOp* open = m_session.OpenStroke())
             ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
     }
     else
     {
-        const EraseParams params{from, to, -m_nBrush, m_nZoom, m_zoomViewport};
+        const EraseParams params{from, to, -m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
         if (CEraseOp* open = m_session.OpenErase())
             open->Extend(m_session.Scribble(), params);
         else
@@ -191,7 +190,7 @@ void CMirelView::OnCanvasErase(int x, int y)
     if (m_nBrush >= 0 || !m_session.IsOpen())
         return;
     // A press begins a drag of its own.
-    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_nZoom, m_zoomViewport};
+    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
     m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
     if (const CEraseOp* open = m_session.OpenErase())
         ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
@@ -227,20 +226,11 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
 // ----------------------------------------------------------------------------------------------
 // Zoom tools and the rubber-band rectangle
 
-int CMirelView::ZoomFloorOfImage() const
-{
-    if (!m_session.IsOpen())
-        return 1;
-    // Low enough to fit any pane, and never above the ratio the image opened at.
-    return std::min(ZoomFloor(m_session.Width(), m_session.Height(), m_nDispWidth, m_nDispHeight),
-                    CViewportMath::LowestRatio(cv::Size(m_session.Width(), m_session.Height())));
-}
-
 void CMirelView::OnZoomIn()
 {
     if (!m_session.IsOpen())
         return;
-    if (m_nZoom >= kMaxZoom)
+    if (m_viewport.Ratio() >= kMaxZoom)
     {
         m_nMouseMode = kModeDraw;
         return;
@@ -255,7 +245,7 @@ void CMirelView::OnZoomOut()
     if (!m_session.IsOpen())
         return;
     // The tool's own steps end at a sixteenth; the wheel goes lower.
-    if (m_nZoom <= std::max(ZoomFloorOfImage(), -kMaxZoom))
+    if (m_viewport.Ratio() <= std::max(m_viewport.LowestRatio(), -kMaxZoom))
     {
         m_nMouseMode = kModeDraw;
         return;
@@ -295,25 +285,25 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
 {
     if (!IsZooming() || !m_session.IsOpen())
         return;
-    const int floor = ZoomFloorOfImage();
-    const int z = StepZoom(m_nZoom, m_nMouseMode);
-    m_ptZoomCentre = SelectionCentre(m_rcSelect);
+    const int floor = m_viewport.LowestRatio();
+    const int z = StepZoom(m_viewport.Ratio(), m_nMouseMode);
+    const cv::Point picked = SelectionCentre(m_rcSelect);
     cv::Point centre;
-    const bool inside = m_zoomOp.MapToImage(m_ptZoomCentre.x, m_ptZoomCentre.y, &centre);
-    m_ptZoomCentre = centre;
+    const bool inside = m_zoomOp.MapToImage(picked.x, picked.y, &centre);
+    m_viewport.SetCentre(centre);
     if (!inside)
         return;
-    m_nZoom = BoundZoom(z, floor);
-    FitCanvasWindow(m_nZoom);
+    m_viewport.SetRatio(BoundZoom(z, floor));
+    FitCanvasWindow(m_viewport.Ratio());
 
-    const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
+    const ZoomParams params{centre.x, centre.y, m_viewport.Ratio()};
     m_zoomOp.Render(m_pDispGrey, params, m_session.Grey3());
     m_zoomOp.Render(m_pDispScribble, params, m_session.Scribble());
-    m_zoomViewport = m_zoomOp.GetViewport();
+    m_viewport.SetPlacement(m_zoomOp.GetViewport());
     ComposeCanvas(true);
     // The pane shows the middle of the new window.
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft = CanvasMath().WindowPlace(m_nZoom, m_zoomViewport) +
+    const cv::Size visible = m_viewport.VisibleSize();
+    const cv::Point topLeft = CanvasMath().WindowPlace(m_viewport.Ratio(), m_viewport.Placement()) +
                               cv::Point((CanvasSize().width - visible.width) / 2,
                                         (CanvasSize().height - visible.height) / 2);
     PlaceCanvas(&topLeft);

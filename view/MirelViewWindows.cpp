@@ -21,7 +21,7 @@ void CMirelView::CreateWindows()
 {
     CreatePictures();
     m_szWindow = {kOriginalWindow, kCanvasWindow, kResultWindow};
-    emit PicturesCreated(QSize(m_nDispWidth, m_nDispHeight));
+    emit PicturesCreated(QSize(m_viewport.DisplaySize().width, m_viewport.DisplaySize().height));
 }
 
 void CMirelView::ComposeCanvas(bool rerender)
@@ -53,7 +53,7 @@ void CMirelView::ShowCanvas()
 
 cv::Size CMirelView::OriginalPictureSize() const
 {
-    const cv::Size display(m_nDispWidth, m_nDispHeight);
+    const cv::Size display(m_viewport.DisplaySize().width, m_viewport.DisplaySize().height);
     if (m_rcOriginalVisible.empty())
         return display;
     // The whole photo in sight, to pick from: no larger than the pane shows.
@@ -78,7 +78,7 @@ void CMirelView::ShowOriginal()
     // Reduced more than the display is, by area, so that no detail flickers away.
     m_pDispOriginal.create(shown, CV_8UC3);
     cv::resize(m_session.Original(), m_pDispOriginal, shown, 0, 0,
-               shown == cv::Size(m_nDispWidth, m_nDispHeight) ? cv::INTER_LINEAR : cv::INTER_AREA);
+               shown == m_viewport.DisplaySize() ? cv::INTER_LINEAR : cv::INTER_AREA);
     emit OriginalChanged(ToQImage(m_pDispOriginal));
 }
 
@@ -101,7 +101,8 @@ void CMirelView::ShowResult()
         return;
     }
     emit ResultPlaced(QSize(), QPoint());
-    if (m_nDispWidth == m_session.Width() && m_nDispHeight == m_session.Height())
+    if (m_viewport.DisplaySize().width == m_session.Width() &&
+        m_viewport.DisplaySize().height == m_session.Height())
     {
         emit ResultChanged(ToQImage(m_session.Result()));
         return;

@@ -156,8 +156,9 @@ void BM_PanStep(benchmark::State& state)
     bench.ZoomTo(static_cast<int>(state.range(0)));
     const CMirelView& view = bench.view;
     const cv::Size extent = CViewportMath(cv::Size(view.Session().Width(), view.Session().Height()),
-                                          cv::Size(view.m_nDispWidth, view.m_nDispHeight))
-                                .Extent(view.m_nZoom);
+                                          cv::Size(view.Viewport().DisplaySize().width,
+                                                   view.Viewport().DisplaySize().height))
+                                .Extent(view.Viewport().Ratio());
     const QRect visible = QRect(0, 0, 1200, 800);
     const QPoint far(extent.width - visible.width(), extent.height - visible.height());
     bool right = false;

@@ -101,7 +101,7 @@ void BM_StrokeToPreview(benchmark::State& state)
     QObject::connect(&view, &CMirelView::ResultChanged, &view,
                      [&shown](const QImage&) { shown = true; });
     view.OnCommand(ID_LINE_7);
-    const QSize display(view.m_nDispWidth, view.m_nDispHeight);
+    const QSize display(view.Viewport().DisplaySize().width, view.Viewport().DisplaySize().height);
     int stroke = 0;
     for (auto _ : state)
     {

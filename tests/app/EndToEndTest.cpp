@@ -57,9 +57,9 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_TRUE(View().Session().IsOpen());
     // Larger than the canvas pane of the offscreen window, the sample opens fitted to it; at
     // 100 % the canvas is the whole image, and canvas points are image points.
-    EXPECT_LT(View().m_nZoom, 1);
+    EXPECT_LT(View().Viewport().Ratio(), 1);
     Trigger(ID_ZOOM_ACTUAL);
-    ASSERT_EQ(View().m_nZoom, 1);
+    ASSERT_EQ(View().Viewport().Ratio(), 1);
     m_dialogs.PushOpenFile(sampleMask);
     Trigger(ID_FILE_OPEN);
     ASSERT_EQ(CountDifferences(View().Session().Scribble(), ReadImage(sampleMask)), 0);

@@ -481,7 +481,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     OpenPhoto(MakePhoto(160, 100));
-    ASSERT_EQ(View().m_nZoom, 1);
+    ASSERT_EQ(View().Viewport().Ratio(), 1);
     EXPECT_EQ(Picture(Pane::Canvas)->size(), QSize(160, 100));
     const QImage shown = Picture(Pane::Canvas)->grab().toImage();
     const cv::Vec3b pixel = View().m_pDispCanvas.at<cv::Vec3b>(50, 120);
@@ -503,7 +503,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     QApplication::processEvents();
     OpenPhoto(MakePhoto(1200, 900), "large.png");
     QApplication::processEvents();
-    EXPECT_LT(View().m_nZoom, 1);
+    EXPECT_LT(View().Viewport().Ratio(), 1);
     EXPECT_LE(Picture(Pane::Canvas)->width(), canvas->viewport()->width()) << "fitted";
     EXPECT_LE(Picture(Pane::Canvas)->height(), canvas->viewport()->height()) << "fitted";
     const CPicturePane* original = Frame().PicturePane(Pane::Original);
@@ -517,7 +517,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     ASSERT_TRUE(PictureToImage(picture.width() / 2, picture.height() / 2, cv::Size(1200, 900),
                                cv::Size(picture.width(), picture.height()), &image));
     const cv::Vec3b photo = View().Session().Original().at<cv::Vec3b>(image);
-    EXPECT_EQ(View().m_crColor, ScribbleColour(Colour{photo[2], photo[1], photo[0]}));
+    EXPECT_EQ(View().Swatches().Current(), ScribbleColour(Colour{photo[2], photo[1], photo[0]}));
 }
 
 TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)

@@ -188,7 +188,7 @@ TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
 
     m_view = std::make_unique<CMirelView>(m_fake);
     EXPECT_EQ(m_view->m_nBrush, -10);
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x3366CC));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(0x3366CC));
     EXPECT_EQ(m_view->GetStatusRows().colourText, "R:204,G:102,B: 51");
     m_view->OnCommand(ID_TOOL_BRUSH);
     EXPECT_EQ(m_view->m_nBrush, 7);
@@ -297,7 +297,7 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
 
     m_fake.Dialogs().PushColor(Colour::FromStored(0x00FF00), custom);
     m_view->OnCommand(ID_PALETTE);
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(0x00FF00));
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color0"), 0);
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color15"), 0x0F0F0F);
 
@@ -306,7 +306,7 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].custom, custom);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, Colour::FromStored(0x00FF00));
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(0x00FF00));
 }
 
 struct SaveFormatCase

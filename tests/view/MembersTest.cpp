@@ -28,8 +28,8 @@ TEST_F(View_Members, NewViewHoldsNoImageAndTheStartingTools)
     EXPECT_EQ(v.m_bTimeValid, 0);
     EXPECT_EQ(v.Session().SolveScale(), 0);
     EXPECT_EQ(v.m_nBrush, 3);
-    EXPECT_EQ(v.m_crColor, Colour::FromStored(255));
-    EXPECT_EQ(v.m_nZoom, 1);
+    EXPECT_EQ(v.Swatches().Current(), Colour::FromStored(255));
+    EXPECT_EQ(v.Viewport().Ratio(), 1);
     EXPECT_EQ(v.m_nMouseMode, 1);
     EXPECT_EQ(v.m_bSelectArmed, 0);
     EXPECT_TRUE(v.Session().History().GetUndoList().empty());
@@ -66,7 +66,7 @@ TEST_F(View_Members, OpenCreatesTheWorkingImagesAtImageAndDisplaySize)
     EXPECT_EQ(cv::countNonZero(v.Session().Result().reshape(1)), 0);
     EXPECT_EQ(cv::countNonZero(v.m_pDispResult.reshape(1)), 0);
     EXPECT_EQ(v.m_rcSelect, cv::Rect(0, 0, 3000, 2000));
-    EXPECT_EQ(v.m_ptZoomCentre, cv::Point(1500, 1000));
+    EXPECT_EQ(v.Viewport().Centre(), cv::Point(1500, 1000));
     EXPECT_EQ(v.m_nMouseMode, 1);
 }
 

@@ -239,14 +239,14 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     Open(image);
     m_record.Clear();
     ClickOriginal(30, 40);
-    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{30, 20, 10}));
     // The status panel shows the colour at once.
     ASSERT_EQ(m_record.statusChanges.size(), 1u);
     EXPECT_EQ(m_record.statusChanges[0].colourText, "R: 30,G: 20,B: 10");
     EXPECT_EQ(m_record.statusChanges[0].colour, QColor(30, 20, 10));
     // A button other than the left one picks nothing.
     m_view->OnOriginalPressed(QPoint(0, 0), Qt::RightButton);
-    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{30, 20, 10}));
 }
 
 // Each picker reads the image pixel under the point of its own picture, which shows the whole
@@ -258,19 +258,19 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
     Open(image);
     m_view->OnCommand(ID_ZOOM_IN);
     Drag({{300, 200}, {340, 230}});
-    ASSERT_EQ(m_view->m_nZoom, -2);
+    ASSERT_EQ(m_view->Viewport().Ratio(), -2);
     m_view->OnCommand(ID_LINE_3);
 
     // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
     ClickOriginal(5, 6);
-    EXPECT_EQ(m_view->m_crColor, (Colour{3, 2, 1}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{3, 2, 1}));
 
     Drag({{10, 10}, {40, 30}});
     Solve(ID_SOLVE_FAST);
     // Display pixel 749 covers image columns 2996 to 2999; its centre lies in column 2998.
     const cv::Vec3b under = m_view->Session().Result().at<cv::Vec3b>(1998, 2998);
     ClickResult(749, 499);
-    EXPECT_EQ(m_view->m_crColor, ScribbleColour(Colour{under[2], under[1], under[0]}));
+    EXPECT_EQ(m_view->Swatches().Current(), ScribbleColour(Colour{under[2], under[1], under[0]}));
 }
 
 struct ScribbleColourCase
@@ -300,7 +300,7 @@ TEST_P(View_MouseScribbleColour, APickPaintsAScribbleTheSolverTakes)
     Open(image);
     const std::size_t shown = m_record.statusChanges.size();
     ClickOriginal(1, 1);
-    EXPECT_EQ(m_view->m_crColor, c.expected);
+    EXPECT_EQ(m_view->Swatches().Current(), c.expected);
     ASSERT_GT(m_record.statusChanges.size(), shown);
     EXPECT_EQ(m_record.statusChanges.back().colour,
               QColor(c.expected.red, c.expected.green, c.expected.blue))
@@ -345,12 +345,12 @@ TEST_F(View_Mouse, ThePickerToolTakesThePhotosColourAndPaintsNothing)
     EXPECT_TRUE(State(ID_TOOL_PICKER).checked);
     EXPECT_EQ(m_view->BrushOutlineSide(), 0);
     Press(31, 41);
-    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{30, 20, 10}));
     MoveTo(91, 61);
-    EXPECT_EQ(m_view->m_crColor, (Colour{50, 100, 200}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{50, 100, 200}));
     Release(91, 61);
     EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
-    EXPECT_EQ(m_view->m_nZoom, 1) << "nor does it zoom";
+    EXPECT_EQ(m_view->Viewport().Ratio(), 1) << "nor does it zoom";
     EXPECT_TRUE(State(ID_TOOL_PICKER).checked) << "it stays the tool";
 }
 
@@ -362,7 +362,7 @@ TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
     Solve(ID_SOLVE_FULL);
     ClickResult(70, 50);
     const cv::Vec3b pixel = m_view->Session().Result().at<cv::Vec3b>(50, 70);
-    EXPECT_EQ(m_view->m_crColor, (Colour{pixel[2], pixel[1], pixel[0]}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{pixel[2], pixel[1], pixel[0]}));
 }
 
 TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
@@ -370,7 +370,7 @@ TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
     Open(120, 90);
     // The pane is there from the open on, but picks only once a solve gave it colours.
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(255));
 }
 
 struct LostReleaseCase
@@ -440,7 +440,7 @@ TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore
     MoveTo(80, 60);
     m_view->OnCanvasGestureLost();
     m_bHeld = false;
-    EXPECT_EQ(m_view->m_nZoom, 2) << "the rectangle was not applied where it was";
+    EXPECT_EQ(m_view->Viewport().Ratio(), 2) << "the rectangle was not applied where it was";
     const cv::Mat shown = m_view->m_pDispCanvas.clone();
     MoveTo(150, 120);
     EXPECT_EQ(cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF), 0)
@@ -465,7 +465,7 @@ TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
     Release(35, 45);
     EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
         << "the release recorded the erase";
-    EXPECT_EQ(m_view->m_nZoom, 2) << "the release zoomed";
+    EXPECT_EQ(m_view->Viewport().Ratio(), 2) << "the release zoomed";
 
     // A click without a move ends at the previous drag's last point.
     Press(5, 5);
@@ -474,9 +474,9 @@ TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
     EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
 
     // A release without a press does nothing.
-    const int zoom = m_view->m_nZoom;
+    const int zoom = m_view->Viewport().Ratio();
     Release(7, 7);
-    EXPECT_EQ(m_view->m_nZoom, zoom);
+    EXPECT_EQ(m_view->Viewport().Ratio(), zoom);
 }
 
 TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
@@ -492,7 +492,7 @@ TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
         ClickOriginal(p.x, p.y);
         ClickResult(p.x, p.y);
     }
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(255));
     EXPECT_TRUE(m_record.statusChanges.empty());
 }
 
@@ -508,7 +508,7 @@ TEST_F(View_Mouse, PointHandlersActOnlyWithAnImageOpen)
     m_view->OnApplyZoom(&a, &b);
     Drag({{1, 1}, {5, 5}});
     EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
-    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(255));
+    EXPECT_EQ(m_view->Viewport().Ratio(), 1);
     EXPECT_EQ(m_record.canvasShown, 0);
 }

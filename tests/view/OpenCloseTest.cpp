@@ -51,7 +51,7 @@ TEST_F(View_OpenClose, OpeningSetsTheFirstViewFromTheFitting)
     for (const Case& c : {Case{1024, 768, 1}, Case{1280, 600, -2}, Case{2561, 1001, -4}})
     {
         Open(c.width, c.height);
-        EXPECT_EQ(m_view->m_nZoom, c.zoom) << c.width;
+        EXPECT_EQ(m_view->Viewport().Ratio(), c.zoom) << c.width;
         EXPECT_EQ(m_view->m_nMouseMode, 1);
         // The canvas shows the grey image as rendered for that ratio.
         EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(0, 0),
@@ -116,7 +116,7 @@ TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("too thin"), std::string::npos);
     // One row that fits the screen is fine.
     Open(800, 1);
-    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 1);
 }
 
 TEST_F(View_OpenClose, OpenImageIsThereWhileAnImageIsOpenAndReplacesIt)
@@ -195,9 +195,9 @@ TEST_F(View_OpenClose, TheRunsStatusTimeAndResultGoWithTheImage)
     ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("not been colorized"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "result.png"));
-    m_view->m_crColor = Colour::FromStored(0x123456);
+    m_view->SetCurrentColour(Colour::FromStored(0x123456));
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x123456));
+    EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(0x123456));
 
     Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);

@@ -77,18 +77,19 @@ TEST_P(View_PaintWheel, ThePointUnderTheCursorStaysUnderIt)
         m_view->m_zoomOp.MapToImage(c.cursor.x(), c.cursor.y(), &image);
         return image;
     }();
-    const int ratio = m_view->m_nZoom;
+    const int ratio = m_view->Viewport().Ratio();
     m_view->OnCanvasWheel(c.cursor, c.steps, c.cursor);
-    ASSERT_NE(ratio, m_view->m_nZoom) << "the wheel zoomed";
-    EXPECT_EQ(m_view->m_nZoom,
-              CViewportMath::WheelRatio(ratio, c.steps, m_view->ZoomFloorOfImage()));
+    ASSERT_NE(ratio, m_view->Viewport().Ratio()) << "the wheel zoomed";
+    EXPECT_EQ(m_view->Viewport().Ratio(),
+              CViewportMath::WheelRatio(ratio, c.steps, m_view->Viewport().LowestRatio()));
     // The pane was scrolled where the point stays, and the rendered window covers what it shows.
     const cv::Point after = ImageAtCursor(c.cursor);
-    const int coarser = std::max({1, -ratio, -m_view->m_nZoom});
+    const int coarser = std::max({1, -ratio, -m_view->Viewport().Ratio()});
     EXPECT_LE(std::abs(after.x - before.x), coarser) << before << " -> " << after;
     EXPECT_LE(std::abs(after.y - before.y), coarser) << before << " -> " << after;
     // (A pane larger than the display shows more than the rendered window can hold.)
-    const QRect window(m_placed.at, QSize(m_view->m_nDispWidth, m_view->m_nDispHeight));
+    const QRect window(m_placed.at, QSize(m_view->Viewport().DisplaySize().width,
+                                          m_view->Viewport().DisplaySize().height));
     if (pane.width() <= window.width() && pane.height() <= window.height())
     {
         EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, pane) &
@@ -111,17 +112,17 @@ TEST_F(View_Paint, WheelingOutAgainReturnsAndStopsAtTheFloor)
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(600, 400));
     m_view->OnCanvasWheel(QPoint(300, 200), 3, QPoint(300, 200)); // -3, -2, 1
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     m_view->OnCanvasWheel(QPoint(300, 200), -4, QPoint(300, 200)); // -2, -3, -4, -6
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(500, 333), m_placed.extent) << "the whole image, smaller than the display";
     m_view->OnCanvasWheel(QPoint(100, 100), -20, QPoint(100, 100));
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), m_view->m_nZoom);
+    EXPECT_EQ(m_view->Viewport().LowestRatio(), m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(93, 62), m_placed.extent);
     // During a drag the wheel does not change what the stroke's points mean.
     Press(10, 10);
     m_view->OnCanvasWheel(QPoint(10, 10), 1, QPoint(10, 10));
-    EXPECT_EQ(-32, m_view->m_nZoom);
+    EXPECT_EQ(-32, m_view->Viewport().Ratio());
     Release(10, 10);
 }
 
@@ -130,7 +131,7 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(400, 300));
     m_view->OnCanvasWheel(QPoint(0, 0), 3, QPoint(0, 0)); // 1:1 at the image's corner
-    ASSERT_EQ(1, m_view->m_nZoom);
+    ASSERT_EQ(1, m_view->Viewport().Ratio());
     ASSERT_EQ(QSize(3000, 2000), m_placed.extent);
     const QPoint at = m_placed.at;
 
@@ -164,10 +165,10 @@ TEST_F(View_Paint, FitShowsTheWholeImageAndActualSizeOneToOne)
     Show(QPoint(0, 0), QSize(1000, 700));
     EXPECT_TRUE(Enabled(ID_ZOOM_FIT));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(2, m_view->m_nZoom);
+    EXPECT_EQ(2, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(800, 600), m_placed.extent);
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(400, 300), m_placed.extent);
 }
 
@@ -176,19 +177,19 @@ TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitFitsAnyPane)
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(500, 400));
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     // The image point in the pane's middle at -4 stays in its middle.
     EXPECT_EQ(cv::Point(1000, 800), ImageAtCursor(QPoint(250, 200)));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-6, m_view->m_nZoom) << "below the display's reduction";
+    EXPECT_EQ(-6, m_view->Viewport().Ratio()) << "below the display's reduction";
     EXPECT_EQ(QSize(500, 333), m_placed.extent);
     // A pane smaller still, and one smaller than the lowest ratio's image.
     Show(QPoint(0, 0), QSize(100, 80));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-32, m_view->m_nZoom);
+    EXPECT_EQ(-32, m_view->Viewport().Ratio());
     Show(QPoint(0, 0), QSize(50, 40));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-32, m_view->m_nZoom) << "the floor";
+    EXPECT_EQ(-32, m_view->Viewport().Ratio()) << "the floor";
 }
 
 // A 4240 x 2830 photo opens reduced four times on a 1280 x 1024 screen (1060 x 707), larger
@@ -196,10 +197,10 @@ TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitFitsAnyPane)
 TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
 {
     Open(4240, 2830);
-    ASSERT_EQ(-4, m_view->m_nZoom);
+    ASSERT_EQ(-4, m_view->Viewport().Ratio());
     Show(QPoint(0, 0), QSize(800, 600));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(706, 471), m_placed.extent);
     EXPECT_EQ(cv::Size(706, 471), m_view->m_pDispCanvas.size()) << "the canvas is all of it";
     // Every canvas pixel shows its image pixel.
@@ -211,12 +212,12 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
                   m_view->m_pDispCanvas.at<cv::Vec3b>(d));
     }
     m_view->OnCommand(ID_ZOOM_STEP_OUT);
-    EXPECT_EQ(-8, m_view->m_nZoom);
+    EXPECT_EQ(-8, m_view->Viewport().Ratio());
     m_view->OnCanvasWheel(QPoint(100, 100), -1, QPoint(100, 100));
-    EXPECT_EQ(-12, m_view->m_nZoom);
+    EXPECT_EQ(-12, m_view->Viewport().Ratio());
     m_view->OnCommand(ID_ZOOM_STEP_IN);
     m_view->OnCommand(ID_ZOOM_STEP_IN);
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     // A stroke on the reduced canvas lands where it is drawn.
     m_view->OnCommand(ID_LINE_7);
     Drag({{100, 100}, {200, 100}});
@@ -277,7 +278,7 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     Drag({{100, 100}, {300, 200}});
     Solve(ID_SOLVE_FAST);
     m_view->OnCanvasWheel(QPoint(450, 300), 3, QPoint(450, 300)); // 1:1
-    ASSERT_EQ(1, m_view->m_nZoom);
+    ASSERT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(m_placed.extent, m_result.extent);
     EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
         << CanvasMiddle() << " " << ResultMiddle();
@@ -302,7 +303,8 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     const QPoint at = ResultMiddlePicturePoint();
     ClickResult(at.x(), at.y());
     const cv::Vec3b picked = m_view->Session().Result().at<cv::Vec3b>(ResultMiddle());
-    EXPECT_EQ(m_view->m_crColor, ScribbleColour(Colour{picked[2], picked[1], picked[0]}));
+    EXPECT_EQ(m_view->Swatches().Current(),
+              ScribbleColour(Colour{picked[2], picked[1], picked[0]}));
 
     // Unlinked, the pane shows the whole result at the display size again.
     m_view->OnCommand(ID_LINK_PANES);
@@ -321,17 +323,17 @@ TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
     cv::Mat photo = MakeTestImage(600, 400);
     photo(cv::Rect(590, 390, 10, 10)).setTo(cv::Vec3b(7, 80, 160));
     Open(photo);
-    EXPECT_EQ(-2, m_view->m_nZoom) << "fitted to the pane";
+    EXPECT_EQ(-2, m_view->Viewport().Ratio()) << "fitted to the pane";
     EXPECT_EQ(QSize(300, 200), m_placed.extent);
     EXPECT_EQ(QSize(250, 166), m_record.original.size());
     ClickOriginal(249, 165);
-    EXPECT_EQ(m_view->m_crColor, (Colour{160, 80, 7}));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{160, 80, 7}));
     // The pane grown to the display size shows it as large as that, no larger.
     m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
     EXPECT_EQ(QSize(600, 400), m_record.original.size());
 
     Open(200, 150);
-    EXPECT_EQ(1, m_view->m_nZoom) << "it fits";
+    EXPECT_EQ(1, m_view->Viewport().Ratio()) << "it fits";
 }
 
 TEST_F(View_Paint, ZoomCommandsNeedAnImage)
@@ -340,7 +342,7 @@ TEST_F(View_Paint, ZoomCommandsNeedAnImage)
     EXPECT_FALSE(Enabled(ID_ZOOM_ACTUAL));
     m_view->OnCommand(ID_ZOOM_FIT);
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(-1, m_placed.scrolledTo.x());
 }
 
@@ -487,12 +489,12 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
     Show(QPoint(0, 0), QSize(900, 700));
     EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size()) << "1:1 there is no more to show";
     m_view->OnCanvasWheel(QPoint(250, 200), 3, QPoint(450, 350)); // 2x, 3x, 4x
-    ASSERT_EQ(4, m_view->m_nZoom);
+    ASSERT_EQ(4, m_view->Viewport().Ratio());
     EXPECT_EQ(cv::Size(900, 700), m_view->m_pDispCanvas.size());
     const QRect window(m_placed.at, QSize(900, 700));
     EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, QSize(900, 700))));
     // Every canvas pixel shows its image pixel, and a stroke lands where it is drawn.
-    const ZoomViewport vp = m_view->m_zoomViewport;
+    const ZoomViewport vp = m_view->Viewport().Placement();
     for (const cv::Point d : {cv::Point(0, 0), cv::Point(899, 699), cv::Point(612, 13)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 4, vp.originY + (d.y - vp.offsetY) / 4);

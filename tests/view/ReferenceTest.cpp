@@ -34,19 +34,19 @@ TEST_F(View_Reference, APhotoOpensInItsPaneAndAClickPicksItsOwnPixel)
     EXPECT_EQ(QSize(1200, 500), shown.size());
     EXPECT_EQ(1, wanted);
     m_view->OnReferencePressed(QPoint(101, 37), Qt::LeftButton);
-    EXPECT_EQ(ColourAt(photo, {203, 75}), m_view->m_crColor);
+    EXPECT_EQ(ColourAt(photo, {203, 75}), m_view->Swatches().Current());
     // Outside the picture, or another button: nothing.
-    const Colour picked = m_view->m_crColor;
+    const Colour picked = m_view->Swatches().Current();
     m_view->OnReferencePressed(QPoint(1200, 10), Qt::LeftButton);
     m_view->OnReferencePressed(QPoint(5, 5), Qt::RightButton);
-    EXPECT_EQ(picked, m_view->m_crColor);
+    EXPECT_EQ(picked, m_view->Swatches().Current());
     EXPECT_EQ(m_record.statusChanges.back().colour, QColor(picked.red, picked.green, picked.blue));
 
     // It stays while images are opened and closed.
     Open(200, 100);
     m_view->OnCommand(ID_CLOSE_IMAGE);
     m_view->OnReferencePressed(QPoint(0, 0), Qt::LeftButton);
-    EXPECT_EQ(ColourAt(photo, {1, 1}), m_view->m_crColor);
+    EXPECT_EQ(ColourAt(photo, {1, 1}), m_view->Swatches().Current());
 }
 
 TEST_F(View_Reference, AnUnreadableFileIsReportedAndTheEarlierPhotoStays)
@@ -95,16 +95,16 @@ TEST_P(View_CanvasPick, TakesThePhotosColourUnderThePointAtAnyZoom)
         m_view->OnCanvasPick(p);
         cv::Point image;
         ASSERT_TRUE(m_view->m_zoomOp.MapToImage(p.x(), p.y(), &image));
-        EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->m_crColor)
+        EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->Swatches().Current())
             << p.x() << "," << p.y();
     }
     EXPECT_EQ(brush, m_view->m_nBrush) << "the tool stays";
     EXPECT_EQ(mode, m_view->m_nMouseMode);
     EXPECT_FALSE(m_view->CanUndo()) << "nothing painted";
-    const Colour picked = m_view->m_crColor;
+    const Colour picked = m_view->Swatches().Current();
     m_view->OnCanvasPick(QPoint(750, 10)); // past the display
     m_view->OnCanvasPick(QPoint(-1, 10));
-    EXPECT_EQ(picked, m_view->m_crColor);
+    EXPECT_EQ(picked, m_view->Swatches().Current());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, View_CanvasPick,
@@ -116,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Zooms, View_CanvasPick,
 TEST_F(View_Reference, ACanvasPickDuringADragOrWithoutAnImageDoesNothing)
 {
     m_view->OnCanvasPick(QPoint(1, 1));
-    EXPECT_EQ(Colour::FromStored(255), m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->Swatches().Current());
     Open(100, 80);
     Press(10, 10);
     m_view->OnCanvasPick(QPoint(20, 20));
-    EXPECT_EQ(Colour::FromStored(255), m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->Swatches().Current());
     Release(10, 10);
 }

@@ -167,7 +167,7 @@ TEST_F(View_Selection, TheRectangleIsAToolUntilAnotherIsChosen)
     m_view->OnCommand(ID_ZOOM_IN);
     Drag({{100, 100}, {164, 164}});
     WaitForSolves();
-    EXPECT_EQ(m_view->m_nZoom, 2);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 2);
     EXPECT_TRUE(Changed().empty());
 }
 

@@ -13,17 +13,17 @@ protected:
         m_view->OnCommand(command);
         const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
         Drag({middle - cv::Point(5, 5), middle + cv::Point(5, 5)});
-        return m_view->m_nZoom;
+        return m_view->Viewport().Ratio();
     }
 };
 
 TEST_F(View_ZoomLarge, A3000x2000ImageStepsWithTheZoomToolsBetween16TimesAndASixteenth)
 {
     Open(3000, 2000);
-    ASSERT_EQ(m_view->m_nDispWidth, 750);
-    ASSERT_EQ(m_view->m_nDispHeight, 500);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), -32) << "some 64 pixels long at the lowest";
-    EXPECT_EQ(m_view->m_nZoom, -4);
+    ASSERT_EQ(m_view->Viewport().DisplaySize().width, 750);
+    ASSERT_EQ(m_view->Viewport().DisplaySize().height, 500);
+    EXPECT_EQ(m_view->Viewport().LowestRatio(), -32) << "some 64 pixels long at the lowest";
+    EXPECT_EQ(m_view->Viewport().Ratio(), -4);
 
     for (int expected : {-2, 1, 2, 4, 8, 16})
         EXPECT_EQ(Step(ID_ZOOM_IN), expected);
@@ -53,17 +53,17 @@ TEST_F(View_ZoomLarge, AClickWithoutADragZoomsAtTheClickedPointAlsoRightAfterThe
     m_view->OnCommand(ID_ZOOM_IN);
     Press(100, 100);
     Release(100, 100);
-    EXPECT_EQ(m_view->m_nZoom, -2);
+    EXPECT_EQ(m_view->Viewport().Ratio(), -2);
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 1, 1));
-    EXPECT_EQ(m_view->m_ptZoomCentre, cv::Point(400, 400));
+    EXPECT_EQ(m_view->Viewport().Centre(), cv::Point(400, 400));
 
     // The next click zooms at its own point, not around the earlier one.
     m_view->OnCommand(ID_ZOOM_IN);
     Press(700, 50);
     Release(700, 50);
-    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 1);
     // At -2 the window starts at the image's corner: display (700, 50) is image (1400, 100).
-    EXPECT_EQ(m_view->m_ptZoomCentre, cv::Point(1400, 100));
+    EXPECT_EQ(m_view->Viewport().Centre(), cv::Point(1400, 100));
 }
 
 TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
@@ -71,9 +71,9 @@ TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
     Open(3000, 2000);
     for (int i = 0; i < 3; ++i) // -2, 1, 2
         Step(ID_ZOOM_IN);
-    ASSERT_EQ(m_view->m_nZoom, 2);
+    ASSERT_EQ(m_view->Viewport().Ratio(), 2);
     // Every canvas pixel shows the grey image pixel that the viewport maps it to.
-    const ZoomViewport vp = m_view->m_zoomViewport;
+    const ZoomViewport vp = m_view->Viewport().Placement();
     for (cv::Point d : {cv::Point(0, 0), cv::Point(101, 37), cv::Point(749, 499)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 2, vp.originY + (d.y - vp.offsetY) / 2);
@@ -88,10 +88,10 @@ TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
 TEST_F(View_Zoom, AnImageThatFitsIsShownBelowOneToOneDownToItsFloor)
 {
     Open(400, 300);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), -6);
+    EXPECT_EQ(m_view->Viewport().LowestRatio(), -6);
     m_view->OnCommand(ID_ZOOM_IN);
     Drag({{190, 140}, {210, 160}});
-    EXPECT_EQ(m_view->m_nZoom, 2);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 2);
     for (int expected : {1, -2, -4, -6})
     {
         m_view->OnCommand(ID_ZOOM_OUT);
@@ -99,7 +99,7 @@ TEST_F(View_Zoom, AnImageThatFitsIsShownBelowOneToOneDownToItsFloor)
         EXPECT_TRUE(State(ID_ZOOM_OUT).checked);
         const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
         Drag({middle, middle});
-        EXPECT_EQ(m_view->m_nZoom, expected);
+        EXPECT_EQ(m_view->Viewport().Ratio(), expected);
     }
     EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(66, 50)) << "the whole image, reduced";
     m_view->OnCommand(ID_ZOOM_OUT);
@@ -112,13 +112,13 @@ TEST_F(View_Zoom, ANarrowTallImageIsBoundByItsHeightsToo)
     // 3 x 2000 is shown 1 x 1000; reduced three times it is one pixel wide: the floor. Its
     // canvas is then the whole image reduced, 666 rows, not the display's 1000.
     Open(3, 2000);
-    EXPECT_EQ(m_view->m_nDispWidth, 1);
-    EXPECT_EQ(m_view->m_nDispHeight, 1000);
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), -3);
-    EXPECT_EQ(m_view->m_nZoom, -2);
+    EXPECT_EQ(m_view->Viewport().DisplaySize().width, 1);
+    EXPECT_EQ(m_view->Viewport().DisplaySize().height, 1000);
+    EXPECT_EQ(m_view->Viewport().LowestRatio(), -3);
+    EXPECT_EQ(m_view->Viewport().Ratio(), -2);
     m_view->OnCommand(ID_ZOOM_OUT);
     Drag({{0, 500}, {0, 500}});
-    EXPECT_EQ(m_view->m_nZoom, -3);
+    EXPECT_EQ(m_view->Viewport().Ratio(), -3);
     EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(1, 666));
     m_view->OnCommand(ID_ZOOM_OUT);
     EXPECT_EQ(m_view->m_nMouseMode, 1);
@@ -144,7 +144,7 @@ TEST_F(View_Zoom, TheRubberBandFollowsTheDragAndKeepsItsLastValidRectangle)
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30),
               m_view->m_pDispGrey.at<cv::Vec3b>(25, 30));
     Release(10, 10);
-    EXPECT_EQ(m_view->m_nZoom, 2);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 2);
 }
 
 TEST_F(View_Zoom, InDrawModeADragTracksNoRectangle)
@@ -152,5 +152,5 @@ TEST_F(View_Zoom, InDrawModeADragTracksNoRectangle)
     Open(400, 300);
     Drag({{10, 10}, {60, 60}});
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(0, 0, 400, 300));
-    EXPECT_EQ(m_view->m_nZoom, 1);
+    EXPECT_EQ(m_view->Viewport().Ratio(), 1);
 }
