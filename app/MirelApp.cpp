@@ -221,7 +221,7 @@ void CMirelApp::UpdateAction(unsigned id)
         state.checked = frame.SeparateWindows();
         break;
     case ID_VIEW_REFERENCE_PANE:
-        state.enabled = !m_pView->m_pReference.empty();
+        state.enabled = !m_pView->Reference().empty();
         state.checked = frame.ReferenceDock()->isVisible();
         break;
     case ID_UNDO_OPERATION:

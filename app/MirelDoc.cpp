@@ -44,16 +44,17 @@ void CMirelDoc::SetView(CMirelView* view)
     m_pView = view;
     if (!m_pView)
         return;
-    m_pView->m_fnSaveMask = [this] { return DoFileSave(); };
+    m_pView->SetMaskSaver([this] { return DoFileSave(); });
     // The file belongs to the mask of the image that was open; once that image is closed the
     // document is unnamed again, so that a Save never writes another image's mask over it.
-    m_pView->m_fnImageClosed = [this] { SetPathName(std::string(), false); };
-    m_pView->m_fnImageOpened = [this]
-    {
-        if (m_pRecentFiles)
-            m_pRecentFiles->AddPhoto(QFile::decodeName(m_pView->ImagePath().c_str()));
-        TitleChanged();
-    };
+    m_pView->SetImageClosedHandler([this] { SetPathName(std::string(), false); });
+    m_pView->SetImageOpenedHandler(
+        [this]
+        {
+            if (m_pRecentFiles)
+                m_pRecentFiles->AddPhoto(QFile::decodeName(m_pView->ImagePath().c_str()));
+            TitleChanged();
+        });
 }
 
 bool CMirelDoc::OnNewDocument()

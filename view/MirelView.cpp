@@ -31,6 +31,18 @@ constexpr unsigned kViewCommands[] = {
     ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT,
     ID_LINK_PANES};
 
+// The line sizes and erasers the Tools menu and the tool palette offer.
+struct SizedTool
+{
+    unsigned id;
+    CanvasTool tool;
+};
+constexpr SizedTool kSizedTools[] = {
+    {ID_LINE_1, CanvasTool::Line(1)},     {ID_LINE_2, CanvasTool::Line(2)},
+    {ID_LINE_3, CanvasTool::Line(3)},     {ID_LINE_7, CanvasTool::Line(7)},
+    {ID_ERASER_1, CanvasTool::Eraser(1)}, {ID_ERASER_3, CanvasTool::Eraser(3)},
+    {ID_ERASER_5, CanvasTool::Eraser(5)}, {ID_ERASER_9, CanvasTool::Eraser(9)}};
+
 CommandState Enabled(bool enabled)
 {
     return CommandState{enabled, false, false};
@@ -120,7 +132,7 @@ void CMirelView::AnnounceChanges()
     if (statesChanged)
         emit CommandStatesChanged();
     const double outline = BrushOutlineSide();
-    const bool square = m_nBrush < 0;
+    const bool square = m_tool.kind == Tool::Eraser;
     if (outline != m_announcedOutline || (outline > 0 && square != m_bAnnouncedSquare))
     {
         m_announcedOutline = outline;
@@ -139,6 +151,12 @@ void CMirelView::AnnounceChanges()
 bool CMirelView::OnCommand(unsigned id)
 {
     const CChangeScope scope(*this);
+    for (const SizedTool& sized : kSizedTools)
+        if (sized.id == id)
+        {
+            SelectTool(sized.tool);
+            return true;
+        }
     switch (id)
     {
     case ID_OPEN_IMAGE:
@@ -167,30 +185,6 @@ bool CMirelView::OnCommand(unsigned id)
         return true;
     case ID_ZOOM_STEP_OUT:
         OnZoomStep(-1);
-        return true;
-    case ID_LINE_1:
-        OnLine1();
-        return true;
-    case ID_LINE_2:
-        OnLine2();
-        return true;
-    case ID_LINE_3:
-        OnLine3();
-        return true;
-    case ID_LINE_7:
-        OnLine7();
-        return true;
-    case ID_ERASER_1:
-        OnEraser1();
-        return true;
-    case ID_ERASER_3:
-        OnEraser3();
-        return true;
-    case ID_ERASER_5:
-        OnEraser5();
-        return true;
-    case ID_ERASER_9:
-        OnEraser9();
         return true;
     case ID_PALETTE:
         OnPalette();
@@ -265,6 +259,9 @@ bool CMirelView::OnCommand(unsigned id)
 
 CommandState CMirelView::GetCommandState(unsigned id) const
 {
+    for (const SizedTool& sized : kSizedTools)
+        if (sized.id == id)
+            return Checked(true, m_tool == sized.tool);
     const bool open = m_session.IsOpen() != 0;
     const bool canUndo = m_session.CanUndo();
     const bool canRedo = m_session.CanRedo();
@@ -276,40 +273,25 @@ CommandState CMirelView::GetCommandState(unsigned id) const
         return Enabled(open);
     // The tools are always available: they set the status panel's tool also without an image.
     case ID_TOOL_BRUSH:
-        return Checked(true, HasBrush() && m_nBrush > 0);
+        return Checked(true, m_tool.kind == Tool::Line);
     case ID_TOOL_ERASER:
-        return Checked(true, HasBrush() && m_nBrush < 0);
+        return Checked(true, m_tool.kind == Tool::Eraser);
     case ID_TOOL_PICKER:
-        return Checked(true, m_nMouseMode == kModePick);
+        return Checked(true, m_tool.kind == Tool::Picker);
     case ID_BRUSH_LARGER:
-        return Enabled(HasBrush() && std::abs(m_nBrush) < kLargestBrush);
+        return Enabled(m_tool.IsBrush() && m_tool.size < kLargestBrush);
     case ID_BRUSH_SMALLER:
-        return Enabled(HasBrush() && std::abs(m_nBrush) > kSmallestBrush);
+        return Enabled(m_tool.IsBrush() && m_tool.size > kSmallestBrush);
     case ID_ZOOM_STEP_IN:
     case ID_ZOOM_STEP_OUT:
         return Enabled(open);
-    case ID_LINE_1:
-        return Checked(true, m_nBrush == 1);
-    case ID_LINE_2:
-        return Checked(true, m_nBrush == 2);
-    case ID_LINE_3:
-        return Checked(true, m_nBrush == 3);
-    case ID_LINE_7:
-        return Checked(true, m_nBrush == 7);
-    case ID_ERASER_1:
-        return Checked(true, m_nBrush == -1);
-    case ID_ERASER_3:
-        return Checked(true, m_nBrush == -3);
-    case ID_ERASER_5:
-        return Checked(true, m_nBrush == -5);
-    case ID_ERASER_9:
-        return Checked(true, m_nBrush == -9);
     // Any run after any other; one the user asked for at a time.
     case ID_SOLVE_FULL:
     case ID_SOLVE_FAST:
         return Enabled(open && !IsCommandSolving());
     case ID_SELECT_REGION:
-        return Checked(open && m_session.HasResult() && !IsCommandSolving(), m_bSelectArmed != 0);
+        return Checked(open && m_session.HasResult() && !IsCommandSolving(),
+                       m_tool.kind == Tool::Rectangle);
     case ID_CANCEL_SOLVE:
         return Enabled(IsSolveShown());
     case ID_LIVE_PREVIEW:
@@ -334,9 +316,9 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_REDO_OPERATION:
         return Enabled(open && canRedo);
     case ID_ZOOM_IN:
-        return Checked(open, m_nMouseMode == kModeZoomIn);
+        return Checked(open, m_tool.kind == Tool::ZoomIn);
     case ID_ZOOM_OUT:
-        return Checked(open, m_nMouseMode == kModeZoomOut);
+        return Checked(open, m_tool.kind == Tool::ZoomOut);
     case ID_ZOOM_FIT:
     case ID_ZOOM_ACTUAL:
         return Enabled(open);
@@ -350,26 +332,6 @@ CommandState CMirelView::GetCommandState(unsigned id) const
 // ----------------------------------------------------------------------------------------------
 // Status panel
 
-Tool CMirelView::CurrentTool() const
-{
-    if (m_bSelectArmed)
-        return Tool::Rectangle;
-    switch (m_nMouseMode)
-    {
-    case kModeZoomIn:
-        return Tool::ZoomIn;
-    case kModeZoomOut:
-        return Tool::ZoomOut;
-    case kModePick:
-        return Tool::Picker;
-    default:
-        break;
-    }
-    if (m_nBrush > 0)
-        return Tool::Line;
-    return m_nBrush < 0 ? Tool::Eraser : Tool::None;
-}
-
 StatusRows CMirelView::GetStatusRows() const
 {
     StatusRows rows;
@@ -377,7 +339,7 @@ StatusRows CMirelView::GetStatusRows() const
     rows.colourLabel = CurrentColourLabel();
     rows.colour = ToQColor(m_swatches.Current());
     rows.colourText = FormatColourText(m_swatches.Current());
-    const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
+    const ToolRow tool = ToolRowOf(m_tool.kind, m_tool.size);
     rows.toolLabel = tool.label;
     rows.toolSize = tool.text;
     rows.status = QString::fromStdString(m_strStatus);
@@ -470,8 +432,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
 
     m_viewport.Reset(m_session.Size(), cv::Size(fit.dispWidth, fit.dispHeight),
                      fit.halvings == 0 ? 1 : -(1 << fit.halvings));
-    // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
-    m_nMouseMode = -1;
+    // The first view is rendered at the fitted ratio, as a zoom that takes no step.
+    m_bFirstView = true;
     m_rcSelect = cv::Rect(0, 0, m_session.Width(), m_session.Height());
 
     m_bMaskOnly = 0;
@@ -482,7 +444,8 @@ bool CMirelView::OpenImageFile(const std::string& path)
     const cv::Point start(0, 0);
     const cv::Point end(m_session.Width(), m_session.Height());
     OnApplyZoom(&start, &end);
-    m_nMouseMode = kModeDraw;
+    m_bFirstView = false;
+    EndZoomOrPickTool();
     m_bPicturesPending = false;
     // A photo larger than the canvas pane opens fitted to it, as painting programs open one.
     const cv::Size extent = CanvasMath().Extent(m_viewport.Ratio());

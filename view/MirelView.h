@@ -46,12 +46,6 @@ constexpr const char* kOriginalWindow = "Original Image";
 constexpr const char* kCanvasWindow = "Grey Scale Image";
 constexpr const char* kResultWindow = "Colorized Image";
 
-// Canvas mouse modes.
-constexpr int kModeDraw = 1;
-constexpr int kModeZoomIn = 2;
-constexpr int kModeZoomOut = -2;
-constexpr int kModePick = 3; // the colour picker: a click picks the photo's colour
-
 // A command's state as its menu item and button show it.
 struct CommandState
 {
@@ -141,12 +135,18 @@ public:
     // Set by the document: saves the colour mask as its File Save does (asking for a name when it
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
-    std::function<bool()> m_fnSaveMask;
+    void SetMaskSaver(std::function<bool()> save) { m_fnSaveMask = std::move(save); }
     // Set by the document: called once the work on an image has ended (a close, or another
     // image opened in its place), whose mask the document's file belonged to.
-    std::function<void()> m_fnImageClosed;
+    void SetImageClosedHandler(std::function<void()> closed)
+    {
+        m_fnImageClosed = std::move(closed);
+    }
     // Set by the document: called once an image has been opened (ImagePath names it).
-    std::function<void()> m_fnImageOpened;
+    void SetImageOpenedHandler(std::function<void()> opened)
+    {
+        m_fnImageOpened = std::move(opened);
+    }
 
     // --- The pictures ---------------------------------------------------------------------------
     // Working images and pane names; announces the display size (PicturesCreated).
@@ -216,8 +216,6 @@ public:
     // while images are opened and closed. An unreadable file is reported and changes nothing.
     void OnOpenReference();
     bool OpenReferenceFile(const std::string& path);
-    cv::Mat m_pReference;     // as read, BGR
-    cv::Mat m_pDispReference; // fitted to the screen as the display is
 
     // --- History
     // ----------------------------------------------------------------------------------
@@ -243,15 +241,9 @@ public:
     // ] and [: the line's or the eraser's next size up or down (BrushSizes.h); nothing while
     // neither is the tool.
     void OnBrushLarger();
+    // What the canvas's left button does now.
+    CanvasTool CurrentTool() const { return m_tool; }
     void OnBrushSmaller();
-    void OnLine1();
-    void OnLine2();
-    void OnLine3();
-    void OnLine7();
-    void OnEraser1();
-    void OnEraser3();
-    void OnEraser5();
-    void OnEraser9();
     void OnPalette();
     void OnSolveFull();
     void OnSolveFast();
@@ -286,48 +278,38 @@ public:
     // date because the scribbles changed after the run that made it.
     QString ResultPaneTitle() const;
 
-    // --- State, in declaration order. The document, the application and the tests read it; the
-    // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
-    // image.
-    SolverOfForm m_keptSolver;             // kept between whole-image runs
-    int m_bMaskOnly = 0;                   // the canvas shows the colour mask alone
-    int m_bTimeValid = 0;                  // m_dwTime holds the duration of the last finished solve
-    std::uint32_t m_dwTime = 0;            // start of the running solve, then its duration (ms)
-    int m_nBrush = 3;                      // > 0 line thickness, < 0 eraser side, 0 no drawing tool
-    int m_nLineSize = 3;                   // the line's size when it was last the tool
-    int m_nEraserSize = 5;                 // the eraser's
-    std::array<std::string, 3> m_szWindow; // original, canvas, result
-    cv::Mat m_pDispGrey;                   // display size, 3 channels
-    cv::Mat m_pDispScribble;
-    cv::Mat m_pDispCanvas; // the picture of the canvas pane
-    cv::Mat m_pDispResult;
-    cv::Mat m_pDispOriginal;
-    cv::Mat m_pDispMask; // display size, 1 channel
-    int m_bSelectArmed = 0;
-    cv::Rect m_rcSelect; // last tracked rectangle (display pixels)
-    int m_nMouseMode = kModeDraw;
-    CZoomOp m_zoomOp;
-    std::string m_strStatus;
-    // The canvas gesture: kept across closing and opening images, as a drag's last point is.
-    int m_bButtonDown = 0;           // the left button went down on the canvas and is not up yet
-    cv::Point m_ptLast;              // previous point of the running stroke
-    cv::Point m_ptStart;             // point of the last press
-    cv::Point m_ptCurrent;           // point of the last move with the button down
-    cv::Point m_ptNew;               // end of the stroke segment being drawn
-    std::string m_strProgress;       // the running solve's status line; empty between solves
-    bool m_bReleasing = false;       // the pictures are being released: no rendering for the panes
-    bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
-    // Colorize menu settings, kept in the settings' "Colorize" section.
-    int m_bLive = 1;               // a fast run follows every finished edit of the scribbles
-    int m_bRefine = 1;             // runs use the quality solver
-    int m_bExactRectangle = 0;     // rectangle runs use only the scribbles inside the rectangle
-    int m_bLinkPanes = 1;          // the result pane follows the canvas (View section)
-    cv::Mat m_pDispResultWindow;   // the linked result pane's picture
-    CZoomOp m_resultZoom;          // its renderer, with the canvas's ratio
-    cv::Rect m_rcResultVisible;    // the part of its extent the result pane shows
-    cv::Rect m_rcResultPlaced;     // where the view last scrolled the linked result pane
-    cv::Rect m_rcOriginalVisible;  // what the Original Image pane shows
-    bool m_bPlacingResult = false; // the view is placing the linked result pane
+    // --- What the panes show and the tests look at -------------------------------------------
+    // The canvas picture and its layers at the window's size: the grey image, the rendered
+    // mask, the one-channel mask of its scribble pixels.
+    const cv::Mat& CanvasPicture() const { return m_pDispCanvas; }
+    const cv::Mat& CanvasGrey() const { return m_pDispGrey; }
+    const cv::Mat& CanvasScribble() const { return m_pDispScribble; }
+    const cv::Mat& CanvasMask() const { return m_pDispMask; }
+    // The Original Image's and the (unlinked) Colorized Image's pictures.
+    const cv::Mat& OriginalPicture() const { return m_pDispOriginal; }
+    const cv::Mat& ResultPicture() const { return m_pDispResult; }
+    // The renderers of the canvas and of the linked result pane: their mapping of a picture
+    // point to the image.
+    const CZoomOp& CanvasRenderer() const { return m_zoomOp; }
+    const CZoomOp& ResultRenderer() const { return m_resultZoom; }
+    // The rectangle the zoom or the rectangle tool last tracked (display pixels).
+    const cv::Rect& TrackedRect() const { return m_rcSelect; }
+    // The canvas's drag: the button is down, the press's point and the last move's.
+    bool IsDragging() const { return m_bButtonDown != 0; }
+    cv::Point DragStart() const { return m_ptStart; }
+    cv::Point DragCurrent() const { return m_ptCurrent; }
+    // The solver kept between whole-image runs.
+    const SolverOfForm& KeptSolver() const { return m_keptSolver; }
+    // The canvas shows the colour mask alone (View > Show Mask Only).
+    bool ShowsMaskOnly() const { return m_bMaskOnly != 0; }
+    // The panel shows the time of the last finished run.
+    bool HasRunTime() const { return m_bTimeValid != 0; }
+    // The status row's line (without the waiting text a run puts there).
+    const std::string& StatusLine() const { return m_strStatus; }
+    // A pane's name, once an image was opened.
+    const std::string& PaneName(Pane pane) const { return m_szWindow[static_cast<int>(pane)]; }
+    // The reference photo as read (BGR); empty before one is opened.
+    const cv::Mat& Reference() const { return m_pReference; }
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,
@@ -408,15 +390,14 @@ signals:
 private:
     friend class CChangeScope;
 
-    void SelectTool(int brush);
+    void SelectTool(CanvasTool tool);
+    // The zoom tools and the picker end (none is the tool then): at the zoom's end, and when an
+    // image opens.
+    void EndZoomOrPickTool();
     // Colorize a Rectangle is the tool no more (the image went): the line takes over.
     void EndRectangleTool();
-    // The tool, as the status panel names it.
-    Tool CurrentTool() const;
-    // The line or the eraser is the tool.
-    bool HasBrush() const;
     // The canvas's press, moves and release zoom: a zoom tool, or the first view of an open.
-    bool IsZooming() const { return m_nMouseMode != kModeDraw && m_nMouseMode != kModePick; }
+    bool IsZooming() const { return m_tool.Zooms() || m_bFirstView; }
     void ReadToolSettings();
     void KeepTool();
     CViewportMath CanvasMath() const;
@@ -478,6 +459,51 @@ private:
     void WriteColorizeSetting(const char* entry, int value);
 
     CPlatformServices& m_platform;
+    // --- State. An empty cv::Mat is the null image.
+    SolverOfForm m_keptSolver;  // kept between whole-image runs
+    int m_bMaskOnly = 0;        // the canvas shows the colour mask alone
+    int m_bTimeValid = 0;       // m_dwTime holds the duration of the last finished solve
+    std::uint32_t m_dwTime = 0; // start of the running solve, then its duration (ms)
+    CanvasTool m_tool = CanvasTool::Line(3);
+    bool m_bFirstView = false;             // an open renders its first view as a zoom
+    int m_nLineSize = 3;                   // the line's size when it was last the tool
+    int m_nEraserSize = 5;                 // the eraser's
+    std::array<std::string, 3> m_szWindow; // original, canvas, result
+    cv::Mat m_pDispGrey;                   // display size, 3 channels
+    cv::Mat m_pDispScribble;
+    cv::Mat m_pDispCanvas; // the picture of the canvas pane
+    cv::Mat m_pDispResult;
+    cv::Mat m_pDispOriginal;
+    cv::Mat m_pDispMask; // display size, 1 channel
+    cv::Rect m_rcSelect; // last tracked rectangle (display pixels)
+    CZoomOp m_zoomOp;
+    std::string m_strStatus;
+    // The canvas gesture: kept across closing and opening images, as a drag's last point is.
+    int m_bButtonDown = 0;           // the left button went down on the canvas and is not up yet
+    cv::Point m_ptLast;              // previous point of the running stroke
+    cv::Point m_ptStart;             // point of the last press
+    cv::Point m_ptCurrent;           // point of the last move with the button down
+    cv::Point m_ptNew;               // end of the stroke segment being drawn
+    std::string m_strProgress;       // the running solve's status line; empty between solves
+    bool m_bReleasing = false;       // the pictures are being released: no rendering for the panes
+    bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
+    // Colorize menu settings, kept in the settings' "Colorize" section.
+    int m_bLive = 1;               // a fast run follows every finished edit of the scribbles
+    int m_bRefine = 1;             // runs use the quality solver
+    int m_bExactRectangle = 0;     // rectangle runs use only the scribbles inside the rectangle
+    int m_bLinkPanes = 1;          // the result pane follows the canvas (View section)
+    cv::Mat m_pDispResultWindow;   // the linked result pane's picture
+    CZoomOp m_resultZoom;          // its renderer, with the canvas's ratio
+    cv::Rect m_rcResultVisible;    // the part of its extent the result pane shows
+    cv::Rect m_rcResultPlaced;     // where the view last scrolled the linked result pane
+    cv::Rect m_rcOriginalVisible;  // what the Original Image pane shows
+    bool m_bPlacingResult = false; // the view is placing the linked result pane
+
+    std::function<bool()> m_fnSaveMask;
+    std::function<void()> m_fnImageClosed;
+    std::function<void()> m_fnImageOpened;
+    cv::Mat m_pReference;     // as read, BGR
+    cv::Mat m_pDispReference; // fitted to the screen as the display is
     CImageSession m_session;
     CCanvasViewport m_viewport;
     CSwatches m_swatches{m_platform};

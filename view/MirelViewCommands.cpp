@@ -33,17 +33,22 @@ std::string CustomColourEntry(int index)
 }
 } // namespace
 
-void CMirelView::SelectTool(int brush)
+void CMirelView::SelectTool(CanvasTool tool)
 {
-    m_nMouseMode = kModeDraw;
-    m_nBrush = brush;
     // One tool at a time: Colorize a Rectangle is one too.
-    m_bSelectArmed = 0;
-    if (brush > 0)
-        m_nLineSize = brush;
-    else if (brush < 0)
-        m_nEraserSize = -brush;
-    KeepTool();
+    m_tool = tool;
+    if (tool.kind == Tool::Line)
+        m_nLineSize = tool.size;
+    else if (tool.kind == Tool::Eraser)
+        m_nEraserSize = tool.size;
+    if (tool.IsBrush())
+        KeepTool();
+}
+
+void CMirelView::EndZoomOrPickTool()
+{
+    if (m_tool.Zooms() || m_tool.kind == Tool::Picker)
+        m_tool = CanvasTool::Of(Tool::None);
 }
 
 void CMirelView::ReadToolSettings()
@@ -54,82 +59,42 @@ void CMirelView::ReadToolSettings()
         std::clamp(m_platform.GetProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize),
                    kSmallestBrush, kLargestBrush);
     // The line or the eraser; the other tools need an image, and a start opens none.
-    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
-    m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
+    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_tool.Stored());
+    m_tool = brush < 0 ? CanvasTool::Eraser(m_nEraserSize) : CanvasTool::Line(m_nLineSize);
 }
 
 void CMirelView::KeepTool()
 {
-    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_tool.Stored());
     m_platform.WriteProfileInt(kToolSection, kLineSizeEntry, m_nLineSize);
     m_platform.WriteProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize);
 }
 
 void CMirelView::OnToolBrush()
 {
-    SelectTool(m_nLineSize);
+    SelectTool(CanvasTool::Line(m_nLineSize));
 }
 
 void CMirelView::OnToolEraser()
 {
-    SelectTool(-m_nEraserSize);
+    SelectTool(CanvasTool::Eraser(m_nEraserSize));
 }
 
 void CMirelView::OnToolPicker()
 {
-    m_nMouseMode = kModePick;
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-}
-
-bool CMirelView::HasBrush() const
-{
-    return m_nBrush != 0 && m_nMouseMode == kModeDraw && !m_bSelectArmed;
+    SelectTool(CanvasTool::Of(Tool::Picker));
 }
 
 void CMirelView::OnBrushLarger()
 {
-    if (HasBrush())
-        SelectTool(m_nBrush > 0 ? LargerBrush(m_nBrush) : -LargerBrush(-m_nBrush));
+    if (m_tool.IsBrush())
+        SelectTool(CanvasTool{m_tool.kind, LargerBrush(m_tool.size)});
 }
 
 void CMirelView::OnBrushSmaller()
 {
-    if (HasBrush())
-        SelectTool(m_nBrush > 0 ? SmallerBrush(m_nBrush) : -SmallerBrush(-m_nBrush));
-}
-
-void CMirelView::OnLine1()
-{
-    SelectTool(1);
-}
-void CMirelView::OnLine2()
-{
-    SelectTool(2);
-}
-void CMirelView::OnLine3()
-{
-    SelectTool(3);
-}
-void CMirelView::OnLine7()
-{
-    SelectTool(7);
-}
-void CMirelView::OnEraser1()
-{
-    SelectTool(-1);
-}
-void CMirelView::OnEraser3()
-{
-    SelectTool(-3);
-}
-void CMirelView::OnEraser5()
-{
-    SelectTool(-5);
-}
-void CMirelView::OnEraser9()
-{
-    SelectTool(-9);
+    if (m_tool.IsBrush())
+        SelectTool(CanvasTool{m_tool.kind, SmallerBrush(m_tool.size)});
 }
 
 void CMirelView::OnClearScribbles()

@@ -37,7 +37,7 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     if (m_session.IsOpen() && IsZooming())
         TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
                            TrackMode::Zoom, &m_rcSelect);
-    if (m_nMouseMode == kModePick)
+    if (m_tool.kind == Tool::Picker)
         PickPhotoAt(point);
 }
 
@@ -53,7 +53,7 @@ void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
         EndDrag();
         return;
     }
-    if (m_nMouseMode == kModePick)
+    if (m_tool.kind == Tool::Picker)
     {
         // The picker follows the drag, as a painting program's does.
         PickPhotoAt(point);
@@ -154,16 +154,20 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 {
-    if (m_nBrush == 0 || !m_session.IsOpen() || !start || !end)
+    if (!m_tool.IsBrush() || !m_session.IsOpen() || !start || !end)
         return;
     cv::Point from = *start;
     cv::Point to = *end;
     ClampToDisplay(&from);
     ClampToDisplay(&to);
-    if (m_nBrush > 0)
+    if (m_tool.kind == Tool::Line)
     {
-        const StrokeParams params{
-            from, to, m_swatches.Current(), m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
+        const StrokeParams params{from,
+                                  to,
+                                  m_swatches.Current(),
+                                  m_tool.size,
+                                  m_viewport.Ratio(),
+                                  m_viewport.Placement()};
         if (CStrokeOp* open = m_session.OpenStroke())
             open->Extend(m_session.Scribble(), params);
         // The first segment of the drag, or the first since a tool change made it a stroke.
@@ -174,7 +178,7 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
     }
     else
     {
-        const EraseParams params{from, to, -m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
+        const EraseParams params{from, to, m_tool.size, m_viewport.Ratio(), m_viewport.Placement()};
         if (CEraseOp* open = m_session.OpenErase())
             open->Extend(m_session.Scribble(), params);
         else
@@ -187,10 +191,11 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 
 void CMirelView::OnCanvasErase(int x, int y)
 {
-    if (m_nBrush >= 0 || !m_session.IsOpen())
+    if (m_tool.kind != Tool::Eraser || !m_session.IsOpen())
         return;
     // A press begins a drag of its own.
-    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_viewport.Ratio(), m_viewport.Placement()};
+    const EraseParams params{
+        {x, y}, {x, y}, m_tool.size, m_viewport.Ratio(), m_viewport.Placement()};
     m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
     if (const CEraseOp* open = m_session.OpenErase())
         ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
@@ -232,12 +237,10 @@ void CMirelView::OnZoomIn()
         return;
     if (m_viewport.Ratio() >= kMaxZoom)
     {
-        m_nMouseMode = kModeDraw;
+        EndZoomOrPickTool();
         return;
     }
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-    m_nMouseMode = kModeZoomIn;
+    SelectTool(CanvasTool::Of(Tool::ZoomIn));
 }
 
 void CMirelView::OnZoomOut()
@@ -247,17 +250,15 @@ void CMirelView::OnZoomOut()
     // The tool's own steps end at a sixteenth; the wheel goes lower.
     if (m_viewport.Ratio() <= std::max(m_viewport.LowestRatio(), -kMaxZoom))
     {
-        m_nMouseMode = kModeDraw;
+        EndZoomOrPickTool();
         return;
     }
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-    m_nMouseMode = kModeZoomOut;
+    SelectTool(CanvasTool::Of(Tool::ZoomOut));
 }
 
 void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* current)
 {
-    if (!IsZooming() && !m_bSelectArmed)
+    if (!IsZooming() && m_tool.kind != Tool::Rectangle)
         return;
     if (!m_session.IsOpen() || !start || !current)
         return;
@@ -286,7 +287,9 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     if (!IsZooming() || !m_session.IsOpen())
         return;
     const int floor = m_viewport.LowestRatio();
-    const int z = StepZoom(m_viewport.Ratio(), m_nMouseMode);
+    const int z = m_bFirstView                  ? m_viewport.Ratio()
+                  : m_tool.kind == Tool::ZoomIn ? ZoomInStep(m_viewport.Ratio())
+                                                : ZoomOutStep(m_viewport.Ratio());
     const cv::Point picked = SelectionCentre(m_rcSelect);
     cv::Point centre;
     const bool inside = m_zoomOp.MapToImage(picked.x, picked.y, &centre);

@@ -181,9 +181,9 @@ void CMirelView::OnZoomActual()
 
 double CMirelView::BrushOutlineSide() const
 {
-    if (!m_session.IsOpen() || m_nBrush == 0 || m_nMouseMode != kModeDraw || m_bSelectArmed)
+    if (!m_session.IsOpen() || !m_tool.IsBrush())
         return 0;
-    return m_viewport.DisplayLength(m_nBrush > 0 ? m_nBrush : -m_nBrush);
+    return m_viewport.DisplayLength(m_tool.size);
 }
 
 void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)

@@ -52,17 +52,13 @@ void CMirelView::OnSelectRegion()
     if (!m_session.IsOpen() || !m_session.HasResult() || IsCommandSolving())
         return;
     // A tool: chosen again, it stays; another tool ends it.
-    m_bSelectArmed = 1;
-    m_nMouseMode = kModeDraw;
-    m_nBrush = 0;
+    m_tool = CanvasTool::Of(Tool::Rectangle);
 }
 
 void CMirelView::EndRectangleTool()
 {
-    if (!m_bSelectArmed)
-        return;
-    m_bSelectArmed = 0;
-    m_nBrush = m_nLineSize;
+    if (m_tool.kind == Tool::Rectangle)
+        m_tool = CanvasTool::Line(m_nLineSize);
 }
 
 // Any run may follow any other: the solver starts from fresh buffers when the working size
@@ -94,7 +90,7 @@ void CMirelView::OnSolveFast()
 void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 {
     // The tool stays for the next rectangle.
-    if (!m_bSelectArmed || !m_session.IsOpen() || !start || !end)
+    if (m_tool.kind != Tool::Rectangle || !m_session.IsOpen() || !start || !end)
         return;
     cv::Rect region;
     const bool solving = IsCommandSolving();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/Colour.h"
+#include "view/CanvasTool.h"
 
 // "Zoom Ratio 100%" for 1, "Zoom Ratio 200%" for 2, "Zoom Ratio 25%" for -4 (-100 / zoom,
 // truncated toward zero).
@@ -24,16 +25,6 @@ struct ToolRow
 {
     QString label;
     QString text;
-};
-enum class Tool
-{
-    None,
-    Line,
-    Eraser,
-    Rectangle,
-    ZoomIn,
-    ZoomOut,
-    Picker
 };
 // brush: the line's width or the eraser's side.
 ToolRow ToolRowOf(Tool tool, int brush);

@@ -76,7 +76,7 @@ TEST_F(App_Document, OpenedMaskShowsAndBecomesTheDocumentsFile)
 
     EXPECT_EQ(CountDifferences(View().Session().Scribble(), mask), 0);
     // The canvas shows the scribbles over the grey image at once.
-    const cv::Vec3b red = View().m_pDispCanvas.at<cv::Vec3b>(2, 2);
+    const cv::Vec3b red = View().CanvasPicture().at<cv::Vec3b>(2, 2);
     EXPECT_EQ(red, cv::Vec3b(0, 0, 255));
     EXPECT_EQ(Frame().windowTitle(), "photo.png (mask.png)[*] - Mirel");
     // The photo's recent entry names its scribbles.

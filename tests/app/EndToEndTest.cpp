@@ -83,7 +83,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
 
     Trigger(ID_SOLVE_FAST);
     WaitForSolves();
-    EXPECT_TRUE(View().m_bTimeValid);
+    EXPECT_TRUE(View().HasRunTime());
     const cv::Mat fast = View().Session().Result().clone();
     cv::Mat grey3;
     cv::cvtColor(View().Session().Grey(), grey3, cv::COLOR_GRAY2BGR);
@@ -98,7 +98,8 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_TRUE(Action(ID_SELECT_REGION)->isChecked());
     DragOnCanvas({{96, 80}, {180, 150}, {256, 200}});
     WaitForSolves();
-    EXPECT_TRUE(View().m_bSelectArmed) << "the rectangle is the tool until another is chosen";
+    EXPECT_EQ(View().CurrentTool().kind, Tool::Rectangle)
+        << "the rectangle is the tool until another is chosen";
     Trigger(ID_LINE_7);
     const cv::Rect region(96, 80, 160, 120);
     const cv::Mat selective = View().Session().Result().clone();

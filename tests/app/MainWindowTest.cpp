@@ -352,12 +352,12 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
     // E, then ] twice on the canvas: the eraser at 5, 6 and 7 pixels; B the line again.
     CPictureWidget* canvas = Picture(Pane::Canvas);
     QTest::keyClick(canvas, Qt::Key_E);
-    EXPECT_EQ(View().m_nBrush, -5);
+    EXPECT_EQ(View().CurrentTool(), CanvasTool::Eraser(5));
     QTest::keyClick(canvas, Qt::Key_BracketRight);
     QTest::keyClick(canvas, Qt::Key_BracketRight);
-    EXPECT_EQ(View().m_nBrush, -7);
+    EXPECT_EQ(View().CurrentTool(), CanvasTool::Eraser(7));
     QTest::keyClick(canvas, Qt::Key_B);
-    EXPECT_EQ(View().m_nBrush, 3);
+    EXPECT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     EXPECT_EQ(Action(ID_TOOL_BRUSH)->toolTip(), "Brush (B)") << "the key in the tooltip";
     ASSERT_TRUE(View().Session().IsOpen());
     DragOnCanvas({{5, 5}, {20, 12}});
@@ -484,7 +484,7 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     ASSERT_EQ(View().Viewport().Ratio(), 1);
     EXPECT_EQ(Picture(Pane::Canvas)->size(), QSize(160, 100));
     const QImage shown = Picture(Pane::Canvas)->grab().toImage();
-    const cv::Vec3b pixel = View().m_pDispCanvas.at<cv::Vec3b>(50, 120);
+    const cv::Vec3b pixel = View().CanvasPicture().at<cv::Vec3b>(50, 120);
     EXPECT_EQ(shown.pixelColor(120, 50), QColor(pixel[2], pixel[1], pixel[0]));
 
     const QSize before = Frame().size();

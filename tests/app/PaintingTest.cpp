@@ -54,7 +54,7 @@ protected:
     {
         const QPoint picture = Canvas()->PicturePoint(widgetPoint);
         cv::Point image;
-        View().m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        View().CanvasRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 };
@@ -145,8 +145,8 @@ TEST_F(App_Painting, LinkedPanesScrollTogether)
     const QPoint inCanvas = Canvas()->PicturePoint(
         Canvas()->mapFrom(CanvasPane()->viewport(), CanvasPane()->viewport()->rect().center()));
     cv::Point image;
-    ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
-    EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
+    ASSERT_TRUE(View().CanvasRenderer().MapToImage(inCanvas.x(), inCanvas.y(), &image));
+    EXPECT_EQ(View().CanvasPicture().at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
               View().Session().Grey3().at<cv::Vec3b>(image));
 }
 
@@ -265,11 +265,11 @@ TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheC
     // Alt with a click on the canvas picks the photo's colour under it; the line tool stays.
     const cv::Mat photo = MakePhoto(300, 200);
     OpenPhoto(photo);
-    ASSERT_EQ(3, View().m_nBrush);
+    ASSERT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::AltModifier, QPoint(50, 40));
     const cv::Vec3b bgr = photo.at<cv::Vec3b>(40, 50);
     EXPECT_EQ(static_cast<Colour>(Colour{bgr[2], bgr[1], bgr[0]}), View().Swatches().Current());
-    EXPECT_EQ(3, View().m_nBrush);
+    EXPECT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     EXPECT_FALSE(View().CanUndo());
     Trigger(ID_VIEW_REFERENCE_PANE);
     EXPECT_FALSE(Frame().ReferenceDock()->isVisible());

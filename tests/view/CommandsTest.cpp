@@ -88,22 +88,25 @@ TEST_F(View_Commands, AnyWholeImageSolveFollowsAnyOther)
 
 TEST_F(View_Commands, ToolsSetTheBrushAndRepaintThePanel)
 {
-    struct Tool
+    struct SizedTool
     {
         unsigned id;
-        int brush;
+        CanvasTool tool;
     };
-    for (const Tool& tool : {Tool{ID_LINE_1, 1}, Tool{ID_LINE_2, 2}, Tool{ID_LINE_3, 3},
-                             Tool{ID_LINE_7, 7}, Tool{ID_ERASER_1, -1}, Tool{ID_ERASER_3, -3},
-                             Tool{ID_ERASER_5, -5}, Tool{ID_ERASER_9, -9}})
+    for (const SizedTool& sized :
+         {SizedTool{ID_LINE_1, CanvasTool::Line(1)}, SizedTool{ID_LINE_2, CanvasTool::Line(2)},
+          SizedTool{ID_LINE_3, CanvasTool::Line(3)}, SizedTool{ID_LINE_7, CanvasTool::Line(7)},
+          SizedTool{ID_ERASER_1, CanvasTool::Eraser(1)},
+          SizedTool{ID_ERASER_3, CanvasTool::Eraser(3)},
+          SizedTool{ID_ERASER_5, CanvasTool::Eraser(5)},
+          SizedTool{ID_ERASER_9, CanvasTool::Eraser(9)}})
     {
         m_record.Clear();
-        EXPECT_TRUE(m_view->OnCommand(tool.id));
-        EXPECT_EQ(m_view->m_nBrush, tool.brush);
-        EXPECT_EQ(m_view->m_nMouseMode, 1);
-        EXPECT_TRUE(State(tool.id).checked);
+        EXPECT_TRUE(m_view->OnCommand(sized.id));
+        EXPECT_EQ(m_view->CurrentTool(), sized.tool);
+        EXPECT_TRUE(State(sized.id).checked);
         ASSERT_EQ(m_record.statusChanges.size(), 1u) << "the panel shows the new tool";
-        EXPECT_EQ(m_record.statusChanges[0].toolSize, FormatToolSize(tool.brush));
+        EXPECT_EQ(m_record.statusChanges[0].toolSize, FormatToolSize(sized.tool.size));
         EXPECT_EQ(m_record.commandStateChanges, 1) << "the checks follow the tool";
     }
 }
@@ -135,32 +138,32 @@ TEST_F(View_Commands, BracketsSizeTheLineAndTheEraserAndBAndEKeepTheirSizes)
     m_view->OnCommand(ID_TOOL_BRUSH);
     for (int i = 0; i < 3; ++i)
         m_view->OnCommand(ID_BRUSH_LARGER);
-    EXPECT_EQ(m_view->m_nBrush, 6);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(6));
     EXPECT_EQ(m_view->GetStatusRows().toolSize, "6 pixels");
     EXPECT_EQ(m_view->BrushOutlineSide(), 6) << "the outline follows the size";
     EXPECT_TRUE(State(ID_TOOL_BRUSH).checked);
     EXPECT_FALSE(State(ID_LINE_7).checked) << "no fixed size is checked for 6";
 
     m_view->OnCommand(ID_TOOL_ERASER);
-    EXPECT_EQ(m_view->m_nBrush, -5);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Eraser(5));
     m_view->OnCommand(ID_BRUSH_SMALLER);
-    EXPECT_EQ(m_view->m_nBrush, -4);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Eraser(4));
     EXPECT_TRUE(State(ID_TOOL_ERASER).checked);
     EXPECT_FALSE(State(ID_TOOL_BRUSH).checked);
     m_view->OnCommand(ID_TOOL_BRUSH);
-    EXPECT_EQ(m_view->m_nBrush, 6);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(6));
     m_view->OnCommand(ID_TOOL_ERASER);
-    EXPECT_EQ(m_view->m_nBrush, -4);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Eraser(4));
 
     m_view->OnCommand(ID_TOOL_BRUSH);
     while (Enabled(ID_BRUSH_LARGER))
         m_view->OnCommand(ID_BRUSH_LARGER);
-    EXPECT_EQ(m_view->m_nBrush, kLargestBrush);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(kLargestBrush));
     m_view->OnCommand(ID_BRUSH_LARGER);
-    EXPECT_EQ(m_view->m_nBrush, kLargestBrush);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(kLargestBrush));
     for (int i = 0; i < 12; ++i)
         m_view->OnCommand(ID_BRUSH_SMALLER);
-    ASSERT_EQ(m_view->m_nBrush, 40);
+    ASSERT_EQ(m_view->CurrentTool(), CanvasTool::Line(40));
     Drag({{100, 150}, {300, 150}});
     // A line 40 pixels wide about y = 150.
     EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(150 - 19, 200), cv::Vec3b(0, 0, 0));
@@ -172,9 +175,9 @@ TEST_F(View_Commands, BracketsSizeTheLineAndTheEraserAndBAndEKeepTheirSizes)
     EXPECT_FALSE(Enabled(ID_BRUSH_LARGER));
     EXPECT_FALSE(Enabled(ID_BRUSH_SMALLER));
     m_view->OnCommand(ID_BRUSH_LARGER);
-    EXPECT_EQ(m_view->m_nBrush, 0);
+    EXPECT_FALSE(m_view->CurrentTool().IsBrush());
     m_view->OnCommand(ID_TOOL_BRUSH);
-    EXPECT_EQ(m_view->m_nBrush, 40);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(40));
 }
 
 TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
@@ -187,17 +190,17 @@ TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
     m_view.reset();
 
     m_view = std::make_unique<CMirelView>(m_fake);
-    EXPECT_EQ(m_view->m_nBrush, -10);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Eraser(10));
     EXPECT_EQ(m_view->Swatches().Current(), Colour::FromStored(0x3366CC));
     EXPECT_EQ(m_view->GetStatusRows().colourText, "R:204,G:102,B: 51");
     m_view->OnCommand(ID_TOOL_BRUSH);
-    EXPECT_EQ(m_view->m_nBrush, 7);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(7));
 
     // A tool without a size comes back as the line.
     m_view->OnCommand(ID_TOOL_PICKER);
     m_view.reset();
     m_view = std::make_unique<CMirelView>(m_fake);
-    EXPECT_EQ(m_view->m_nBrush, 7);
+    EXPECT_EQ(m_view->CurrentTool(), CanvasTool::Line(7));
 }
 
 TEST_F(View_Commands, ClearIsOneStepThatUndoTakesBack)
@@ -212,14 +215,14 @@ TEST_F(View_Commands, ClearIsOneStepThatUndoTakesBack)
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
     EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
-    EXPECT_EQ(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(m_view->CanvasPicture(), m_view->CanvasGrey(), cv::NORM_INF), 0);
     EXPECT_EQ(m_view->GetUndoText(), "Undo Clear Scribbles");
     EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES)) << "nothing left to clear";
     EXPECT_FALSE(m_view->IsMaskModified()) << "as empty as the new image's mask";
 
     m_view->OnCommand(ID_UNDO_OPERATION);
     EXPECT_EQ(cv::norm(m_view->Session().Scribble(), painted, cv::NORM_INF), 0);
-    EXPECT_NE(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
+    EXPECT_NE(cv::norm(m_view->CanvasPicture(), m_view->CanvasGrey(), cv::NORM_INF), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_EQ(m_view->GetRedoText(), "Redo Clear Scribbles");
     EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
@@ -265,12 +268,12 @@ TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)
     Open(160, 120);
     m_view->OnCommand(ID_LINE_1);
     Drag({{10, 10}, {30, 10}});
-    ASSERT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
+    ASSERT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20),
-              m_view->m_pDispGrey.at<cv::Vec3b>(10, 20));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(10, 20),
+              m_view->CanvasGrey().at<cv::Vec3b>(10, 20));
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
     EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

@@ -46,8 +46,8 @@ TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
 
     // Pure red in the mask and on the canvas, grey elsewhere.
     EXPECT_EQ(m_view->Session().Scribble().at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(50, 50),
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(50, 50),
               m_view->Session().Grey3().at<cv::Vec3b>(50, 50));
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_EQ(m_record.canvas.pixelColor(11, 10), QColor(255, 0, 0)) << "the pane is shown it";
@@ -89,7 +89,7 @@ TEST_F(View_Mouse, AnEraserDragErasesAlongItsPathAsOneStep)
     cv::Mat expected = red.clone();
     expected.setTo(cv::Scalar::all(0), band);
     EXPECT_EQ(cv::norm(expected, m_view->Session().Scribble(), cv::NORM_INF), 0);
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 150),
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(100, 150),
               m_view->Session().Grey3().at<cv::Vec3b>(100, 150))
         << "the canvas shows the grey image where the eraser went";
 
@@ -175,7 +175,7 @@ TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
 {
     Open(200, 150);
     m_view->OnCommand(ID_ZOOM_IN); // brush 0
-    ASSERT_EQ(m_view->m_nBrush, 0);
+    ASSERT_FALSE(m_view->CurrentTool().IsBrush());
     Drag({{10, 10}, {30, 30}});
     EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
 }
@@ -412,7 +412,7 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
         << "a move without a button painted";
     ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().size(), 2u);
-    EXPECT_EQ(m_view->m_bButtonDown, 0);
+    EXPECT_EQ(m_view->IsDragging(), 0);
 
     Drag({{100, 100}, {110, 105}});
     ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
@@ -441,9 +441,9 @@ TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore
     m_view->OnCanvasGestureLost();
     m_bHeld = false;
     EXPECT_EQ(m_view->Viewport().Ratio(), 2) << "the rectangle was not applied where it was";
-    const cv::Mat shown = m_view->m_pDispCanvas.clone();
+    const cv::Mat shown = m_view->CanvasPicture().clone();
     MoveTo(150, 120);
-    EXPECT_EQ(cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF), 0)
+    EXPECT_EQ(cv::norm(shown, m_view->CanvasPicture(), cv::NORM_INF), 0)
         << "a move without a button drew a rubber band";
 }
 
@@ -457,11 +457,11 @@ TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
     m_view->OnCommand(ID_ERASER_3);
     Press(10, 20);
     EXPECT_NE(m_view->Session().OpenErase(), nullptr) << "the press began an erase";
-    EXPECT_EQ(m_view->m_ptStart, cv::Point(10, 20));
+    EXPECT_EQ(m_view->DragStart(), cv::Point(10, 20));
     m_view->OnCommand(ID_ZOOM_IN);
     MoveTo(30, 40);
-    EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 20, 20, 20)) << "the move tracked the rectangle";
+    EXPECT_EQ(m_view->DragCurrent(), cv::Point(30, 40));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(10, 20, 20, 20)) << "the move tracked the rectangle";
     Release(35, 45);
     EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
         << "the release recorded the erase";
@@ -470,8 +470,8 @@ TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
     // A click without a move ends at the previous drag's last point.
     Press(5, 5);
     Release(5, 5);
-    EXPECT_EQ(m_view->m_ptStart, cv::Point(5, 5));
-    EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
+    EXPECT_EQ(m_view->DragStart(), cv::Point(5, 5));
+    EXPECT_EQ(m_view->DragCurrent(), cv::Point(30, 40));
 
     // A release without a press does nothing.
     const int zoom = m_view->Viewport().Ratio();

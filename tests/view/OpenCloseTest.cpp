@@ -52,9 +52,9 @@ TEST_F(View_OpenClose, OpeningSetsTheFirstViewFromTheFitting)
     {
         Open(c.width, c.height);
         EXPECT_EQ(m_view->Viewport().Ratio(), c.zoom) << c.width;
-        EXPECT_EQ(m_view->m_nMouseMode, 1);
+        EXPECT_FALSE(m_view->CurrentTool().Zooms());
         // The canvas shows the grey image as rendered for that ratio.
-        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(0, 0),
+        EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(0, 0),
                   m_view->Session().Grey3().at<cv::Vec3b>(0, 0));
         m_view->OnCommand(ID_CLOSE_IMAGE);
         ASSERT_EQ(m_view->Session().IsOpen(), 0);
@@ -147,7 +147,7 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
     Open(200, 150);
     Drag({{10, 10}, {40, 40}});
     int closed = 0;
-    m_view->m_fnImageClosed = [&closed] { ++closed; };
+    m_view->SetImageClosedHandler([&closed] { ++closed; });
     const std::string second = WriteImage(MakeTestImage(120, 90), "second.png");
 
     // A file that cannot be opened asks nothing and keeps the open image.
@@ -241,11 +241,12 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
     Drag({{10, 10}, {40, 40}});
     ASSERT_TRUE(m_view->IsMaskModified());
     int saves = 0;
-    m_view->m_fnSaveMask = [&saves, &c]
-    {
-        ++saves;
-        return c.saveSucceeds;
-    };
+    m_view->SetMaskSaver(
+        [&saves, &c]
+        {
+            ++saves;
+            return c.saveSucceeds;
+        });
     m_fake.Dialogs().PushSaveChoice(c.choice);
     m_view->OnCommand(ID_CLOSE_IMAGE);
 

@@ -40,7 +40,7 @@ protected:
     {
         const QPoint picture = m_placed.scrolledTo + cursor - m_placed.at;
         cv::Point image;
-        m_view->m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        m_view->CanvasRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 
@@ -74,7 +74,7 @@ TEST_P(View_PaintWheel, ThePointUnderTheCursorStaysUnderIt)
     const cv::Point before = [&]
     {
         cv::Point image;
-        m_view->m_zoomOp.MapToImage(c.cursor.x(), c.cursor.y(), &image);
+        m_view->CanvasRenderer().MapToImage(c.cursor.x(), c.cursor.y(), &image);
         return image;
     }();
     const int ratio = m_view->Viewport().Ratio();
@@ -149,7 +149,7 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
     {
         const QPoint d = p - m_placed.at;
         EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(p.y(), p.x()),
-                  m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+                  m_view->CanvasPicture().at<cv::Vec3b>(d.y(), d.x()));
     }
     // Pushed against the far edge the window cannot cover the last column; it does not render
     // again for every scroll there.
@@ -202,14 +202,14 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
     m_view->OnCommand(ID_ZOOM_FIT);
     EXPECT_EQ(-6, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(706, 471), m_placed.extent);
-    EXPECT_EQ(cv::Size(706, 471), m_view->m_pDispCanvas.size()) << "the canvas is all of it";
+    EXPECT_EQ(cv::Size(706, 471), m_view->CanvasPicture().size()) << "the canvas is all of it";
     // Every canvas pixel shows its image pixel.
     for (const cv::Point d : {cv::Point(0, 0), cv::Point(705, 470), cv::Point(321, 123)})
     {
         cv::Point image;
-        ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x, d.y, &image)) << d;
+        ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(d.x, d.y, &image)) << d;
         EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
-                  m_view->m_pDispCanvas.at<cv::Vec3b>(d));
+                  m_view->CanvasPicture().at<cv::Vec3b>(d));
     }
     m_view->OnCommand(ID_ZOOM_STEP_OUT);
     EXPECT_EQ(-8, m_view->Viewport().Ratio());
@@ -222,7 +222,7 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
     m_view->OnCommand(ID_LINE_7);
     Drag({{100, 100}, {200, 100}});
     cv::Point middle;
-    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(150, 100, &middle));
+    ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(150, 100, &middle));
     EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
 }
 
@@ -259,7 +259,7 @@ protected:
     {
         const QPoint picture = ResultMiddlePicturePoint();
         cv::Point image;
-        m_view->m_resultZoom.MapToImage(picture.x(), picture.y(), &image);
+        m_view->ResultRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 
@@ -295,9 +295,9 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     // Every canvas pixel of the new place shows its image pixel.
     const QPoint d = m_placed.scrolledTo + QPoint(300, 200) - m_placed.at;
     cv::Point image;
-    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x(), d.y(), &image));
+    ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(d.x(), d.y(), &image));
     EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
-              m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+              m_view->CanvasPicture().at<cv::Vec3b>(d.y(), d.x()));
 
     // A click on the result picks the result's pixel under it.
     const QPoint at = ResultMiddlePicturePoint();
@@ -381,7 +381,7 @@ TEST_P(View_PaintMove, ShowsOnlyWhatTheMoveChangedAndTheWholeCanvasStaysRight)
     Drag({{100, 100}, {300, 260}, {600, 120}});
     m_view->OnCommand(c.tool);
     m_record.Clear();
-    m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+    m_record.canvas = ToQImage(m_view->CanvasPicture());
 
     Press(90, 110);
     int changes = 0;
@@ -401,11 +401,11 @@ TEST_P(View_PaintMove, ShowsOnlyWhatTheMoveChangedAndTheWholeCanvasStaysRight)
         EXPECT_LE(sent.height(), std::abs(p.y - last.y) + 100) << "at " << p;
         EXPECT_FALSE(sent.isNull()) << "at " << p;
         last = p;
-        const cv::Mat shown = m_view->m_pDispCanvas.clone();
+        const cv::Mat shown = m_view->CanvasPicture().clone();
         m_view->ComposeCanvas(true);
-        EXPECT_EQ(0, cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF)) << "at " << p;
-        EXPECT_EQ(ToQImage(m_view->m_pDispCanvas), m_record.canvas) << "the pane's copy at " << p;
-        m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+        EXPECT_EQ(0, cv::norm(shown, m_view->CanvasPicture(), cv::NORM_INF)) << "at " << p;
+        EXPECT_EQ(ToQImage(m_view->CanvasPicture()), m_record.canvas) << "the pane's copy at " << p;
+        m_record.canvas = ToQImage(m_view->CanvasPicture());
     }
     Release(620, 130);
     EXPECT_GE(m_record.canvasShown, changes);
@@ -487,10 +487,10 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
 {
     Open(500, 400); // shown as is: the display is the image
     Show(QPoint(0, 0), QSize(900, 700));
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size()) << "1:1 there is no more to show";
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size()) << "1:1 there is no more to show";
     m_view->OnCanvasWheel(QPoint(250, 200), 3, QPoint(450, 350)); // 2x, 3x, 4x
     ASSERT_EQ(4, m_view->Viewport().Ratio());
-    EXPECT_EQ(cv::Size(900, 700), m_view->m_pDispCanvas.size());
+    EXPECT_EQ(cv::Size(900, 700), m_view->CanvasPicture().size());
     const QRect window(m_placed.at, QSize(900, 700));
     EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, QSize(900, 700))));
     // Every canvas pixel shows its image pixel, and a stroke lands where it is drawn.
@@ -499,18 +499,18 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 4, vp.originY + (d.y - vp.offsetY) / 4);
         EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(i),
-                  m_view->m_pDispCanvas.at<cv::Vec3b>(d))
+                  m_view->CanvasPicture().at<cv::Vec3b>(d))
             << d;
     }
     Drag({{850, 650}, {860, 650}});
     cv::Point image;
-    m_view->m_zoomOp.MapToImage(855, 650, &image);
+    m_view->CanvasRenderer().MapToImage(855, 650, &image);
     EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->Session().Scribble().at<cv::Vec3b>(image));
-    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pDispCanvas.at<cv::Vec3b>(650, 855));
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->CanvasPicture().at<cv::Vec3b>(650, 855));
 
     // A smaller pane: a smaller window, never below the display.
     Show(m_placed.scrolledTo, QSize(300, 200));
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size());
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size());
 }

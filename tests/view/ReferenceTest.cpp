@@ -59,7 +59,7 @@ TEST_F(View_Reference, AnUnreadableFileIsReportedAndTheEarlierPhotoStays)
     ASSERT_EQ(1u, m_fake.Dialogs().Errors().size());
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("Cannot open the reference photo"),
               std::string::npos);
-    EXPECT_EQ(60, m_view->m_pReference.cols);
+    EXPECT_EQ(60, m_view->Reference().cols);
 }
 
 namespace
@@ -88,18 +88,16 @@ TEST_P(View_CanvasPick, TakesThePhotosColourUnderThePointAtAnyZoom)
     m_view->OnCanvasVisibleArea(QRect(0, 0, 600, 400));
     m_view->OnCanvasWheel(QPoint(300, 200), c.wheelSteps, QPoint(300, 200));
     m_view->OnCommand(c.tool);
-    const int brush = m_view->m_nBrush;
-    const int mode = m_view->m_nMouseMode;
+    const CanvasTool tool = m_view->CurrentTool();
     for (const QPoint p : {QPoint(0, 0), QPoint(123, 45), QPoint(749, 499)})
     {
         m_view->OnCanvasPick(p);
         cv::Point image;
-        ASSERT_TRUE(m_view->m_zoomOp.MapToImage(p.x(), p.y(), &image));
+        ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(p.x(), p.y(), &image));
         EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->Swatches().Current())
             << p.x() << "," << p.y();
     }
-    EXPECT_EQ(brush, m_view->m_nBrush) << "the tool stays";
-    EXPECT_EQ(mode, m_view->m_nMouseMode);
+    EXPECT_EQ(tool, m_view->CurrentTool()) << "the tool stays";
     EXPECT_FALSE(m_view->CanUndo()) << "nothing painted";
     const Colour picked = m_view->Swatches().Current();
     m_view->OnCanvasPick(QPoint(750, 10)); // past the display

@@ -33,7 +33,7 @@ protected:
         m_view->SetCurrentColour(Colour{0, 255, 0});
         Drag({{5, 5}, {60, 40}});
         m_view->OnCommand(ID_SELECT_REGION);
-        ASSERT_EQ(m_view->m_bSelectArmed, 1);
+        ASSERT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
         m_before = m_view->Session().Result().clone();
         m_record.Clear();
     }
@@ -76,7 +76,8 @@ TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
     EXPECT_EQ(RunningRegion(), c.region);
     WaitForSolves();
     EXPECT_EQ(Changed(), c.region);
-    EXPECT_EQ(m_view->m_bSelectArmed, 1) << "the tool stays for the next rectangle";
+    EXPECT_EQ(m_view->CurrentTool().kind, Tool::Rectangle)
+        << "the tool stays for the next rectangle";
     EXPECT_TRUE(Solved());
     EXPECT_EQ(m_view->Session().SolveScale(), 4) << "a selective solve keeps the whole-image scale";
 }
@@ -118,7 +119,7 @@ TEST_P(View_SelectionNothing, SolvesNothingAndKeepsTheTool)
     Drag({GetParam().from, GetParam().to});
     EXPECT_TRUE(Changed().empty());
     EXPECT_FALSE(Solved());
-    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    EXPECT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,13 +135,13 @@ TEST_F(View_Selection, TheDragShowsADashedBlueRectangleThatTheReleaseWipes)
     PrepareArmedSelection(400, 300);
     Press(100, 100);
     MoveTo(107, 130); // 7 x 30 display pixels: an 8 x 24 rectangle
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 8, 24));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(100, 100, 8, 24));
     // The first dash of the left side starts at the corner, in blue.
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(101, 100), cv::Vec3b(255, 0, 0));
     SaveScreenshot(m_record.canvas, "canvas-selection.png");
     Release(107, 130); // 7 image pixels wide: nothing to solve, but the rectangle goes
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(101, 100),
-              m_view->m_pDispGrey.at<cv::Vec3b>(101, 100));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(101, 100),
+              m_view->CanvasGrey().at<cv::Vec3b>(101, 100));
 }
 
 // Colorize a Rectangle is a tool: chosen again it stays, its status row says what to do, and
@@ -149,7 +150,7 @@ TEST_F(View_Selection, TheRectangleIsAToolUntilAnotherIsChosen)
 {
     PrepareArmedSelection(1024, 768); // fits: ratio 1
     m_view->OnCommand(ID_SELECT_REGION);
-    EXPECT_EQ(m_view->m_bSelectArmed, 1);
+    EXPECT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
     EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     EXPECT_EQ(m_view->GetStatusRows().toolLabel, "Colorize a Rectangle:");
     EXPECT_EQ(m_view->GetStatusRows().toolSize, "drag a rectangle");
@@ -157,9 +158,9 @@ TEST_F(View_Selection, TheRectangleIsAToolUntilAnotherIsChosen)
          {ID_ZOOM_IN, ID_TOOL_BRUSH, ID_TOOL_ERASER, ID_TOOL_PICKER, ID_LINE_2, ID_ERASER_9})
     {
         m_view->OnCommand(ID_SELECT_REGION);
-        ASSERT_EQ(m_view->m_bSelectArmed, 1);
+        ASSERT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
         m_view->OnCommand(tool);
-        EXPECT_EQ(m_view->m_bSelectArmed, 0) << tool;
+        EXPECT_NE(m_view->CurrentTool().kind, Tool::Rectangle) << tool;
         EXPECT_FALSE(State(ID_SELECT_REGION).checked) << tool;
     }
     // With the zoom tool the drag zooms and solves nothing.
@@ -175,13 +176,13 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
 {
     Open(200, 150);
     m_view->OnCommand(ID_SELECT_REGION);
-    EXPECT_EQ(m_view->m_bSelectArmed, 0) << "no solve yet";
+    EXPECT_NE(m_view->CurrentTool().kind, Tool::Rectangle) << "no solve yet";
     Drag({{100, 100}, {150, 120}});
     Solve(ID_SOLVE_FULL);
 
     m_view->OnCommand(ID_SELECT_REGION);
-    EXPECT_EQ(m_view->m_bSelectArmed, 1);
-    EXPECT_EQ(m_view->m_nBrush, 0);
+    EXPECT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
+    EXPECT_FALSE(m_view->CurrentTool().IsBrush());
     EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     Press(10, 10);
     MoveTo(30, 30);
@@ -193,7 +194,7 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     // A line tool ends the rectangle: its drag paints and selects nothing.
     m_view->OnCommand(ID_SELECT_REGION);
     m_view->OnCommand(ID_LINE_2);
-    EXPECT_EQ(m_view->m_bSelectArmed, 0);
+    EXPECT_NE(m_view->CurrentTool().kind, Tool::Rectangle);
     Drag({{10, 10}, {60, 60}});
     WaitForSolves();
     EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 2u);

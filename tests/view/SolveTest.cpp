@@ -75,7 +75,7 @@ protected:
     void SolveRectangle(const cv::Rect& r)
     {
         m_view->OnCommand(ID_SELECT_REGION);
-        ASSERT_EQ(m_view->m_bSelectArmed, 1);
+        ASSERT_EQ(m_view->CurrentTool().kind, Tool::Rectangle);
         Drag({r.tl(), r.br()});
         WaitForSolves();
     }
@@ -123,7 +123,7 @@ TEST_P(View_SolveSequence, TheLastRunGivesTheSolversResultOnItsBase)
     const cv::Mat expected = Expected(Form::Exact, runs.back(), Grey(), Scribble(), base, region);
     EXPECT_EQ(Differences(Result(), expected), 0);
     EXPECT_TRUE(m_view->Session().HasResult());
-    EXPECT_TRUE(m_view->m_bTimeValid);
+    EXPECT_TRUE(m_view->HasRunTime());
     EXPECT_FALSE(m_view->IsSolving());
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
 }

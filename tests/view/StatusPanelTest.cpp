@@ -133,7 +133,7 @@ TEST_F(View_StatusPanel, ASolveShowsItsProgressAtOnceAndItsTimeAfterwards)
     EXPECT_FALSE(solverText.isEmpty());
     EXPECT_TRUE(solverText.contains("pixels are colored")) << solverText.toStdString();
     EXPECT_EQ(during.status, "Please wait, processing......");
-    EXPECT_EQ(QString::fromStdString(m_view->m_strStatus), solverText);
+    EXPECT_EQ(QString::fromStdString(m_view->StatusLine()), solverText);
 
     // After it: the tool back in its row, the solver's text below, the time.
     const StatusRows& after = m_record.statusChanges[1];

@@ -68,7 +68,7 @@ TEST_F(View_Windows, TheOriginalPaneShowsTheImageOrItsReduction)
     m_view->OnCommand(ID_CLOSE_IMAGE);
     Open(2000, 1000);
     EXPECT_EQ(m_record.original.size(), QSize(1000, 500));
-    EXPECT_EQ(m_view->m_pDispOriginal.size(), cv::Size(1000, 500));
+    EXPECT_EQ(m_view->OriginalPicture().size(), cv::Size(1000, 500));
 }
 
 TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
@@ -79,7 +79,7 @@ TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
     mask(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
     ASSERT_TRUE(m_view->LoadMask(mask));
 
-    const cv::Mat& canvas = m_view->m_pDispCanvas;
+    const cv::Mat& canvas = m_view->CanvasPicture();
     EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->Session().Grey3().at<cv::Vec3b>(15, 15));
     EXPECT_EQ(canvas.at<cv::Vec3b>(15, 55), cv::Vec3b(0, 0, 255));
 
@@ -107,7 +107,7 @@ TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
     const cv::Mat green(150, 200, CV_8UC3, cv::Scalar(0, 255, 0));
     EXPECT_TRUE(m_view->LoadMask(green, &reason));
     EXPECT_EQ(cv::norm(green, m_view->Session().Scribble(), cv::NORM_INF), 0);
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
         << "the canvas shows a loaded mask at once";
     EXPECT_FALSE(m_view->IsMaskModified());
 
@@ -152,7 +152,7 @@ TEST_P(View_WindowsMaskCheck, CanLoadMaskAnswersAsLoadMaskAndChangesNothing)
         Drag({{10, 10}, {40, 40}});
     }
     const cv::Mat scribble = m_view->Session().Scribble().clone();
-    const cv::Mat canvas = m_view->m_pDispCanvas.clone();
+    const cv::Mat canvas = m_view->CanvasPicture().clone();
     const cv::Mat mask(c.size, c.type, cv::Scalar::all(200));
 
     std::string checked = "unset";
@@ -161,7 +161,7 @@ TEST_P(View_WindowsMaskCheck, CanLoadMaskAnswersAsLoadMaskAndChangesNothing)
     EXPECT_EQ(checked, can ? "unset" : c.reason);
     EXPECT_EQ(m_view->IsMaskModified(), c.imageOpen) << "the check changed the modified flag";
     EXPECT_EQ(cv::norm(scribble, m_view->Session().Scribble(), cv::NORM_INF), 0);
-    EXPECT_EQ(cv::norm(canvas, m_view->m_pDispCanvas, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(canvas, m_view->CanvasPicture(), cv::NORM_INF), 0);
 
     std::string loaded;
     EXPECT_EQ(m_view->LoadMask(mask, &loaded), can);

@@ -11,7 +11,7 @@ protected:
     int Step(unsigned command)
     {
         m_view->OnCommand(command);
-        const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
+        const cv::Point middle(m_view->CanvasPicture().cols / 2, m_view->CanvasPicture().rows / 2);
         Drag({middle - cv::Point(5, 5), middle + cv::Point(5, 5)});
         return m_view->Viewport().Ratio();
     }
@@ -29,19 +29,19 @@ TEST_F(View_ZoomLarge, A3000x2000ImageStepsWithTheZoomToolsBetween16TimesAndASix
         EXPECT_EQ(Step(ID_ZOOM_IN), expected);
 
     // Refused at 16: back to the draw mode, the button not pressed, the brush as it was.
-    const int brush = m_view->m_nBrush;
+    const int brush = m_view->CurrentTool().size;
     m_view->OnCommand(ID_ZOOM_IN);
-    EXPECT_EQ(m_view->m_nMouseMode, 1);
+    EXPECT_FALSE(m_view->CurrentTool().Zooms());
     EXPECT_FALSE(State(ID_ZOOM_IN).checked);
-    EXPECT_EQ(m_view->m_nBrush, brush);
+    EXPECT_EQ(m_view->CurrentTool().size, brush);
 
     // The tools keep their own steps, down to a sixteenth; below the display the canvas is the
     // whole reduced image.
     for (int expected : {8, 4, 2, 1, -2, -4, -8, -16})
         EXPECT_EQ(Step(ID_ZOOM_OUT), expected);
-    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(187, 125));
+    EXPECT_EQ(m_view->CanvasPicture().size(), cv::Size(187, 125));
     m_view->OnCommand(ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->m_nMouseMode, 1);
+    EXPECT_FALSE(m_view->CurrentTool().Zooms());
     SaveScreenshot(m_record.canvas, "canvas-zoom.png");
 }
 
@@ -54,7 +54,7 @@ TEST_F(View_ZoomLarge, AClickWithoutADragZoomsAtTheClickedPointAlsoRightAfterThe
     Press(100, 100);
     Release(100, 100);
     EXPECT_EQ(m_view->Viewport().Ratio(), -2);
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(100, 100, 1, 1));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(100, 100, 1, 1));
     EXPECT_EQ(m_view->Viewport().Centre(), cv::Point(400, 400));
 
     // The next click zooms at its own point, not around the earlier one.
@@ -77,7 +77,7 @@ TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
     for (cv::Point d : {cv::Point(0, 0), cv::Point(101, 37), cv::Point(749, 499)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 2, vp.originY + (d.y - vp.offsetY) / 2);
-        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(d),
+        EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(d),
                   m_view->Session().Grey3().at<cv::Vec3b>(i))
             << d;
     }
@@ -95,16 +95,16 @@ TEST_F(View_Zoom, AnImageThatFitsIsShownBelowOneToOneDownToItsFloor)
     for (int expected : {1, -2, -4, -6})
     {
         m_view->OnCommand(ID_ZOOM_OUT);
-        EXPECT_EQ(m_view->m_nMouseMode, -2);
+        EXPECT_EQ(m_view->CurrentTool().kind, Tool::ZoomOut);
         EXPECT_TRUE(State(ID_ZOOM_OUT).checked);
-        const cv::Point middle(m_view->m_pDispCanvas.cols / 2, m_view->m_pDispCanvas.rows / 2);
+        const cv::Point middle(m_view->CanvasPicture().cols / 2, m_view->CanvasPicture().rows / 2);
         Drag({middle, middle});
         EXPECT_EQ(m_view->Viewport().Ratio(), expected);
     }
-    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(66, 50)) << "the whole image, reduced";
+    EXPECT_EQ(m_view->CanvasPicture().size(), cv::Size(66, 50)) << "the whole image, reduced";
     m_view->OnCommand(ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->m_nMouseMode, 1) << "refused at the floor";
-    EXPECT_EQ(m_view->m_nBrush, 0);
+    EXPECT_FALSE(m_view->CurrentTool().Zooms()) << "refused at the floor";
+    EXPECT_FALSE(m_view->CurrentTool().IsBrush());
 }
 
 TEST_F(View_Zoom, ANarrowTallImageIsBoundByItsHeightsToo)
@@ -119,9 +119,9 @@ TEST_F(View_Zoom, ANarrowTallImageIsBoundByItsHeightsToo)
     m_view->OnCommand(ID_ZOOM_OUT);
     Drag({{0, 500}, {0, 500}});
     EXPECT_EQ(m_view->Viewport().Ratio(), -3);
-    EXPECT_EQ(m_view->m_pDispCanvas.size(), cv::Size(1, 666));
+    EXPECT_EQ(m_view->CanvasPicture().size(), cv::Size(1, 666));
     m_view->OnCommand(ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->m_nMouseMode, 1);
+    EXPECT_FALSE(m_view->CurrentTool().Zooms());
 }
 
 TEST_F(View_Zoom, TheRubberBandFollowsTheDragAndKeepsItsLastValidRectangle)
@@ -130,19 +130,19 @@ TEST_F(View_Zoom, TheRubberBandFollowsTheDragAndKeepsItsLastValidRectangle)
     m_view->OnCommand(ID_ZOOM_IN);
     Press(10, 10);
     MoveTo(30, 25);
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 20, 15));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(10, 10, 20, 15));
     // A thin red rectangle on the canvas picture.
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(25, 30), cv::Vec3b(0, 0, 255));
     SaveScreenshot(m_record.canvas, "canvas-rubber-band.png");
 
     MoveTo(405, 20); // past the display: the rectangle stays
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 20, 15));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(10, 10, 20, 15));
     MoveTo(10, 10); // back at the start: raised to 1 x 1
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 10, 1, 1));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(10, 10, 1, 1));
     // The previous rectangle is gone from the picture.
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(25, 30),
-              m_view->m_pDispGrey.at<cv::Vec3b>(25, 30));
+    EXPECT_EQ(m_view->CanvasPicture().at<cv::Vec3b>(25, 30),
+              m_view->CanvasGrey().at<cv::Vec3b>(25, 30));
     Release(10, 10);
     EXPECT_EQ(m_view->Viewport().Ratio(), 2);
 }
@@ -151,6 +151,6 @@ TEST_F(View_Zoom, InDrawModeADragTracksNoRectangle)
 {
     Open(400, 300);
     Drag({{10, 10}, {60, 60}});
-    EXPECT_EQ(m_view->m_rcSelect, cv::Rect(0, 0, 400, 300));
+    EXPECT_EQ(m_view->TrackedRect(), cv::Rect(0, 0, 400, 300));
     EXPECT_EQ(m_view->Viewport().Ratio(), 1);
 }
