@@ -19,18 +19,6 @@
 
 namespace
 {
-// Every command whose state the view decides.
-constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,       ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,          ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,         ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,       ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,         ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,    ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
-    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE, ID_TOOL_BRUSH,     ID_TOOL_ERASER,
-    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT,
-    ID_LINK_PANES};
-
 // The line sizes and erasers the Tools menu and the tool palette offer.
 struct SizedTool
 {
@@ -77,8 +65,8 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     ReadViewSettings();
     m_announcedRows = GetStatusRows();
     m_announcedTitle = ResultPaneTitle();
-    for (unsigned id : kViewCommands)
-        m_announcedStates[id] = GetCommandState(id);
+    for (const ViewCommand& command : Commands())
+        m_announcedStates[command.id] = GetCommandState(command.id);
 }
 
 CMirelView::~CMirelView()
@@ -120,12 +108,12 @@ void CMirelView::AnnounceChanges()
         emit StatusChanged(rows);
     }
     bool statesChanged = false;
-    for (unsigned id : kViewCommands)
+    for (const ViewCommand& command : Commands())
     {
-        const CommandState state = GetCommandState(id);
-        if (state != m_announcedStates[id])
+        const CommandState state = GetCommandState(command.id);
+        if (state != m_announcedStates[command.id])
         {
-            m_announcedStates[id] = state;
+            m_announcedStates[command.id] = state;
             statesChanged = true;
         }
     }
@@ -148,185 +136,119 @@ void CMirelView::AnnounceChanges()
     }
 }
 
+const std::vector<CMirelView::ViewCommand>& CMirelView::Commands()
+{
+    using V = CMirelView;
+    // A command's handler and the state of its menu item and button, in one row. The document's
+    // Open and Save have no handler here: their enabling follows the view.
+    static const std::vector<ViewCommand> commands = []
+    {
+        std::vector<ViewCommand> rows = {
+            {ID_OPEN_IMAGE, [](V& v) { v.OnOpenImage(); }, nullptr},
+            {ID_CLOSE_IMAGE, [](V& v) { v.OnCloseImage(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_FILE_OPEN, nullptr, [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_FILE_SAVE, nullptr, [](const V& v) { return Enabled(v.IsMaskModified()); }},
+            {ID_SAVE_SCRIBBLED, [](V& v) { v.OnSaveScribbled(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            // The tools are always available: they set the status panel's tool also without an
+            // image.
+            {ID_TOOL_BRUSH, [](V& v) { v.OnToolBrush(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Line); }},
+            {ID_TOOL_ERASER, [](V& v) { v.OnToolEraser(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Eraser); }},
+            {ID_TOOL_PICKER, [](V& v) { v.OnToolPicker(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Picker); }},
+            {ID_BRUSH_LARGER, [](V& v) { v.OnBrushLarger(); },
+             [](const V& v)
+             { return Enabled(v.m_tool.IsBrush() && v.m_tool.size < kLargestBrush); }},
+            {ID_BRUSH_SMALLER, [](V& v) { v.OnBrushSmaller(); },
+             [](const V& v)
+             { return Enabled(v.m_tool.IsBrush() && v.m_tool.size > kSmallestBrush); }},
+            {ID_ZOOM_STEP_IN, [](V& v) { v.OnZoomStep(1); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_ZOOM_STEP_OUT, [](V& v) { v.OnZoomStep(-1); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_PALETTE, [](V& v) { v.OnPalette(); }, nullptr},
+            // Any run after any other; one the user asked for at a time.
+            {ID_SOLVE_FULL, [](V& v) { v.OnSolveFull(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen() && !v.IsCommandSolving()); }},
+            {ID_SOLVE_FAST, [](V& v) { v.OnSolveFast(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen() && !v.IsCommandSolving()); }},
+            {ID_SELECT_REGION, [](V& v) { v.OnSelectRegion(); },
+             [](const V& v)
+             {
+                 return Checked(v.m_session.HasResult() && !v.IsCommandSolving(),
+                                v.m_tool.kind == Tool::Rectangle);
+             }},
+            {ID_CLEAR_SCRIBBLES, [](V& v) { v.OnClearScribbles(); },
+             [](const V& v) { return Enabled(v.m_session.HasScribbles()); }},
+            {ID_SHOW_MASK, [](V& v) { v.OnToggleMask(); },
+             [](const V& v) { return Checked(v.m_session.IsOpen(), v.m_bMaskOnly != 0); }},
+            // A save may run the full colorization first; one such run at a time.
+            {ID_SAVE_RESULT, [](V& v) { v.OnSaveResult(); },
+             [](const V& v) { return Enabled(v.m_session.HasResult() && !v.IsCommandSolving()); }},
+            {ID_UNDO_OPERATION, [](V& v) { v.OnUndo(); },
+             [](const V& v) { return Enabled(v.m_session.CanUndo()); }},
+            {ID_REDO_OPERATION, [](V& v) { v.OnRedo(); },
+             [](const V& v) { return Enabled(v.m_session.CanRedo()); }},
+            {ID_ZOOM_IN, [](V& v) { v.OnZoomIn(); },
+             [](const V& v)
+             { return Checked(v.m_session.IsOpen(), v.m_tool.kind == Tool::ZoomIn); }},
+            {ID_ZOOM_OUT, [](V& v) { v.OnZoomOut(); },
+             [](const V& v)
+             { return Checked(v.m_session.IsOpen(), v.m_tool.kind == Tool::ZoomOut); }},
+            {ID_ZOOM_FIT, [](V& v) { v.OnZoomFit(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_ZOOM_ACTUAL, [](V& v) { v.OnZoomActual(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_SAVE_PALETTE, [](V& v) { v.OnSavePalette(); },
+             [](const V& v) { return Enabled(!v.m_swatches.Recent().empty()); }},
+            {ID_LOAD_PALETTE, [](V& v) { v.OnLoadPalette(); }, nullptr},
+            {ID_OPEN_REFERENCE, [](V& v) { v.OnOpenReference(); }, nullptr},
+            {ID_CANCEL_SOLVE, [](V& v) { v.OnCancelSolve(); },
+             [](const V& v) { return Enabled(v.IsSolveShown()); }},
+            {ID_LIVE_PREVIEW, [](V& v) { v.OnToggleLive(); },
+             [](const V& v) { return Checked(true, v.m_bLive != 0); }},
+            {ID_REFINE_COLOURS, [](V& v) { v.OnToggleRefine(); },
+             [](const V& v) { return Checked(true, v.m_bRefine != 0); }},
+            {ID_EXACT_RECTANGLE, [](V& v) { v.OnToggleExactRectangle(); },
+             [](const V& v) { return Checked(true, v.m_bExactRectangle != 0); }},
+            {ID_LINK_PANES, [](V& v) { v.OnToggleLinkPanes(); },
+             [](const V& v) { return Checked(true, v.m_bLinkPanes != 0); }},
+        };
+        // The line sizes and erasers: one tool selection each.
+        for (const SizedTool& sized : kSizedTools)
+            rows.push_back({sized.id, [tool = sized.tool](V& v) { v.SelectTool(tool); },
+                            [tool = sized.tool](const V& v)
+                            { return Checked(true, v.m_tool == tool); }});
+        return rows;
+    }();
+    return commands;
+}
+
+const CMirelView::ViewCommand* CMirelView::FindCommand(unsigned id)
+{
+    for (const ViewCommand& command : Commands())
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
 bool CMirelView::OnCommand(unsigned id)
 {
     const CChangeScope scope(*this);
-    for (const SizedTool& sized : kSizedTools)
-        if (sized.id == id)
-        {
-            SelectTool(sized.tool);
-            return true;
-        }
-    switch (id)
-    {
-    case ID_OPEN_IMAGE:
-        OnOpenImage();
-        return true;
-    case ID_CLOSE_IMAGE:
-        OnCloseImage();
-        return true;
-    case ID_TOOL_BRUSH:
-        OnToolBrush();
-        return true;
-    case ID_TOOL_ERASER:
-        OnToolEraser();
-        return true;
-    case ID_TOOL_PICKER:
-        OnToolPicker();
-        return true;
-    case ID_BRUSH_LARGER:
-        OnBrushLarger();
-        return true;
-    case ID_BRUSH_SMALLER:
-        OnBrushSmaller();
-        return true;
-    case ID_ZOOM_STEP_IN:
-        OnZoomStep(1);
-        return true;
-    case ID_ZOOM_STEP_OUT:
-        OnZoomStep(-1);
-        return true;
-    case ID_PALETTE:
-        OnPalette();
-        return true;
-    case ID_SOLVE_FULL:
-        OnSolveFull();
-        return true;
-    case ID_SOLVE_FAST:
-        OnSolveFast();
-        return true;
-    case ID_SELECT_REGION:
-        OnSelectRegion();
-        return true;
-    case ID_CLEAR_SCRIBBLES:
-        OnClearScribbles();
-        return true;
-    case ID_SHOW_MASK:
-        OnToggleMask();
-        return true;
-    case ID_SAVE_RESULT:
-        OnSaveResult();
-        return true;
-    case ID_SAVE_SCRIBBLED:
-        OnSaveScribbled();
-        return true;
-    case ID_UNDO_OPERATION:
-        OnUndo();
-        return true;
-    case ID_REDO_OPERATION:
-        OnRedo();
-        return true;
-    case ID_ZOOM_IN:
-        OnZoomIn();
-        return true;
-    case ID_ZOOM_OUT:
-        OnZoomOut();
-        return true;
-    case ID_ZOOM_FIT:
-        OnZoomFit();
-        return true;
-    case ID_ZOOM_ACTUAL:
-        OnZoomActual();
-        return true;
-    case ID_SAVE_PALETTE:
-        OnSavePalette();
-        return true;
-    case ID_LOAD_PALETTE:
-        OnLoadPalette();
-        return true;
-    case ID_OPEN_REFERENCE:
-        OnOpenReference();
-        return true;
-    case ID_CANCEL_SOLVE:
-        OnCancelSolve();
-        return true;
-    case ID_LIVE_PREVIEW:
-        OnToggleLive();
-        return true;
-    case ID_REFINE_COLOURS:
-        OnToggleRefine();
-        return true;
-    case ID_EXACT_RECTANGLE:
-        OnToggleExactRectangle();
-        return true;
-    case ID_LINK_PANES:
-        OnToggleLinkPanes();
-        return true;
-    default:
+    const ViewCommand* command = FindCommand(id);
+    if (!command || !command->run)
         return false;
-    }
+    command->run(*this);
+    return true;
 }
 
 CommandState CMirelView::GetCommandState(unsigned id) const
 {
-    for (const SizedTool& sized : kSizedTools)
-        if (sized.id == id)
-            return Checked(true, m_tool == sized.tool);
-    const bool open = m_session.IsOpen() != 0;
-    const bool canUndo = m_session.CanUndo();
-    const bool canRedo = m_session.CanRedo();
-    switch (id)
-    {
-    case ID_CLOSE_IMAGE:
-    case ID_FILE_OPEN:
-    case ID_SAVE_SCRIBBLED:
-        return Enabled(open);
-    // The tools are always available: they set the status panel's tool also without an image.
-    case ID_TOOL_BRUSH:
-        return Checked(true, m_tool.kind == Tool::Line);
-    case ID_TOOL_ERASER:
-        return Checked(true, m_tool.kind == Tool::Eraser);
-    case ID_TOOL_PICKER:
-        return Checked(true, m_tool.kind == Tool::Picker);
-    case ID_BRUSH_LARGER:
-        return Enabled(m_tool.IsBrush() && m_tool.size < kLargestBrush);
-    case ID_BRUSH_SMALLER:
-        return Enabled(m_tool.IsBrush() && m_tool.size > kSmallestBrush);
-    case ID_ZOOM_STEP_IN:
-    case ID_ZOOM_STEP_OUT:
-        return Enabled(open);
-    // Any run after any other; one the user asked for at a time.
-    case ID_SOLVE_FULL:
-    case ID_SOLVE_FAST:
-        return Enabled(open && !IsCommandSolving());
-    case ID_SELECT_REGION:
-        return Checked(open && m_session.HasResult() && !IsCommandSolving(),
-                       m_tool.kind == Tool::Rectangle);
-    case ID_CANCEL_SOLVE:
-        return Enabled(IsSolveShown());
-    case ID_LIVE_PREVIEW:
-        return Checked(true, m_bLive != 0);
-    case ID_REFINE_COLOURS:
-        return Checked(true, m_bRefine != 0);
-    case ID_EXACT_RECTANGLE:
-        return Checked(true, m_bExactRectangle != 0);
-    case ID_LINK_PANES:
-        return Checked(true, m_bLinkPanes != 0);
-    case ID_CLEAR_SCRIBBLES:
-        return Enabled(open && m_session.HasScribbles());
-    case ID_SHOW_MASK:
-        return Checked(open, m_bMaskOnly != 0);
-    case ID_SAVE_RESULT:
-        // A save may run the full colorization first; one such run at a time.
-        return Enabled(open && m_session.HasResult() && !IsCommandSolving());
-    case ID_UNDO_OPERATION:
-        return Enabled(open && canUndo);
-    case ID_FILE_SAVE:
-        return Enabled(IsMaskModified());
-    case ID_REDO_OPERATION:
-        return Enabled(open && canRedo);
-    case ID_ZOOM_IN:
-        return Checked(open, m_tool.kind == Tool::ZoomIn);
-    case ID_ZOOM_OUT:
-        return Checked(open, m_tool.kind == Tool::ZoomOut);
-    case ID_ZOOM_FIT:
-    case ID_ZOOM_ACTUAL:
-        return Enabled(open);
-    case ID_SAVE_PALETTE:
-        return Enabled(!m_swatches.Recent().empty());
-    default:
-        return CommandState();
-    }
+    const ViewCommand* command = FindCommand(id);
+    return command && command->state ? command->state(*this) : CommandState();
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -390,6 +390,17 @@ signals:
 private:
     friend class CChangeScope;
 
+    // A command of the view's: its handler (none for the document's commands whose state the
+    // view decides) and its state (none: always enabled).
+    struct ViewCommand
+    {
+        unsigned id;
+        std::function<void(CMirelView&)> run;
+        std::function<CommandState(const CMirelView&)> state;
+    };
+    static const std::vector<ViewCommand>& Commands();
+    static const ViewCommand* FindCommand(unsigned id);
+
     void SelectTool(CanvasTool tool);
     // The zoom tools and the picker end (none is the tool then): at the zoom's end, and when an
     // image opens.
