@@ -11,11 +11,11 @@
 #include <cstdlib>
 
 #include "view/BrushSizes.h"
+#include "view/ChangeScope.h"
 #include "view/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/PictureImage.h"
 #include "view/StatusTexts.h"
-#include "view/ViewScopes.h"
 
 namespace
 {

@@ -196,7 +196,7 @@ public:
     // drawing tool is active or no image is open.
     double BrushOutlineSide() const;
 
-    // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
+    // --- Swatches (MirelViewPaletteFiles.cpp) -------------------------------------------
     // The colour to paint with, as a scribble can be painted in it: ScribbleColour.
     void SetCurrentColour(Colour colour);
     // The current colour, the recent ones (a stroke's colour joins them when the stroke begins)
@@ -323,7 +323,7 @@ public slots:
     void OnOriginalPressed(QPoint point, Qt::MouseButton button);
     void OnResultPressed(QPoint point, Qt::MouseButton button);
 
-    // --- The canvas pane's scrolling over the whole zoomed image (MirelViewPaint.cpp) -----------
+    // --- The canvas pane's scrolling over the whole zoomed image (MirelViewScrolling.cpp) -------
     // The part of the zoomed image (CanvasPlaced's extent, device pixels) that the pane shows now;
     // a part the rendered window does not cover is rendered around its middle.
     void OnCanvasVisibleArea(QRect visible);

@@ -11,9 +11,9 @@
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
 #include "view/BrushSizes.h"
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
-#include "view/ViewScopes.h"
 
 namespace
 {

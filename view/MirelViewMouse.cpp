@@ -5,9 +5,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "view/ChangeScope.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
-#include "view/ViewScopes.h"
 #include "zoom/ZoomMath.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "platform/QtColour.h"
+#include "view/ChangeScope.h"
 #include "view/ColourPalette.h"
 #include "view/MirelView.h"
-#include "view/ViewScopes.h"
 
 void CMirelView::SetCurrentColour(Colour colour)
 {

@@ -3,10 +3,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/ImageFiles.h"
+#include "view/ChangeScope.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
 #include "view/PictureImage.h"
-#include "view/ViewScopes.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/PictureImage.h"
-#include "view/ViewScopes.h"
 
 namespace
 {

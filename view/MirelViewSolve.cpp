@@ -2,10 +2,10 @@
 // thread on copies of the images, one at a time. A run asked for while another runs waits for
 // it; a newer preview, or a run the user asked for, cancels a running preview first.
 
+#include "view/ChangeScope.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
-#include "view/ViewScopes.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/PictureImage.h"
-#include "view/ViewScopes.h"
 #include "zoom/ZoomMath.h"
 
 namespace
