@@ -67,8 +67,8 @@ TEST_P(App_BackgroundCancel, StopsTheRunAndKeepsTheResult)
 INSTANTIATE_TEST_SUITE_P(Ways, App_BackgroundCancel,
                          testing::Values(CancelWayCase{"Escape", true},
                                          CancelWayCase{"CancelButton", false}),
-                         [](const testing::TestParamInfo<CancelWayCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CancelWayCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(App_Background, QuittingDuringARunEndsIt)
 {

@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, App_DocumentRefused,
                          testing::Values(RefusedMask{"NoImageOpen", false, {64, 48}, "no image"},
                                          RefusedMask{"OtherSize", true, {48, 64}, "48x64"},
                                          RefusedMask{"NotAnImage", true, {}, "refused.png"}),
-                         [](const testing::TestParamInfo<RefusedMask>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusedMask>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(App_Document, SaveAsWithoutAnImageIsRefusedBeforeAnyDialog)
 {
@@ -359,8 +359,8 @@ TEST_P(App_DocumentVanished, AVanishedFileOfARecentEntryIsReported)
 INSTANTIATE_TEST_SUITE_P(Files, App_DocumentVanished,
                          testing::Values(VanishedCase{"Photo", true},
                                          VanishedCase{"Scribbles", false}),
-                         [](const testing::TestParamInfo<VanishedCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<VanishedCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(App_Document, CommandLineOpensTheImageAndThenItsMask)
 {
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"SaveCancelled", SaveChoice::Save, false, false, false},
                     ExitCase{"Discard", SaveChoice::Discard, false, true, false},
                     ExitCase{"Cancel", SaveChoice::Cancel, false, false, false}),
-    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExitCase>& test) { return std::string(test.param.name); });
 
 TEST_F(App_Document, UnchangedMaskExitsWithoutAsking)
 {

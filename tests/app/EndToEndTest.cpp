@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnablingCase{"AfterFastSolve",
                      ID_SOLVE_FAST,
                      {ID_REDO_OPERATION, ID_VIEW_CANVAS_PANE, ID_CANCEL_SOLVE}}),
-    [](const testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EnablingCase>& test) { return std::string(test.param.name); });
 
 TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
 {

@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{ID_VIEW_SEPARATE_WINDOWS,
                    "Show the images in three windows of their own beside the main window",
                    "Show the images in three windows of their own beside the main window"}),
-    [](const testing::TestParamInfo<PromptCase>& info) { return std::to_string(info.param.id); });
+    [](const testing::TestParamInfo<PromptCase>& test) { return std::to_string(test.param.id); });
 
 TEST_F(App_MainWindow, MessagePaneSaysReadyUntilAButtonIsHovered)
 {
@@ -407,9 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
         // On a screen 500 wide the half-screen bound wins over the minimum.
         FitCase{500, 400, 500, -400, QRect(125, 40, 250, 350)},
         FitCase{500, 400, 500, 800, QRect(125, 40, 250, 350)}),
-    [](const testing::TestParamInfo<FitCase>& info)
+    [](const testing::TestParamInfo<FitCase>& test)
     {
-        const FitCase& c = info.param;
+        const FitCase& c = test.param;
         return std::to_string(c.screenWidth) + "wide_request" +
                std::to_string(c.frameWidth + c.widthToAdd);
     });
@@ -682,8 +682,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, App_FramePlacementBeside,
                                                     {900, 500},
                                                     {100, 300, 600, 500},
                                                     {100, 0, 1320, 1080}}),
-                         [](const testing::TestParamInfo<BesideCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BesideCase>& test)
+                         { return std::string(test.param.name); });
 
 // The photo to pick from and the result stand beside the canvas together, one above the other;
 // the reference photo, behind the photo, does not come back empty at the next start.

@@ -240,5 +240,5 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, App_Storm, testing::Values(1u, 2u, 3u, 4u),
-                         [](const testing::TestParamInfo<unsigned>& info)
-                         { return "Seed" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<unsigned>& test)
+                         { return "Seed" + std::to_string(test.param); });

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"NeverBelowTheDisplay", {400, 300}, {400, 300}, 2, {0, 0, 100, 80}, {400, 300}},
         WindowCase{
             "TheWholeReducedImage", {400, 300}, {400, 300}, -4, {0, 0, 700, 500}, {100, 75}}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.name); });
 
 TEST(View_CanvasViewport, ResetCentresAndClearLeavesNoImage)
 {

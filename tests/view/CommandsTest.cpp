@@ -354,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, View_CommandsSaveResult,
                          testing::Values(SaveFormatCase{".bmp", "BM"},
                                          SaveFormatCase{".jpg", "\xFF\xD8"},
                                          SaveFormatCase{".png", "\x89PNG"}),
-                         [](const testing::TestParamInfo<SaveFormatCase>& info)
-                         { return std::string(info.param.extension + 1); });
+                         [](const testing::TestParamInfo<SaveFormatCase>& test)
+                         { return std::string(test.param.extension + 1); });
 
 TEST_F(View_Commands, TheScribbledImageKeepsDarkScribblesGrey)
 {

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClampCase{"Above32767CountsAsNegative", {40000, 32768}, {0, 0}},
                     ClampCase{"At32767IsPulledIn", {32767, 100}, {639, 100}},
                     ClampCase{"TheCornerStays", {0, 0}, {0, 0}}),
-    [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClampCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_Mouse, ADragLeavingTheCanvasPaintsUpToItsEdge)
 {
@@ -330,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScribbleColourCase{"DarkestBlue", {2, 0, 0}, kDarkestNeutralScribble},
                     ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, Colour{0, 2, 0}},
                     ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, Colour{0, 0, 90}}),
-    [](const testing::TestParamInfo<ScribbleColourCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ScribbleColourCase>& test)
+    { return std::string(test.param.name); });
 
 // The colour picker (I): a press on the canvas takes the photo's colour under it, a drag follows
 // the cursor, and nothing is painted.
@@ -429,8 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](CMirelView& view) { view.OnCanvasGestureLost(); }},
                     LostReleaseCase{"MovedWithoutTheButton", [](CMirelView& view)
                                     { view.OnCanvasMoved(QPoint(40, 25), Qt::NoButton); }}),
-    [](const testing::TestParamInfo<LostReleaseCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LostReleaseCase>& test)
+    { return std::string(test.param.name); });
 
 TEST_F(View_Mouse, AZoomRectangleWhoseReleaseIsLostZoomsWhereItWasAndDrawsNoMore)
 {

@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Screen1280x1024, View_OpenCloseFit,
                                          FitCase{"TwiceHalved", 4000, 3000, 1000, 750, 2},
                                          FitCase{"OddSizesTruncate", 2561, 1001, 640, 250, 2},
                                          FitCase{"SidesStayAtLeast1", 5000, 3, 1250, 1, 2}),
-                         [](const testing::TestParamInfo<FitCase>& info)
-                         { return info.param.name; });
+                         [](const testing::TestParamInfo<FitCase>& test)
+                         { return test.param.name; });
 
 using View_OpenClose = ViewTest;
 
@@ -267,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, View_OpenCloseAsk,
                                          CloseCase{"SaveCancelled", SaveChoice::Save, false, false},
                                          CloseCase{"Discarded", SaveChoice::Discard, false, true},
                                          CloseCase{"Cancelled", SaveChoice::Cancel, false, false}),
-                         [](const testing::TestParamInfo<CloseCase>& info)
-                         { return info.param.name; });
+                         [](const testing::TestParamInfo<CloseCase>& test)
+                         { return test.param.name; });
 
 TEST_F(View_OpenClose, TheMaskCountsAsChangedFromAnEditUntilItIsSavedOrLoaded)
 {

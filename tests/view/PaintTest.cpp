@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"ThreeInNearTheFarCorner", {3000, 2000}, 3, {560, 380}},
                       WheelCase{"InOnAnImageThatFits", {500, 400}, 1, {123, 77}},
                       WheelCase{"FourInOnAnImageThatFits", {500, 400}, 4, {450, 350}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Paint, WheelingOutAgainReturnsAndStopsAtTheFloor)
 {
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, View_PaintMove,
                                            MoveCase{"LineMaskOnly", ID_LINE_3, 3, true},
                                            MoveCase{"EraserReduced", ID_ERASER_9, 0, false},
                                            MoveCase{"EraserMagnified", ID_ERASER_5, 4, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 namespace
 {
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"Eraser1Reduced", ID_ERASER_1, 2, 0.5, true},
                       OutlineCase{"Line3ReducedAThird", ID_LINE_3, 1, 1, false},
                       OutlineCase{"ZoomToolShowsNone", ID_ZOOM_IN, 2, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
 {

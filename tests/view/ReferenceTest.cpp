@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Zooms, View_CanvasPick,
                          ::testing::Values(PickCase{"ReducedWithALine", 0, ID_LINE_3},
                                            PickCase{"OneToOneWithAnEraser", 2, ID_ERASER_5},
                                            PickCase{"MagnifiedWithTheZoomTool", 4, ID_ZOOM_IN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Reference, ACanvasPickDuringADragOrWithoutAnImageDoesNothing)
 {

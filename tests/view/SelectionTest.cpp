@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {10, 10},
                                   {800, 600},
                                   {20, 20, 1576, 1176}}),
-    [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SelectionCase>& test) { return test.param.name; });
 
 struct NothingSolvedCase
 {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NothingSolvedCase{"LowerThan8", {10, 10}, {60, 15}},
                     NothingSolvedCase{"EndPastTheDisplay", {10, 10}, {405, 60}},
                     NothingSolvedCase{"EndAboveTheDisplay", {10, 10}, {60, -3}}),
-    [](const testing::TestParamInfo<NothingSolvedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<NothingSolvedCase>& test) { return test.param.name; });
 
 TEST_F(View_Selection, TheDragShowsADashedBlueRectangleThatTheReleaseWipes)
 {

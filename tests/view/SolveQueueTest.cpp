@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 SolveKind::Fast, false, SolveKind::Fast, false},
                     GiveWayCase{"NewerRunReplacesAWaitingOne", SolveKind::Full, SolveKind::Fast,
                                 SolveKind::Rectangle, false, SolveKind::Rectangle, false}),
-    [](const testing::TestParamInfo<GiveWayCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GiveWayCase>& test) { return std::string(test.param.name); });
 
 TEST(View_SolveQueue, TheWaitingRequestStartsOnceTheRunningJobIsTaken)
 {

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SequenceCase{"RectangleAfterFull", {SolveKind::Full, SolveKind::Rectangle}},
                     SequenceCase{"FullAfterRectangle",
                                  {SolveKind::Fast, SolveKind::Rectangle, SolveKind::Full}}),
-    [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SequenceCase>& test) { return std::string(test.param.name); });
 
 // --- While a run runs ------------------------------------------------------------------------
 
@@ -239,8 +239,8 @@ TEST_P(View_SolveCancel, LeavesThePreviousResultAndTimeAsTheyWere)
 INSTANTIATE_TEST_SUITE_P(Runs, View_SolveCancel,
                          testing::Values(CancelCase{"Full", ID_SOLVE_FULL},
                                          CancelCase{"Fast", ID_SOLVE_FAST}),
-                         [](const testing::TestParamInfo<CancelCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CancelCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(View_Solve, CancelWithNothingRunningDoesNothing)
 {
@@ -300,13 +300,13 @@ TEST_P(View_SolveEnded, DuringARunNothingReachesTheClosedImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, View_SolveEnded,
-    testing::Values(EndCase{"Close", [](View_Solve& t)
-                            { static_cast<View_SolveEnded&>(t).CloseDiscarding(); }},
-                    EndCase{"OpenAnother",
-                            [](View_Solve& t) { static_cast<View_SolveEnded&>(t).OpenAnother(); }},
-                    EndCase{"DestroyTheView",
-                            [](View_Solve& t) { static_cast<View_SolveEnded&>(t).DestroyView(); }}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    testing::Values(EndCase{"Close", [](View_Solve& fixture)
+                            { static_cast<View_SolveEnded&>(fixture).CloseDiscarding(); }},
+                    EndCase{"OpenAnother", [](View_Solve& fixture)
+                            { static_cast<View_SolveEnded&>(fixture).OpenAnother(); }},
+                    EndCase{"DestroyTheView", [](View_Solve& fixture)
+                            { static_cast<View_SolveEnded&>(fixture).DestroyView(); }}),
+    [](const testing::TestParamInfo<EndCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_Solve, AFastRunOnAThirteenByTenPhotoLeavesNoBlackStrip)
 {
@@ -419,21 +419,24 @@ TEST_P(View_LiveEdit, EachFinishedEditStartsAFastRunOfTheNewScribbles)
 INSTANTIATE_TEST_SUITE_P(
     Edits, View_LiveEdit,
     testing::Values(
-        LiveEditCase{"Stroke", [](View_Live& t) { static_cast<View_LiveEdit&>(t).Stroke(); }},
-        LiveEditCase{"Erase", [](View_Live& t) { static_cast<View_LiveEdit&>(t).Erase(); }},
-        LiveEditCase{"Undo", [](View_Live& t)
-                     { static_cast<View_LiveEdit&>(t).Command(ID_UNDO_OPERATION); }},
+        LiveEditCase{"Stroke",
+                     [](View_Live& fixture) { static_cast<View_LiveEdit&>(fixture).Stroke(); }},
+        LiveEditCase{"Erase",
+                     [](View_Live& fixture) { static_cast<View_LiveEdit&>(fixture).Erase(); }},
+        LiveEditCase{"Undo", [](View_Live& fixture)
+                     { static_cast<View_LiveEdit&>(fixture).Command(ID_UNDO_OPERATION); }},
         LiveEditCase{"Redo",
-                     [](View_Live& t)
+                     [](View_Live& fixture)
                      {
-                         auto& test = static_cast<View_LiveEdit&>(t);
+                         auto& test = static_cast<View_LiveEdit&>(fixture);
                          test.Command(ID_UNDO_OPERATION);
                          test.Command(ID_REDO_OPERATION);
                      }},
-        LiveEditCase{"Clear", [](View_Live& t)
-                     { static_cast<View_LiveEdit&>(t).Command(ID_CLEAR_SCRIBBLES); }},
-        LiveEditCase{"LoadMask", [](View_Live& t) { static_cast<View_LiveEdit&>(t).LoadMask(); }}),
-    [](const testing::TestParamInfo<LiveEditCase>& info) { return std::string(info.param.name); });
+        LiveEditCase{"Clear", [](View_Live& fixture)
+                     { static_cast<View_LiveEdit&>(fixture).Command(ID_CLEAR_SCRIBBLES); }},
+        LiveEditCase{"LoadMask",
+                     [](View_Live& fixture) { static_cast<View_LiveEdit&>(fixture).LoadMask(); }}),
+    [](const testing::TestParamInfo<LiveEditCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_Live, NoPreviewStartsWhileADragPaints)
 {
@@ -651,8 +654,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, View_SolveForm,
                          testing::Values(FormCase{"ExactSeamless", false, false},
                                          FormCase{"RefinedExactRectangle", true, true},
                                          FormCase{"RefinedSeamless", true, false}),
-                         [](const testing::TestParamInfo<FormCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FormCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(View_Solve, ASeamlessRectangleContinuesItsSurroundingsWhereTheExactOneShowsASeam)
 {

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolRowCase{"Picker", ID_TOOL_PICKER, "Color Picker:", "click to pick a color"},
                     ToolRowCase{"Rectangle", ID_SELECT_REGION,
                                 "Colorize a Rectangle:", "drag a rectangle"}),
-    [](const testing::TestParamInfo<ToolRowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ToolRowCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_StatusPanel, ANewViewShowsFiveRowsWithoutTheTime)
 {

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "9 9 9\n10 10 10\n11 11 11\n12 12 12\n13 13 13\n",
                     "more than 12 colours"},
         RefusedCase{"Binary", std::string("GIMP Palette\n\x01\x02\0\x03", 17), "not a text file"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Swatches, AMissingOrHugeFileIsRefused)
 {

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LayoutCase{"SideBySide400", 400, 300, {22, 0}, {434, 0}, {846, 0}},
                     LayoutCase{"StepAtLeast120", 100, 80, {460, 0}, {580, 0}, {700, 0}},
                     LayoutCase{"TooWide700", 700, 500, {0, 250}, {290, 0}, {580, 250}}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 using View_Windows = ViewTest;
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   CV_16UC3,
                                   "the mask is not a three-channel 8-bit colour image"},
                     MaskCheckCase{"Fits", true, {200, 150}, CV_8UC3, ""}),
-    [](const testing::TestParamInfo<MaskCheckCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MaskCheckCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
 {
