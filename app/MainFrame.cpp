@@ -242,8 +242,8 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
     bar->setIconSize(buttonSize);
     bar->setAllowedAreas(area);
     bar->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
-    // Tight buttons, as the original bitmaps were: the separate-windows layout fits the main
-    // window to a strip 350 pixels high, and the whole palette should stand in it.
+    // Tight buttons: the separate-windows layout fits the main window to a strip 350 pixels
+    // high, and the whole palette should stand in it.
     bar->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
     for (unsigned id : buttons)

@@ -405,7 +405,7 @@ private:
     // The zoom tools and the picker end (none is the tool then): at the zoom's end, and when an
     // image opens.
     void EndZoomOrPickTool();
-    // Colorize a Rectangle is the tool no more (the image went): the line takes over.
+    // Ends Colorize a Rectangle (the image went): the line takes over.
     void EndRectangleTool();
     // The canvas's press, moves and release zoom: a zoom tool, or the first view of an open.
     bool IsZooming() const { return m_tool.Zooms() || m_bFirstView; }

@@ -298,7 +298,7 @@ TEST_F(App_Document, RecentWorkKeepsTheFourNewestPhotosWithTheirScribblesAcrossA
     EXPECT_TRUE(m_dialogs.Errors().empty());
 }
 
-// Entries of earlier versions name scribbles only: they open onto the open photo as before.
+// Entries of earlier versions name scribbles only: they open onto the open photo.
 TEST_F(App_Document, AnEarlierVersionsScribblesEntryOpensOntoTheOpenPhoto)
 {
     const std::string mask = WriteMask(MakeMask(64, 48), "old-mask.png");
