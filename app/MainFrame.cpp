@@ -55,6 +55,13 @@ const char* const kDockedGeometryKey = "MainWindow/DockedGeometry";
 const char* const kDockStateKey = "MainWindow/DockState";
 const char* const kSeparateKey = "MainWindow/SeparateWindows";
 
+// A command's button picture; none for an id without a row.
+ButtonIcon IconOf(unsigned id)
+{
+    const CommandDef* command = FindCommand(id);
+    return command ? command->icon : ButtonIcon();
+}
+
 // The commands whose items show a check.
 bool HasCheckState(unsigned id)
 {
@@ -255,7 +262,7 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
         }
         QAction* action = CreateAction(id, QString::fromStdString(ToolTipOf(PromptOf(id))));
         m_iconSizes[id] = buttonSize;
-        action->setIcon(CommandIcon(id, buttonSize, palette().color(QPalette::ButtonText)));
+        action->setIcon(CommandIcon(IconOf(id), buttonSize, palette().color(QPalette::ButtonText)));
         bar->addAction(action);
         if (QWidget* button = bar->widgetForAction(action))
             button->setFixedSize(buttonSize + QSize(6, 4));
@@ -705,7 +712,8 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         for (const auto& [id, size] : m_iconSizes)
             if (QAction* action = Action(id))
-                action->setIcon(CommandIcon(id, size, palette().color(QPalette::ButtonText)));
+                action->setIcon(
+                    CommandIcon(IconOf(id), size, palette().color(QPalette::ButtonText)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -270,41 +270,41 @@ void InfoMark(QPainter& p)
     p.drawRect(QRectF(6.9, 6.3, 2.2, 5.5));
 }
 
-void PaintCommand(QPainter& p, unsigned id, const QColor& ink)
+void PaintPicture(QPainter& p, ButtonIcon icon, const QColor& ink)
 {
-    switch (id)
+    switch (icon.picture)
     {
-    case ID_FILE_OPEN:
+    case ButtonPicture::OpenScribbles:
         Folder(p);
         break;
-    case ID_FILE_SAVE:
+    case ButtonPicture::SaveScribbles:
         Floppy(p, QRectF(1.5, 1.5, 13, 12));
         break;
-    case ID_OPEN_IMAGE:
+    case ButtonPicture::OpenImage:
         Photo(p, QRectF(0.5, 3.5, 12, 10), false);
         ArrowUp(p, QPointF(12.5, 0.5), kScribbleGreen);
         break;
-    case ID_CLOSE_IMAGE:
+    case ButtonPicture::CloseImage:
         Photo(p, QRectF(0.5, 3.5, 12, 10), false);
         Cross(p, QPointF(12, 4), 2.6, kStop, 2);
         break;
-    case ID_SAVE_SCRIBBLED:
+    case ButtonPicture::SaveScribbled:
         Photo(p, QRectF(0.5, 0.5, 12, 9), false);
         Squiggle(p, QPointF(2, 5), 8, 3, kScribbleRed, 1.3);
         Floppy(p, QRectF(8.5, 7.5, 7, 7));
         break;
-    case ID_UNDO_OPERATION:
+    case ButtonPicture::Undo:
         CurvedArrow(p, true);
         break;
-    case ID_REDO_OPERATION:
+    case ButtonPicture::Redo:
         CurvedArrow(p, false);
         break;
-    case ID_CLEAR_SCRIBBLES:
+    case ButtonPicture::ClearScribbles:
         Squiggle(p, QPointF(1.5, 5), 13, 4, kScribbleRed, 1.6);
         Squiggle(p, QPointF(1.5, 10), 10, 3, kScribbleBlue, 1.6);
         Cross(p, QPointF(12, 11), 2.8, kStop, 2);
         break;
-    case ID_SHOW_MASK:
+    case ButtonPicture::MaskOnly:
         p.setPen(InkPen());
         p.setBrush(Qt::black);
         p.drawRect(QRectF(1.5, 1.5, 13, 12));
@@ -313,14 +313,14 @@ void PaintCommand(QPainter& p, unsigned id, const QColor& ink)
         Squiggle(p, QPointF(3, 6), 10, 3, kScribbleRed, 1.5);
         Squiggle(p, QPointF(3, 10), 10, 3, kScribbleGreen, 1.5);
         break;
-    case ID_SOLVE_FULL:
+    case ButtonPicture::SolveFull:
         HalfColouredPhoto(p, QRectF(0.5, 1.5, 15, 12));
         break;
-    case ID_SOLVE_FAST:
+    case ButtonPicture::SolveFast:
         HalfColouredPhoto(p, QRectF(0.5, 3.5, 11, 10));
         Lightning(p, QPointF(13, 0.5));
         break;
-    case ID_SELECT_REGION:
+    case ButtonPicture::SolveRectangle:
         Photo(p, QRectF(0.5, 1.5, 15, 12), false);
         p.save();
         p.setClipRect(QRectF(4, 4, 8, 7));
@@ -328,91 +328,37 @@ void PaintCommand(QPainter& p, unsigned id, const QColor& ink)
         p.restore();
         DashedSelection(p, QRectF(4, 4, 8, 7));
         break;
-    case ID_SAVE_RESULT:
+    case ButtonPicture::SaveResult:
         Photo(p, QRectF(0.5, 0.5, 12, 9), true);
         Floppy(p, QRectF(8.5, 7.5, 7, 7));
         break;
-    case ID_APP_ABOUT:
+    case ButtonPicture::About:
         InfoMark(p);
         break;
-    case ID_LINE_1:
-        LineTool(p, 1, ink);
+    case ButtonPicture::Line:
+        LineTool(p, icon.size, ink);
         break;
-    case ID_LINE_2:
-        LineTool(p, 2, ink);
+    case ButtonPicture::Eraser:
+        EraserTool(p, icon.size, ink);
         break;
-    case ID_LINE_3:
-        LineTool(p, 3, ink);
-        break;
-    case ID_LINE_7:
-        LineTool(p, 7, ink);
-        break;
-    case ID_ERASER_1:
-        EraserTool(p, 1, ink);
-        break;
-    case ID_ERASER_3:
-        EraserTool(p, 3, ink);
-        break;
-    case ID_ERASER_5:
-        EraserTool(p, 5, ink);
-        break;
-    case ID_ERASER_9:
-        EraserTool(p, 9, ink);
-        break;
-    case ID_PALETTE:
+    case ButtonPicture::Palette:
         ArtistPalette(p);
         break;
-    case ID_TOOL_PICKER:
+    case ButtonPicture::Picker:
         Pipette(p);
         break;
-    case ID_ZOOM_IN:
+    case ButtonPicture::ZoomIn:
         Magnifier(p, true);
         break;
-    case ID_ZOOM_OUT:
+    case ButtonPicture::ZoomOut:
         Magnifier(p, false);
         break;
-    default:
+    case ButtonPicture::None:
         break;
     }
 }
 
-bool HasPicture(unsigned id)
-{
-    switch (id)
-    {
-    case ID_FILE_OPEN:
-    case ID_FILE_SAVE:
-    case ID_OPEN_IMAGE:
-    case ID_CLOSE_IMAGE:
-    case ID_SAVE_SCRIBBLED:
-    case ID_UNDO_OPERATION:
-    case ID_REDO_OPERATION:
-    case ID_CLEAR_SCRIBBLES:
-    case ID_SHOW_MASK:
-    case ID_SOLVE_FULL:
-    case ID_SOLVE_FAST:
-    case ID_SELECT_REGION:
-    case ID_SAVE_RESULT:
-    case ID_APP_ABOUT:
-    case ID_LINE_1:
-    case ID_LINE_2:
-    case ID_LINE_3:
-    case ID_LINE_7:
-    case ID_ERASER_1:
-    case ID_ERASER_3:
-    case ID_ERASER_5:
-    case ID_ERASER_9:
-    case ID_PALETTE:
-    case ID_TOOL_PICKER:
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QPixmap RenderButton(unsigned id, QSize buttonSize, int scale, const QColor& ink)
+QPixmap RenderButton(ButtonIcon icon, QSize buttonSize, int scale, const QColor& ink)
 {
     QPixmap pixmap(buttonSize * scale);
     pixmap.setDevicePixelRatio(scale);
@@ -422,19 +368,19 @@ QPixmap RenderButton(unsigned id, QSize buttonSize, int scale, const QColor& ink
     // The pictures are drawn for a 16 x 15 button; wider buttons centre them.
     p.translate((buttonSize.width() - kMainButtonSize.width()) / 2.0,
                 (buttonSize.height() - kMainButtonSize.height()) / 2.0);
-    PaintCommand(p, id, ink);
+    PaintPicture(p, icon, ink);
     return pixmap;
 }
 } // namespace
 
-QIcon CommandIcon(unsigned id, QSize buttonSize, const QColor& ink)
+QIcon CommandIcon(ButtonIcon icon, QSize buttonSize, const QColor& ink)
 {
-    if (!HasPicture(id))
+    if (icon.picture == ButtonPicture::None)
         return QIcon();
-    QIcon icon;
-    icon.addPixmap(RenderButton(id, buttonSize, 1, ink));
-    icon.addPixmap(RenderButton(id, buttonSize, 2, ink));
-    return icon;
+    QIcon result;
+    result.addPixmap(RenderButton(icon, buttonSize, 1, ink));
+    result.addPixmap(RenderButton(icon, buttonSize, 2, ink));
+    return result;
 }
 
 QImage PaintAppIcon(int size)

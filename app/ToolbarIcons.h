@@ -11,10 +11,41 @@
 constexpr QSize kMainButtonSize(16, 15);
 constexpr QSize kPaletteButtonSize(18, 16);
 
-// The picture of a command's button at the given size in button units; a null icon for an id
-// without a picture. The tools' lines and squares are drawn in `ink`, the palette's button text
-// colour, so that they show on a dark palette as on a light one.
-QIcon CommandIcon(unsigned id, QSize buttonSize, const QColor& ink);
+// The pictures of the buttons; the command table (Resources.h) names each command's.
+enum class ButtonPicture
+{
+    None,
+    OpenScribbles,
+    SaveScribbles,
+    OpenImage,
+    CloseImage,
+    SaveScribbled,
+    Undo,
+    Redo,
+    ClearScribbles,
+    MaskOnly,
+    SolveFull,
+    SolveFast,
+    SolveRectangle,
+    SaveResult,
+    About,
+    Line,   // a line `size` pixels wide
+    Eraser, // a square `size` pixels a side
+    Palette,
+    Picker,
+    ZoomIn,
+    ZoomOut
+};
+struct ButtonIcon
+{
+    ButtonPicture picture = ButtonPicture::None;
+    int size = 0; // the line's width or the eraser's side the picture shows
+};
+
+// A button's picture at the given size in button units; a null icon for none. The tools' lines
+// and squares are drawn in `ink`, the palette's button text colour, so that they show on a dark
+// palette as on a light one.
+QIcon CommandIcon(ButtonIcon icon, QSize buttonSize, const QColor& ink);
 
 // The program icon: a grey photograph with colour strokes, as a square ARGB image.
 QImage PaintAppIcon(int size);
