@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ToolbarIcons.h"
+#include "app/Icons.h"
 
 CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent)
 {

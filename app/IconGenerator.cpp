@@ -1,33 +1,48 @@
-// Writes the program icon as PNG files for the desktop's icon theme: one folder per size, as in
-// share/icons/hicolor/<size>x<size>/apps/mirel.png. Run at build time.
+// Draws the program icon, an SVG file, as PNG files for the desktop's icon theme: one folder per
+// size, as in share/icons/hicolor/<size>x<size>/apps/mirel.png. Run at build time.
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ToolbarIcons.h"
-
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s <output folder> <size>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <icon.svg> <output folder> <size>...\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (int i = 2; i < argc; ++i)
+    QSvgRenderer picture(QString::fromLocal8Bit(argv[1]));
+    if (!picture.isValid())
+    {
+        std::fprintf(stderr, "cannot read the icon %s\n", argv[1]);
+        return 1;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[2]));
+    for (int i = 3; i < argc; ++i)
     {
         const int size = std::atoi(argv[i]);
         const QString folder = QString("%1x%1/apps").arg(size);
-        if (size <= 0 || !root.mkpath(folder) ||
-            !PaintAppIcon(size).save(root.filePath(folder + "/mirel.png")))
+        bool written = false;
+        if (size > 0 && root.mkpath(folder))
         {
-            std::fprintf(stderr, "cannot write the %s icon under %s\n", argv[i], argv[1]);
+            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            picture.render(&painter);
+            painter.end();
+            written = image.save(root.filePath(folder + "/mirel.png"));
+        }
+        if (!written)
+        {
+            std::fprintf(stderr, "cannot write the %s icon under %s\n", argv[i], argv[2]);
             return 1;
         }
     }

@@ -27,9 +27,9 @@
 #include <memory>
 
 #include "app/FramePlacement.h"
+#include "app/Icons.h"
 #include "app/PaneWindow.h"
 #include "app/Resources.h"
-#include "app/ToolbarIcons.h"
 #include "platform/PictureView.h"
 #include "platform/Settings.h"
 #include "platform/SolveProgress.h"
@@ -47,20 +47,11 @@ constexpr int kFitMinWidth = 300;
 // small one (fewer logical pixels across than this), where every pixel counts.
 constexpr double kFirstSizeShare = 0.85;
 constexpr int kSmallScreenWidth = 1100;
-// How long a window manager takes, at most, to decorate a window shown.
-constexpr int kSettleMs = 300;
 
 const char* const kGeometryKey = "MainWindow/Geometry";
 const char* const kDockedGeometryKey = "MainWindow/DockedGeometry";
 const char* const kDockStateKey = "MainWindow/DockState";
 const char* const kSeparateKey = "MainWindow/SeparateWindows";
-
-// A command's button picture; none for an id without a row.
-ButtonIcon IconOf(unsigned id)
-{
-    const CommandDef* command = FindCommand(id);
-    return command ? command->icon : ButtonIcon();
-}
 
 // The commands whose items show a check.
 bool HasCheckState(unsigned id)
@@ -211,6 +202,7 @@ QAction* CMainFrame::CreateAction(unsigned id, const QString& text)
     action->setStatusTip(QString::fromStdString(StatusTextOf(prompt)));
     action->setToolTip(QString::fromStdString(ToolTipOf(prompt)));
     action->setCheckable(HasCheckState(id));
+    action->setIcon(CommandIcon(id, palette()));
     connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
     m_actions[id] = action;
     return action;
@@ -261,8 +253,6 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
             continue;
         }
         QAction* action = CreateAction(id, QString::fromStdString(ToolTipOf(PromptOf(id))));
-        m_iconSizes[id] = buttonSize;
-        action->setIcon(CommandIcon(IconOf(id), buttonSize, palette().color(QPalette::ButtonText)));
         bar->addAction(action);
         if (QWidget* button = bar->widgetForAction(action))
             button->setFixedSize(buttonSize + QSize(6, 4));
@@ -708,12 +698,10 @@ void CMainFrame::ShowSeparateWindows()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // The buttons' pictures are drawn in the palette's ink.
+    // The commands' pictures draw their lines in the palette's text colour.
     if (event->type() == QEvent::PaletteChange)
-        for (const auto& [id, size] : m_iconSizes)
-            if (QAction* action = Action(id))
-                action->setIcon(
-                    CommandIcon(IconOf(id), size, palette().color(QPalette::ButtonText)));
+        for (const auto& [id, action] : m_actions)
+            action->setIcon(CommandIcon(id, palette()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -40,6 +40,10 @@ class CMainFrame : public QMainWindow
 public:
     using Pane = CMirelView::Pane;
 
+    // How long a window manager takes, at most, to decorate a window shown; so long after it is
+    // shown the window is fitted to its screen with its decorations.
+    static constexpr int kSettleMs = 300;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -148,7 +152,6 @@ private:
     QAction* m_pRecentEnd = nullptr; // the separator after the recent files
     std::vector<QAction*> m_recentActions;
     std::map<unsigned, QAction*> m_actions;
-    std::map<unsigned, QSize> m_iconSizes; // of the commands with a button
 
     std::map<Pane, CPicturePane*> m_panes;
     std::map<Pane, QDockWidget*> m_docks;

@@ -9,10 +9,10 @@
 #include <QToolBar>
 
 #include "app/AboutBox.h"
+#include "app/Icons.h"
 #include "app/MainFrame.h"
 #include "app/QuickStart.h"
 #include "app/Resources.h"
-#include "app/ToolbarIcons.h"
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
 #include "platform/PictureView.h"

@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QList>
 
-#include "app/ToolbarIcons.h"
 #include "view/CommandIds.h"
 
 // Separator in a toolbar or menu table.
@@ -35,7 +34,6 @@ struct CommandDef
     QKeySequence::StandardKey standard; // the platform's key; QKeySequence::UnknownKey for none
     std::vector<const char*> keys;      // further keys, portable QKeySequence texts
     bool checkable;                     // its item and button show a check
-    ButtonIcon icon;                    // its button's picture; none for a command without one
 };
 const std::vector<CommandDef>& CommandTable();
 // The row of `id`; nullptr for an id without one.

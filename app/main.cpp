@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/LibraryThreads.h"
 #include "app/MirelApp.h"
 #include "platform/RuntimeFolder.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         break;
     }
 
+    KeepLibraryThreadsOff();
     QApplication application(argc, argv);
     std::vector<std::string> files;
     for (const QString& file : line.files)

@@ -206,20 +206,20 @@ const char* SignalName(int signal)
 int RunBatch(const BatchOptions& options)
 {
     const std::string listName = options.batchPath == "-" ? "stdin" : options.batchPath;
-    std::string text;
+    std::string listText;
     std::string reason;
-    if (!ReadBatchList(options.batchPath, text, reason))
+    if (!ReadBatchList(options.batchPath, listText, reason))
     {
         std::fprintf(stderr, "mirel-colorize: %s %s\n", Named("LIST", options.batchPath).c_str(),
                      reason.c_str());
         return kExitFileError;
     }
-    std::vector<BatchLine> lines = ParseBatchList(text);
+    std::vector<BatchLine> lines = ParseBatchList(listText);
     if (lines.empty())
     {
         std::fprintf(stderr, "mirel-colorize: %s holds no photo: %s\n",
                      Named("LIST", options.batchPath).c_str(),
-                     text.empty() ? "it is empty" : "it has only empty lines and comments");
+                     listText.empty() ? "it is empty" : "it has only empty lines and comments");
         return kExitFileError;
     }
     MarkClashingOutputs(lines, options.basePath);
@@ -239,12 +239,7 @@ int RunBatch(const BatchOptions& options)
     const std::size_t runnable = static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const BatchLine& l) { return l.error.empty(); }));
     const BatchThreads share = ShareThreads(options.threads, runnable);
-    PhotoSettings common;
-    common.scale = options.scale;
-    common.hasRegion = options.hasRegion;
-    common.region = options.region;
-    common.basePath = options.basePath;
-    common.quality = options.quality;
+    PhotoSettings common = options;
     common.base = base.empty() ? nullptr : &base;
     common.cancel = &g_stopping;
     const int threads = options.threads > 0 ? options.threads : CWorkerPool::CoreCount();

@@ -1,7 +1,9 @@
 #include "BatchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <utility>
 #include <vector>
 
 const char* const kBatchUsage =
@@ -145,18 +147,164 @@ bool SplitInlineValue(const std::string& arg, std::string& name, std::string& va
     return true;
 }
 
+// Stores a file or folder name, which may be anything but empty; an empty one is refused with
+// emptyReason.
+std::string ReadName(const std::string& value, std::string& stored, const char* emptyReason)
+{
+    if (value.empty())
+        return emptyReason;
+    stored = value;
+    return {};
+}
+
+ParseOutcome Refused(std::string& error, std::string reason)
+{
+    error = std::move(reason);
+    return ParseOutcome::Error;
+}
+
+const char kPhotoUsage[] = "(usage: mirel-colorize IMAGE MASK OUT [options]; see --help)";
+const char kClipUsage[] =
+    "(usage: mirel-colorize --clip INPUT --keyframes FOLDER OUTPUT [options]; see --help)";
+
+ParseOutcome TakePhotoFiles(const std::vector<std::string>& files, BatchOptions& options,
+                            std::string& error)
+{
+    static const char* const kFileNames[] = {"IMAGE", "MASK", "OUT"};
+    if (files.size() < 3)
+        return Refused(error,
+                       std::string("missing ") + kFileNames[files.size()] + " " + kPhotoUsage);
+    if (files.size() > 3)
+        return Refused(error,
+                       "unexpected argument '" + files[3] + "' after IMAGE MASK OUT (see --help)");
+    for (std::size_t i = 0; i < 3; ++i)
+        if (files[i].empty())
+            return Refused(error, std::string(kFileNames[i]) + " is an empty file name");
+    options.imagePath = files[0];
+    options.maskPath = files[1];
+    options.outPath = files[2];
+    return ParseOutcome::Run;
+}
+
+ParseOutcome TakeListFiles(const std::vector<std::string>& files, std::string& error)
+{
+    if (!files.empty())
+        return Refused(error, "unexpected argument '" + files[0] +
+                                  "': --batch LIST takes the place of IMAGE MASK OUT (see --help)");
+    return ParseOutcome::Run;
+}
+
+ParseOutcome TakeClipFiles(const std::vector<std::string>& files, BatchOptions& options,
+                           std::string& error)
+{
+    if (options.keyframesPath.empty())
+        return Refused(
+            error, "--clip needs --keyframes FOLDER, the keyframes' scribble masks (see --help)");
+    if (files.empty())
+        return Refused(error, std::string("missing OUTPUT ") + kClipUsage);
+    if (files.size() > 1)
+        return Refused(error, "unexpected argument '" + files[1] + "' after OUTPUT (see --help)");
+    if (files[0].empty())
+        return Refused(error, "OUTPUT is an empty file name");
+    options.outPath = files[0];
+    return ParseOutcome::Run;
+}
+
 } // namespace
+
+const std::vector<BatchOption>& BatchOptionTable()
+{
+    constexpr unsigned kPhotos = kPhotoForm | kListForm;
+    constexpr unsigned kEveryForm = kPhotoForm | kListForm | kClipForm;
+    // --batch and --clip, which choose the form, first; then the photos' options, the clip's, and
+    // those of every form.
+    static const std::vector<BatchOption> table = {
+        {"--batch", "LIST", kListForm,
+         [](const std::string& value, BatchOptions& options)
+         {
+             options.batch = true;
+             return ReadName(value, options.batchPath,
+                             "--batch needs a file name (or - for standard input)");
+         }},
+        {"--clip", "INPUT", kClipForm,
+         [](const std::string& value, BatchOptions& options)
+         {
+             options.clip = true;
+             return ReadName(value, options.clipInput,
+                             "--clip needs a video, a folder of frames or a pattern");
+         }},
+        {"--scale", "S", kPhotos,
+         [](const std::string& value, BatchOptions& options)
+         {
+             if (!ParseWholeNumber(value, options.scale) || options.scale < 1)
+                 return "--scale '" + value + "' is not a whole number of 1 or more";
+             return std::string();
+         }},
+        {"--region", "X,Y,W,H", kPhotos,
+         [](const std::string& value, BatchOptions& options)
+         {
+             if (!ParseRegion(value, options.region))
+                 return "--region '" + value +
+                        "' is not X,Y,W,H: four whole numbers of 0 or more, separated by commas";
+             options.hasRegion = true;
+             return std::string();
+         }},
+        {"--base", "RESULT", kPhotos,
+         [](const std::string& value, BatchOptions& options)
+         { return ReadName(value, options.basePath, "--base needs a file name"); }},
+        {"--keyframes", "FOLDER", kClipForm,
+         [](const std::string& value, BatchOptions& options) {
+             return ReadName(value, options.keyframesPath,
+                             "--keyframes needs a folder of keyframe masks");
+         }},
+        {"--frames", "A-B", kClipForm,
+         [](const std::string& value, BatchOptions& options)
+         {
+             if (!ParseFrameRange(value, options.framesFirst, options.framesLast))
+                 return "--frames '" + value +
+                        "' is not A-B: two frame numbers, the first no larger than the second";
+             options.hasFrames = true;
+             return std::string();
+         }},
+        {"--force", nullptr, kClipForm,
+         [](const std::string&, BatchOptions& options)
+         {
+             options.force = true;
+             return std::string();
+         }},
+        {"--time", nullptr, kEveryForm,
+         [](const std::string&, BatchOptions& options)
+         {
+             options.printTime = true;
+             return std::string();
+         }},
+        {"--threads", "N", kEveryForm,
+         [](const std::string& value, BatchOptions& options)
+         {
+             if (!ParseWholeNumber(value, options.threads))
+                 return "--threads '" + value +
+                        "' is not a whole number of 0 or more (0 for every core)";
+             if (options.threads > kMostThreads)
+                 return "--threads '" + value + "' is more than " + std::to_string(kMostThreads) +
+                        ", the most threads a run may use";
+             return std::string();
+         }},
+        {"--quality", nullptr, kEveryForm,
+         [](const std::string&, BatchOptions& options)
+         {
+             options.quality = true;
+             return std::string();
+         }},
+    };
+    return table;
+}
 
 ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options,
                                  std::string& error)
 {
+    const std::vector<BatchOption>& table = BatchOptionTable();
+    std::vector<bool> given(table.size(), false);
     std::vector<std::string> files;
-    bool scaleGiven = false;
-    bool baseGiven = false;
-    bool threadsGiven = false;
-    bool qualityGiven = false;
-    bool timeGiven = false;
-    bool keyframesGiven = false;
     bool optionsEnded = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -171,6 +319,7 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
             optionsEnded = true;
             continue;
         }
+        // Only as typed: "--help=x" is an unknown option.
         if (arg == "-h" || arg == "--help")
             return ParseOutcome::Help;
         if (arg == "--version")
@@ -179,230 +328,37 @@ ParseOutcome ParseBatchArguments(int argc, const char* const* argv, BatchOptions
         std::string name;
         std::string value;
         const bool inlineValue = SplitInlineValue(arg, name, value);
-        if (name == "--time")
-        {
-            if (inlineValue)
-            {
-                error = "option '--time' takes no value";
-                return ParseOutcome::Error;
-            }
-            if (timeGiven)
-            {
-                error = "option '--time' is given twice";
-                return ParseOutcome::Error;
-            }
-            timeGiven = true;
-            options.printTime = true;
-            continue;
-        }
-        if (name == "--force")
-        {
-            if (inlineValue)
-            {
-                error = "option '--force' takes no value";
-                return ParseOutcome::Error;
-            }
-            if (options.force)
-            {
-                error = "option '--force' is given twice";
-                return ParseOutcome::Error;
-            }
-            options.force = true;
-            continue;
-        }
-        if (name == "--quality")
-        {
-            if (inlineValue)
-            {
-                error = "option '--quality' takes no value";
-                return ParseOutcome::Error;
-            }
-            if (qualityGiven)
-            {
-                error = "option '--quality' is given twice";
-                return ParseOutcome::Error;
-            }
-            qualityGiven = true;
-            options.quality = true;
-            continue;
-        }
-        if (name != "--scale" && name != "--region" && name != "--base" && name != "--threads" &&
-            name != "--batch" && name != "--clip" && name != "--keyframes" && name != "--frames")
-        {
-            error = "unknown option '" + name + "' (see --help)";
-            return ParseOutcome::Error;
-        }
-        if (!inlineValue)
+        const auto option = std::find_if(table.begin(), table.end(),
+                                         [&](const BatchOption& o) { return name == o.name; });
+        if (option == table.end())
+            return Refused(error, "unknown option '" + name + "' (see --help)");
+        if (!option->value && inlineValue)
+            return Refused(error, "option '" + name + "' takes no value");
+        if (option->value && !inlineValue)
         {
             if (i + 1 >= argc)
-            {
-                error = "option '" + name + "' needs a value (see --help)";
-                return ParseOutcome::Error;
-            }
+                return Refused(error, "option '" + name + "' needs a value (see --help)");
             value = argv[++i];
         }
-        bool& given = name == "--scale"       ? scaleGiven
-                      : name == "--base"      ? baseGiven
-                      : name == "--threads"   ? threadsGiven
-                      : name == "--batch"     ? options.batch
-                      : name == "--clip"      ? options.clip
-                      : name == "--keyframes" ? keyframesGiven
-                      : name == "--frames"    ? options.hasFrames
-                                              : options.hasRegion;
-        if (given)
-        {
-            error = "option '" + name + "' is given twice";
-            return ParseOutcome::Error;
-        }
-        given = true;
-        if (name == "--scale")
-        {
-            if (!ParseWholeNumber(value, options.scale) || options.scale < 1)
-            {
-                error = "--scale '" + value + "' is not a whole number of 1 or more";
-                return ParseOutcome::Error;
-            }
-        }
-        else if (name == "--threads")
-        {
-            if (!ParseWholeNumber(value, options.threads))
-            {
-                error = "--threads '" + value +
-                        "' is not a whole number of 0 or more (0 for every core)";
-                return ParseOutcome::Error;
-            }
-            if (options.threads > kMostThreads)
-            {
-                error = "--threads '" + value + "' is more than " + std::to_string(kMostThreads) +
-                        ", the most threads a run may use";
-                return ParseOutcome::Error;
-            }
-        }
-        else if (name == "--batch")
-        {
-            if (value.empty())
-            {
-                error = "--batch needs a file name (or - for standard input)";
-                return ParseOutcome::Error;
-            }
-            options.batchPath = value;
-        }
-        else if (name == "--clip" || name == "--keyframes")
-        {
-            if (value.empty())
-            {
-                error = name + (name == "--clip" ? " needs a video, a folder of frames or a pattern"
-                                                 : " needs a folder of keyframe masks");
-                return ParseOutcome::Error;
-            }
-            (name == "--clip" ? options.clipInput : options.keyframesPath) = value;
-        }
-        else if (name == "--frames")
-        {
-            if (!ParseFrameRange(value, options.framesFirst, options.framesLast))
-            {
-                error = "--frames '" + value +
-                        "' is not A-B: two frame numbers, the first no larger than the second";
-                return ParseOutcome::Error;
-            }
-        }
-        else if (name == "--region")
-        {
-            if (!ParseRegion(value, options.region))
-            {
-                error = "--region '" + value +
-                        "' is not X,Y,W,H: four whole numbers of 0 or more, separated by commas";
-                return ParseOutcome::Error;
-            }
-        }
-        else
-        {
-            if (value.empty())
-            {
-                error = "--base needs a file name";
-                return ParseOutcome::Error;
-            }
-            options.basePath = value;
-        }
+        const std::size_t index = static_cast<std::size_t>(option - table.begin());
+        if (given[index])
+            return Refused(error, "option '" + name + "' is given twice");
+        given[index] = true;
+        std::string reason = option->read(value, options);
+        if (!reason.empty())
+            return Refused(error, std::move(reason));
     }
 
-    if (options.clip)
-    {
-        const char* const photoOnly = options.batch       ? "--batch"
-                                      : scaleGiven        ? "--scale"
-                                      : options.hasRegion ? "--region"
-                                      : baseGiven         ? "--base"
-                                                          : nullptr;
-        if (photoOnly)
-        {
-            error = std::string("option '") + photoOnly + "' does not apply to --clip (see --help)";
-            return ParseOutcome::Error;
-        }
-        if (!keyframesGiven)
-        {
-            error = "--clip needs --keyframes FOLDER, the keyframes' scribble masks (see --help)";
-            return ParseOutcome::Error;
-        }
-        if (files.empty())
-        {
-            error = "missing OUTPUT (usage: mirel-colorize --clip INPUT --keyframes FOLDER OUTPUT "
-                    "[options]; see --help)";
-            return ParseOutcome::Error;
-        }
-        if (files.size() > 1)
-        {
-            error = "unexpected argument '" + files[1] + "' after OUTPUT (see --help)";
-            return ParseOutcome::Error;
-        }
-        if (files[0].empty())
-        {
-            error = "OUTPUT is an empty file name";
-            return ParseOutcome::Error;
-        }
-        options.outPath = files[0];
-        return ParseOutcome::Run;
-    }
-    const char* const clipOnly = keyframesGiven      ? "--keyframes"
-                                 : options.hasFrames ? "--frames"
-                                 : options.force     ? "--force"
-                                                     : nullptr;
-    if (clipOnly)
-    {
-        error = std::string("option '") + clipOnly + "' applies only to --clip INPUT (see --help)";
-        return ParseOutcome::Error;
-    }
-    if (options.batch)
-    {
-        if (!files.empty())
-        {
-            error = "unexpected argument '" + files[0] +
-                    "': --batch LIST takes the place of IMAGE MASK OUT (see --help)";
-            return ParseOutcome::Error;
-        }
-        return ParseOutcome::Run;
-    }
-    static const char* const kFileNames[] = {"IMAGE", "MASK", "OUT"};
-    if (files.size() < 3)
-    {
-        error = std::string("missing ") + kFileNames[files.size()] +
-                " (usage: mirel-colorize IMAGE MASK OUT [options]; see --help)";
-        return ParseOutcome::Error;
-    }
-    if (files.size() > 3)
-    {
-        error = "unexpected argument '" + files[3] + "' after IMAGE MASK OUT (see --help)";
-        return ParseOutcome::Error;
-    }
-    for (std::size_t i = 0; i < 3; ++i)
-    {
-        if (files[i].empty())
-        {
-            error = std::string(kFileNames[i]) + " is an empty file name";
-            return ParseOutcome::Error;
-        }
-    }
-    options.imagePath = files[0];
-    options.maskPath = files[1];
-    options.outPath = files[2];
-    return ParseOutcome::Run;
+    const BatchForm form = options.clip ? kClipForm : options.batch ? kListForm : kPhotoForm;
+    // The photo and list forms refuse only the clip's own options.
+    const char* const refusal = form == kClipForm ? "' does not apply to --clip (see --help)"
+                                                  : "' applies only to --clip INPUT (see --help)";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (given[i] && (table[i].forms & form) == 0)
+            return Refused(error, std::string("option '") + table[i].name + refusal);
+    if (form == kClipForm)
+        return TakeClipFiles(files, options, error);
+    if (form == kListForm)
+        return TakeListFiles(files, error);
+    return TakePhotoFiles(files, options, error);
 }

@@ -1,23 +1,19 @@
 #pragma once
 
-#include "engine/ChromaSolver.h"
+#include "Colorize.h"
 
 #include <string>
+#include <vector>
 
-// What one mirel-colorize command line asks for.
-struct BatchOptions
+// What one mirel-colorize command line asks for: the settings of its photos (--scale, --region,
+// --base, --threads, --quality; a clip takes the threads and the quality), its files, and the list
+// or the clip. The settings' callbacks and already read base stay unset: each run adds its own.
+struct BatchOptions : PhotoSettings
 {
     std::string imagePath;
     std::string maskPath;
     std::string outPath;
-    std::string basePath; // empty: the result starts black
-    int scale = 1;
-    bool hasRegion = false;
-    // As typed; a width or height of 0 reaches to the image's right or lower edge.
-    SolveRegion region = {0, 0, 0, 0};
     bool printTime = false;
-    int threads = 0;      // 0: every core
-    bool quality = false; // the quality form of the run instead of the exact one
     // Set: run every line of this list ("-": standard input) instead of IMAGE MASK OUT.
     bool batch = false;
     std::string batchPath;
@@ -30,6 +26,29 @@ struct BatchOptions
     int framesLast = 0;
     bool force = false; // replace existing frames or video
 };
+
+// The command line's forms, as bits of BatchOption::forms.
+enum BatchForm : unsigned
+{
+    kPhotoForm = 1u << 0, // IMAGE MASK OUT
+    kListForm = 1u << 1,  // --batch LIST
+    kClipForm = 1u << 2,  // --clip INPUT --keyframes FOLDER OUTPUT
+};
+
+// One option as the parser reads it.
+struct BatchOption
+{
+    const char* name;  // "--scale"
+    const char* value; // the value's name in the help ("S"); nullptr for a switch
+    unsigned forms;    // the BatchForms that accept it
+    // Checks the value (empty for a switch) and stores it in the options; returns the one-line
+    // reason when it is refused, else nothing.
+    std::string (*read)(const std::string& value, BatchOptions& options);
+};
+
+// Every option but -h, --help and --version, which answer at once. Of the options given that the
+// command line's form refuses, the first in this order is the one named.
+const std::vector<BatchOption>& BatchOptionTable();
 
 // The most threads --threads may ask for: several times the cores of the largest machines, far
 // below the count at which starting them would exhaust the system.

@@ -26,13 +26,7 @@ int Fail(int code, const std::string& message)
 
 int ColorizeOne(const BatchOptions& options)
 {
-    PhotoSettings settings;
-    settings.scale = options.scale;
-    settings.hasRegion = options.hasRegion;
-    settings.region = options.region;
-    settings.basePath = options.basePath;
-    settings.threads = options.threads;
-    settings.quality = options.quality;
+    PhotoSettings settings = options;
     settings.onStatus = [](const std::string& status)
     {
         std::printf("%s\n", status.c_str());
@@ -56,8 +50,9 @@ int main(int argc, char** argv)
 {
     // The library's own warnings would repeat our messages less clearly.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    // The tool's threads are its own (--threads, the photos of a batch); the library's thread pool
-    // would start more that the tool neither counts nor survives failing to start.
+    // The tool's threads are its own (--threads, the photos of a batch, the frames of a clip); the
+    // library's thread pool would start more that the tool neither counts nor survives failing to
+    // start.
     cv::setNumThreads(1);
 
     BatchOptions options;

@@ -1,6 +1,7 @@
 #include "engine/AffinitySolver.h"
 
 #include "engine/BandRunner.h"
+#include "engine/GridPlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,26 +12,6 @@ namespace
 // A data weight below this counts as none: such a cell takes its neighbours' chroma, and the
 // system stays definite where no cell of a region has a weight.
 constexpr float kLeastWeight = 1e-4f;
-
-// Where working column (or row) p falls between the centres of cells first and second (equal at
-// the grid's ends), weight of second.
-struct CellPlace
-{
-    int first;
-    int second;
-    float weight;
-};
-
-CellPlace PlaceBetweenCentres(int p, int side, int cells)
-{
-    const double g = (p + 0.5) / side - 0.5;
-    if (g <= 0.0)
-        return {0, 0, 0.0f};
-    const int first = static_cast<int>(g);
-    if (first >= cells - 1)
-        return {cells - 1, cells - 1, 0.0f};
-    return {first, first + 1, static_cast<float>(g - first)};
-}
 
 // Sum of per-row partial sums in row order, so that the total does not depend on the bands.
 double SumInOrder(const std::vector<double>& rows)
@@ -72,7 +53,7 @@ void CAffinitySolver::AddRow(int y, const std::uint8_t* cb, const std::uint8_t* 
     const int side = m_nCellSide;
     for (int x0 = 0, cell = 0; x0 < m_working.width; x0 += side, ++cell)
     {
-        float* a = sums + kSums * cell;
+        float* a = sums + kSums * static_cast<std::ptrdiff_t>(cell);
         const int x1 = std::min(m_working.width, x0 + side);
         for (int x = x0; x < x1; ++x)
         {
@@ -115,7 +96,7 @@ void CAffinitySolver::SetGuide(const cv::Mat& guide, int guideScale, CBandRunner
                                   {
                                       const std::uint8_t* row = guide.ptr<std::uint8_t>(y * s);
                                       for (int x = x0; x < x1; ++x)
-                                          sum += row[x * s];
+                                          sum += row[static_cast<std::ptrdiff_t>(x) * s];
                                   }
                                   out[i] = static_cast<float>(sum) /
                                            static_cast<float>((x1 - x0) * (y1 - y0));
@@ -174,7 +155,7 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandR
                 const int cellRows = std::min(m_working.height, (j + 1) * side) - j * side;
                 for (int i = 0; i < cols; ++i)
                 {
-                    const float* a = sums + kSums * i;
+                    const float* a = sums + kSums * static_cast<std::ptrdiff_t>(i);
                     const int cellColumns = std::min(m_working.width, (i + 1) * side) - i * side;
                     const float count = static_cast<float>(cellRows * cellColumns);
                     const float far = seedDistance[i] / reach;
@@ -226,9 +207,9 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandR
             return false;
 
     // The change the solve made, spread to the working pixels between the cells' centres.
-    std::vector<CellPlace> columns(static_cast<std::size_t>(m_working.width));
+    std::vector<GridPlace> columns(static_cast<std::size_t>(m_working.width));
     for (int x = 0; x < m_working.width; ++x)
-        columns[static_cast<std::size_t>(x)] = PlaceBetweenCentres(x, side, cols);
+        columns[static_cast<std::size_t>(x)] = PlaceOnGrid(x, side, cols);
     cv::Mat* planes[2] = {&cb, &cr};
     loops.ForEachBand(
         m_working.height, 16,
@@ -236,7 +217,7 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandR
         {
             for (int y = begin; y < end; ++y)
             {
-                const CellPlace row = PlaceBetweenCentres(y, side, rows);
+                const GridPlace row = PlaceOnGrid(y, side, rows);
                 for (int c = 0; c < 2; ++c)
                 {
                     const float* x0 = m_pSolution[c].ptr<float>(row.first);
@@ -246,7 +227,7 @@ bool CAffinitySolver::Solve(cv::Mat& cb, cv::Mat& cr, CBandRunner& loops, CBandR
                     std::uint8_t* out = planes[c]->ptr<std::uint8_t>(y);
                     for (int x = 0; x < m_working.width; ++x)
                     {
-                        const CellPlace& at = columns[static_cast<std::size_t>(x)];
+                        const GridPlace& at = columns[static_cast<std::size_t>(x)];
                         const float top = (x0[at.first] - u0[at.first]) * (1.0f - at.weight) +
                                           (x0[at.second] - u0[at.second]) * at.weight;
                         const float bottom = (x1[at.first] - u1[at.first]) * (1.0f - at.weight) +

@@ -56,11 +56,6 @@ const ChromaTerms& Terms()
     return terms;
 }
 
-inline unsigned AbsDiff(unsigned a, unsigned b)
-{
-    return a > b ? a - b : b - a;
-}
-
 // Clips the rectangle to [0, width) x [0, height); an empty result has width or height 0.
 SolveRegion ClipToImage(const SolveRegion& r, int width, int height)
 {
@@ -97,7 +92,9 @@ void UseHugePages(void* start, std::size_t size)
         (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHugePage - 1);
     if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // Rounding to whole pages takes the address as a number.
+        madvise(reinterpret_cast<void*>(from), to - from, // NOLINT(performance-no-int-to-ptr)
+                MADV_HUGEPAGE);
 }
 
 // How far a run has come at the end of its stages, for the progress fraction.
@@ -412,18 +409,19 @@ void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)
         }
         else
         {
-            maskRow = mask.ptr<unsigned char>(m_region.y + y) + 3 * m_region.x;
+            maskRow = mask.ptr<unsigned char>(m_region.y + y) +
+                      3 * static_cast<std::ptrdiff_t>(m_region.x);
         }
         unsigned char* py = m_pPlaneY.ptr<unsigned char>(y);
         unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(y);
         unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(y);
         for (int x = 0; x < m_region.width; ++x)
         {
-            const unsigned char* src = maskRow + 3 * x;
+            const unsigned char* src = maskRow + 3 * static_cast<std::ptrdiff_t>(x);
             if (reduced)
             {
                 const int sourceColumn = m_sourceColumns[static_cast<std::size_t>(x)];
-                src = maskRow + 3 * sourceColumn;
+                src = maskRow + 3 * static_cast<std::ptrdiff_t>(sourceColumn);
                 reducedGrey[x] = greyRow[sourceColumn];
             }
             const int b = src[0];
@@ -621,7 +619,8 @@ void CBlendSolver::ComposeResult(cv::Mat& dest, const cv::Mat& grey, int firstRo
         const unsigned char* py = grey.ptr<unsigned char>(m_region.y + j) + m_region.x;
         const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(j);
         const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(j);
-        unsigned char* out = dest.ptr<unsigned char>(m_region.y + j) + 3 * m_region.x;
+        unsigned char* out =
+            dest.ptr<unsigned char>(m_region.y + j) + 3 * static_cast<std::ptrdiff_t>(m_region.x);
         for (int i = 0; i < m_region.width; ++i, out += 3)
         {
             const unsigned lum = py[i];
@@ -662,7 +661,8 @@ void CBlendSolver::ExpandResult(cv::Mat& result, const cv::Mat& grey, int firstR
         const unsigned char* py = grey.ptr<unsigned char>(m_region.y + j) + m_region.x;
         const unsigned char* pcb = m_pPlaneCb.ptr<unsigned char>(j / s);
         const unsigned char* pcr = m_pPlaneCr.ptr<unsigned char>(j / s);
-        unsigned char* out = result.ptr<unsigned char>(m_region.y + j) + 3 * m_region.x;
+        unsigned char* out =
+            result.ptr<unsigned char>(m_region.y + j) + 3 * static_cast<std::ptrdiff_t>(m_region.x);
         for (int x = 0; x < workingWidth; ++x)
         {
             const double greenCr = t.greenFromCr[pcr[x]];

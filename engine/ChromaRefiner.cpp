@@ -2,6 +2,7 @@
 
 #include "engine/BandRunner.h"
 #include "engine/ColourModel.h"
+#include "engine/GridPlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,28 +11,6 @@
 
 namespace
 {
-// Where the grid coordinate of an image column or row falls: between cells first and second
-// (equal at the grid's ends), weight of second.
-struct GridPlace
-{
-    int first;
-    int second;
-    float weight;
-};
-
-// Cell centres sit at cell * size + (size - 1) / 2; outside the first and last centres the
-// nearest cell holds.
-GridPlace PlaceOnGrid(int pixel, int cellSize, int cells)
-{
-    const double g = (pixel + 0.5) / cellSize - 0.5;
-    if (g <= 0.0)
-        return {0, 0, 0.0f};
-    const int first = static_cast<int>(g);
-    if (first >= cells - 1)
-        return {cells - 1, cells - 1, 0.0f};
-    return {first, first + 1, static_cast<float>(g - first)};
-}
-
 // The colour model's composition in single precision.
 constexpr float kBlueFromCb = static_cast<float>(colour_model::kBlueFromCb);
 constexpr float kRedFromCr = static_cast<float>(colour_model::kRedFromCr);
@@ -141,7 +120,7 @@ void KeepScribbledChroma(const std::uint8_t* scribble, int width, float* cbRow, 
     {
         int cb = 0;
         int cr = 0;
-        if (colour_model::SeedChroma(scribble + 3 * x, &cb, &cr))
+        if (colour_model::SeedChroma(scribble + 3 * static_cast<std::ptrdiff_t>(x), &cb, &cr))
         {
             cbRow[x] = static_cast<float>(cb - 128);
             crRow[x] = static_cast<float>(cr - 128);

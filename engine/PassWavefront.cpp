@@ -74,15 +74,15 @@ bool CPassWavefront::Run(BlendCell* cells, const unsigned char* grey, std::size_
     std::uint64_t nextReport = kVisitsPerReport;
     constexpr int kPasses = kPassesInFlight;
     std::uint64_t passVisits[kPasses];
-    const std::size_t lastZ = height + 2 * (kPasses - 1);
-    for (std::uint64_t firstPass = 0; m_waiting != 0; firstPass += kPasses)
+    const std::size_t lastZ = height + std::size_t{2} * (kPasses - 1);
+    while (m_waiting != 0)
     {
         for (std::uint64_t& visits : passVisits)
             visits = 0;
         for (std::size_t z = 0; z < lastZ; ++z)
         {
             bool visited = false;
-            // Pass firstPass + j works on row z - 2 j; for one z the passes go in order.
+            // The block's pass j works on row z - 2 j; for one z the passes go in order.
             for (std::size_t j = 0; j < kPasses && 2 * j <= z; ++j)
             {
                 const std::size_t y = z - 2 * j;

@@ -168,7 +168,8 @@ void SmoothGrey(const cv::Mat& grey, const cv::Rect& rect, cv::Mat& smooth, CBan
             // The horizontal passes of the kTaps image rows around the output row, kept in a ring
             // indexed by the (unclamped) row number, so each row is smoothed once per band.
             std::vector<std::uint16_t> ring(static_cast<std::size_t>(kTaps) * width);
-            std::vector<std::uint8_t> pad(static_cast<std::size_t>(width) + 2 * kSmoothingRadius);
+            std::vector<std::uint8_t> pad(static_cast<std::size_t>(width) +
+                                          std::size_t{2} * kSmoothingRadius);
             // Every sum is a whole number below 2^24, so float adds it exactly, and faster than
             // 32-bit integers here.
             std::vector<float> acc(static_cast<std::size_t>(width));

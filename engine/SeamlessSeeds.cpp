@@ -79,7 +79,7 @@ cv::Mat SeamlessScribbles(const cv::Mat& scribble, const cv::Mat& chroma, const 
         cv::Vec3b& pixel = seeded.at<cv::Vec3b>(y, x);
         if (pixel != cv::Vec3b(0, 0, 0))
             return;
-        const cv::Vec2b c = chroma.at<cv::Vec2b>(y, x);
+        const cv::Vec2b& c = chroma.at<cv::Vec2b>(y, x);
         cv::Vec3b colour;
         if (SeedColourFor(c[0], c[1], &colour))
             pixel = colour;

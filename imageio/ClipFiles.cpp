@@ -331,7 +331,9 @@ bool CClipReader::Read(int index, cv::Mat* frame, std::string* reason)
         if (m_lastPicture.empty() || m_lastPicture.type() != CV_8UC3)
             return Refuse(reason, "frame " + std::to_string(number) +
                                       " is not decoded as an 8-bit colour picture");
-        picture = m_lastPicture;
+        // A copy: the next picture is decoded into the same buffer, and the caller may keep
+        // this frame beside the next ones.
+        picture = m_lastPicture.clone();
     }
     if (picture.size() != m_size)
         return Refuse(reason, (m_bVideo ? "frame " + std::to_string(NumberOf(index))

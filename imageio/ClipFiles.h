@@ -42,8 +42,8 @@ public:
     // The file a frame comes from (the video for every frame of one).
     std::string FileOf(int index) const;
 
-    // Reads frame index as 8-bit BGR (of FrameSize()). Reading in order is cheap; going back in
-    // a video decodes it again from its start.
+    // Reads frame index as 8-bit BGR (of FrameSize()), into pixels of its own that no later read
+    // changes. Reading in order is cheap; going back in a video decodes it again from its start.
     bool Read(int index, cv::Mat* frame, std::string* reason);
 
 private:

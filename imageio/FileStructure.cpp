@@ -405,9 +405,15 @@ bool CheckPnm(CByteReader& in, char kind, std::uint64_t fileSize, ClaimedPicture
             ++headerSize;
         }
     }
-    claimed->floatSamples = floats;
+    if (floats)
+        claimed->floatChannels = kind == 'F' ? 3 : 1;
     if (!Claim(claimed, values[0], values[1], reason))
         return false;
+    // The decoder reads the rows into floats of its own, then copies them scaled into the
+    // picture it gives.
+    if (floats)
+        claimed->decoderCopyBytes =
+            Product(Product(values[0], values[1]), claimed->floatChannels * sizeof(float));
     if (count == 3 && (values[2] < 1 || values[2] > 65535))
         return Refuse(reason, "the file is damaged: its header gives the largest sample as " +
                                   std::to_string(values[2]) + ", not 1 to 65535");
@@ -730,11 +736,18 @@ bool CheckHdr(CByteReader& in, std::uint64_t fileSize, ClaimedPicture* claimed, 
 
 // OpenEXR: after the signature and the version, the header's attributes (name, type name, size
 // and value) up to an empty name; "dataWindow", four little-endian integers, holds the corners of
-// the picture. Only the size is read: what else the header holds is the codec's to judge.
+// the picture, and "channels" the channels' names (each followed by 16 bytes of its type and
+// sampling, the list by an empty name). Only the size and whether there is colour are read: what
+// else the header holds is the codec's to judge.
 bool CheckExr(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
 {
-    claimed->floatSamples = true;
+    // Colour unless the channels say that there is only luminance: the decoder then gives one.
+    claimed->floatChannels = 3;
     constexpr std::size_t kLongestName = 255;
+    // A channel's type, linearity, reserved bytes and sampling after its name; a list of more
+    // channels than any picture has is left to the codec.
+    constexpr std::size_t kChannelFields = 16;
+    constexpr std::uint32_t kLongestList = 1 << 16;
     const auto readName = [&](std::string& name)
     {
         name.clear();
@@ -748,29 +761,53 @@ bool CheckExr(CByteReader& in, ClaimedPicture* claimed, std::string* reason)
         }
         return false;
     };
+    std::int64_t width = 0, height = 0;
     for (std::string name, type; readName(name) && !name.empty() && readName(type);)
     {
         unsigned char size[4];
         if (!in.Read(size, sizeof size))
-            return true;
+            break;
         const std::uint32_t valueSize = LittleEndian32(size);
         if (name == "dataWindow" && type == "box2i" && valueSize == 16)
         {
             unsigned char box[16];
             if (!in.Read(box, sizeof box))
-                return true;
+                break;
             const auto corner = [&](int i)
-            { return std::int64_t{static_cast<std::int32_t>(LittleEndian32(box + 4 * i))}; };
-            const std::int64_t width = corner(2) - corner(0) + 1,
-                               height = corner(3) - corner(1) + 1;
-            return width <= 0 || height <= 0 ||
-                   Claim(claimed, static_cast<std::uint64_t>(width),
-                         static_cast<std::uint64_t>(height), reason);
+            {
+                return std::int64_t{static_cast<std::int32_t>(
+                    LittleEndian32(box + 4 * static_cast<std::ptrdiff_t>(i)))};
+            };
+            width = corner(2) - corner(0) + 1;
+            height = corner(3) - corner(1) + 1;
         }
-        if (!in.Skip(valueSize))
-            return true;
+        else if (name == "channels" && type == "chlist" && valueSize <= kLongestList)
+        {
+            std::string list(valueSize, '\0');
+            if (!in.Read(list.data(), list.size()))
+                break;
+            bool colour = false;
+            std::size_t at = 0;
+            while (at < list.size() && list[at] != '\0')
+            {
+                const std::size_t end = list.find('\0', at);
+                if (end == std::string::npos)
+                    break;
+                const std::string channel = list.substr(at, end - at);
+                colour = colour || channel == "R" || channel == "G" || channel == "B" ||
+                         channel == "RY" || channel == "BY";
+                at = end + 1 + kChannelFields;
+            }
+            const bool whole = at < list.size() && list[at] == '\0';
+            if (whole && !colour)
+                claimed->floatChannels = 1;
+        }
+        else if (!in.Skip(valueSize))
+            break;
     }
-    return true;
+    return width <= 0 || height <= 0 ||
+           Claim(claimed, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                 reason);
 }
 
 } // namespace
@@ -824,4 +861,22 @@ bool CheckImageFileWhole(const std::string& path, std::string* reason, ClaimedPi
         return CheckHdr(fromStart, fileSize, claimed, reason);
     }
     return true;
+}
+
+std::uint64_t DecodingBytes(const ClaimedPicture& claimed)
+{
+    // Claims pass the pixel limit (2^30 at most by default) but may be any size below it, so the
+    // sums saturate too.
+    const auto sum = [](std::uint64_t a, std::uint64_t b)
+    { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+    const std::uint64_t pixels = Product(claimed.width, claimed.height);
+    if (claimed.floatChannels == 0)
+        return sum(Product(pixels, 3), claimed.decoderCopyBytes);
+    // The floats the decoder gives, beside its own copy while it decodes; then beside the copy
+    // whose NaNs are made 0 and the 8-bit picture of as many channels made from that (a grey
+    // one's three channels come once the copy has gone).
+    const std::uint64_t channels = static_cast<std::uint64_t>(claimed.floatChannels);
+    const std::uint64_t floats = Product(pixels, channels * sizeof(float));
+    const std::uint64_t converting = sum(floats, Product(pixels, channels));
+    return sum(floats, std::max(claimed.decoderCopyBytes, converting));
 }

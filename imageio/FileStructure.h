@@ -12,12 +12,18 @@ struct ClaimedPicture
 {
     std::uint64_t width = 0; // 0: not known
     std::uint64_t height = 0;
-    // PFM and OpenEXR: the samples are floating point, 0 to 1 for black to white.
-    bool floatSamples = false;
+    // PFM and OpenEXR: the samples are floating point, 0 to 1 for black to white, and the decoder
+    // gives this many channels of them (1 for grey, 3 for colour); 0 for 8- and 16-bit samples.
+    int floatChannels = 0;
     // The least memory the decoder takes for a whole-picture copy of its own beside the picture
-    // it gives (Radiance HDR: floats; JPEG 2000: 32-bit integers a sample).
+    // it gives (Radiance HDR: floats; JPEG 2000: 32-bit integers a sample; PFM: its floats).
     std::uint64_t decoderCopyBytes = 0;
 };
+
+// The most memory that reading a picture of this claim to 8-bit colour takes at once: the
+// decoder's picture and its own copy; for floating-point samples, the floats beside the copy
+// whose NaNs are made 0 and the 8-bit picture made from it (9 bytes a float channel).
+std::uint64_t DecodingBytes(const ClaimedPicture& claimed);
 
 // Checks that the PNG, JPEG, JPEG 2000, BMP, PNM, PFM, TIFF, WebP, Sun raster or Radiance HDR
 // file at path is whole and its header sound: a PNG's chunks up to its end chunk with their

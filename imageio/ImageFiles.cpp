@@ -412,7 +412,8 @@ bool ReadThroughLibrary(const std::string& path, const ClaimedPicture& claimed, 
     const CCodecMessages messages;
     try
     {
-        loaded = LibraryRead(path, claimed.floatSamples ? cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR
+        loaded =
+            LibraryRead(path, claimed.floatChannels > 0 ? cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR
                                                         : cv::IMREAD_COLOR);
         if (!loaded.empty() && messages.Damage().empty())
             loaded = ToEightBitColour(loaded);
@@ -478,11 +479,7 @@ bool ReadImage(const std::string& path, bool grey, cv::Mat* image, std::string* 
     ClaimedPicture claimed;
     if (!CheckImageFileWhole(path, reason, &claimed))
         return false;
-    // The decoded picture, and for floating-point samples the floats before the 8-bit copy;
-    // besides, any copy the decoder makes of its own.
-    const std::uint64_t needed =
-        claimed.width * claimed.height * 3 * (claimed.floatSamples ? 1 + sizeof(float) : 1) +
-        claimed.decoderCopyBytes;
+    const std::uint64_t needed = DecodingBytes(claimed);
     const std::uint64_t available = needed > 0 ? AvailableMemoryBytes() : 0;
     if (needed > available)
         return Refuse(reason, "the image is too large for the memory available: its header "

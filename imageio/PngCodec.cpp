@@ -224,7 +224,9 @@ void PreferHugePages(void* start, std::size_t size)
         (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kHuge - 1);
     if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        // Rounding to whole pages takes the address as a number.
+        madvise(reinterpret_cast<void*>(first), end - first, // NOLINT(performance-no-int-to-ptr)
+                MADV_HUGEPAGE);
 }
 
 bool IsZero(const unsigned char* bytes, std::size_t count)

@@ -60,7 +60,7 @@ void Record(const cv::Mat& target, const cv::Mat& mask, const cv::Rect& box, Sav
         {
             if (m[j] == 0 || !saved.Mark(j, i))
                 continue;
-            const std::uint8_t* px = t + 3 * j;
+            const std::uint8_t* px = t + 3 * static_cast<std::ptrdiff_t>(j);
             const std::uint32_t bgr =
                 (std::uint32_t{px[2]} << 16) | (std::uint32_t{px[1]} << 8) | std::uint32_t{px[0]};
             backups.push_back(PixelBackup{j, i, bgr});
@@ -76,7 +76,7 @@ void Restore(cv::Mat& target, const std::vector<PixelBackup>& backups)
     {
         if (b->x < 0 || b->y < 0 || b->x >= target.cols || b->y >= target.rows)
             continue;
-        std::uint8_t* px = target.ptr<std::uint8_t>(b->y) + 3 * b->x;
+        std::uint8_t* px = target.ptr<std::uint8_t>(b->y) + 3 * static_cast<std::ptrdiff_t>(b->x);
         px[0] = static_cast<std::uint8_t>(b->bgr & 0xFF);
         px[1] = static_cast<std::uint8_t>((b->bgr >> 8) & 0xFF);
         px[2] = static_cast<std::uint8_t>((b->bgr >> 16) & 0xFF);

@@ -2,7 +2,9 @@
 // the batch tool reads and writes them. Arrays are RGB, as NumPy's image libraries hold them; the
 // engine's images are BGR.
 
+#include "ClipColorize.h"
 #include "MirelVersion.h"
+#include "ModuleHelpers.h"
 #include "engine/ColorizeImage.h"
 #include "imageio/ImageFiles.h"
 
@@ -15,8 +17,6 @@
 
 #include <array>
 #include <atomic>
-#include <climits>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -24,91 +24,10 @@
 #include <vector>
 
 namespace py = pybind11;
+using namespace mirel_python;
 
 namespace
 {
-
-// The package's exception classes, made when the module is loaded and kept while the interpreter
-// runs (handles: nothing to release after it has ended).
-py::handle g_cancelledError;
-py::handle g_imageFileError;
-
-[[noreturn]] void RaiseValueError(const std::string& message)
-{
-    throw py::value_error(message);
-}
-
-std::string ShapeText(const py::array& array)
-{
-    std::string text = "(";
-    for (py::ssize_t i = 0; i < array.ndim(); ++i)
-        text += (i ? ", " : "") + std::to_string(array.shape(i));
-    return text + (array.ndim() == 1 ? ",)" : ")");
-}
-
-// An array's pixels as a cv::Mat: its own memory where its rows are rows of whole pixels (a
-// C-ordered array, or a view of one that keeps whole rows), else a C-ordered copy, kept alive in
-// `hold`.
-cv::Mat PixelsOf(const py::array& array, int channels, py::object& hold)
-{
-    const bool packed =
-        array.strides(1) == channels && (array.ndim() == 2 || array.strides(2) == 1);
-    py::array pixels = array;
-    if (!packed || array.strides(0) < array.shape(1) * channels)
-        pixels = py::array::ensure(array, py::array::c_style);
-    hold = pixels;
-    return cv::Mat(static_cast<int>(pixels.shape(0)), static_cast<int>(pixels.shape(1)),
-                   CV_8UC(channels), const_cast<void*>(pixels.data()),
-                   static_cast<std::size_t>(pixels.strides(0)));
-}
-
-// Checks an image argument: uint8, H x W or H x W x C with C among `channels`. Returns C (1 for
-// H x W).
-int ImageChannels(const py::array& array, const char* name, std::initializer_list<int> channels,
-                  const char* layouts)
-{
-    if (array.dtype().kind() != 'u' || array.itemsize() != 1)
-        throw py::type_error(std::string(name) + " must be an array of uint8, not of " +
-                             std::string(py::str(array.dtype())));
-    const int c = array.ndim() == 2 ? 1 : array.ndim() == 3 ? static_cast<int>(array.shape(2)) : 0;
-    bool known = false;
-    for (int allowed : channels)
-        known = known || c == allowed;
-    if (!known)
-        RaiseValueError(std::string(name) + " must be " + layouts + ", not of shape " +
-                        ShapeText(array));
-    if (array.shape(0) == 0 || array.shape(1) == 0)
-        RaiseValueError(std::string(name) + " is empty: its shape is " + ShapeText(array));
-    if (array.shape(0) > INT_MAX || array.shape(1) > INT_MAX)
-        RaiseValueError(std::string(name) + " is too large: its shape is " + ShapeText(array));
-    return c;
-}
-
-// In place: BGR to RGB, or back.
-void SwapRedAndBlue(cv::Mat& image)
-{
-    for (int y = 0; y < image.rows; ++y)
-    {
-        cv::Vec3b* row = image.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < image.cols; ++x)
-            std::swap(row[x][0], row[x][2]);
-    }
-}
-
-// A new H x W x 3 uint8 array, black, with the cv::Mat header over its memory.
-py::array_t<std::uint8_t> NewColourArray(int rows, int cols, cv::Mat* header)
-{
-    py::array_t<std::uint8_t> array({rows, cols, 3});
-    std::memset(array.mutable_data(), 0, static_cast<std::size_t>(array.nbytes()));
-    *header = cv::Mat(rows, cols, CV_8UC3, array.mutable_data());
-    return array;
-}
-
-[[noreturn]] void RaiseError(py::handle type, const std::string& message)
-{
-    PyErr_SetString(type.ptr(), message.c_str());
-    throw py::error_already_set();
-}
 
 // ImageFileError(None, reason, path): OSError's own strerror and filename.
 [[noreturn]] void RaiseImageFileError(const std::string& path, const std::string& reason)
@@ -275,11 +194,12 @@ PYBIND11_MODULE(_mirel, m)
     // pybind11 finds NumPy's C API on first use, in a function-local static whose lookup may let
     // go of the interpreter: threads meeting there the first time would wait for each other.
     // The import, on one thread, makes that first use.
-    py::array_t<std::uint8_t>(std::vector<py::ssize_t>{0});
+    const py::array_t<std::uint8_t> firstUse(std::vector<py::ssize_t>{0});
     m.attr("__version__") = kMirelVersion;
 
     g_cancelledError = PyErr_NewExceptionWithDoc(
-        "mirel.CancelledError", "The progress callable of mirel.colorize returned False.",
+        "mirel.CancelledError",
+        "The progress callable of mirel.colorize or mirel.colorize_clip returned False.",
         PyExc_Exception, nullptr);
     m.attr("CancelledError") = g_cancelledError;
     g_imageFileError = PyErr_NewExceptionWithDoc(
@@ -326,6 +246,8 @@ same images. The interpreter is released while the solver runs, so other threads
 Raises TypeError or ValueError for unusable arguments, with the batch tool's messages for the
 images ("scribbles is 640x480 but grey is 600x400"), MemoryError where the memory does not
 suffice, CancelledError when progress returned False, and whatever progress raised.)doc");
+
+    AddClipColorize(m);
 
     m.def("read_image", &ReadImage, py::arg("path"),
           R"doc(read_image(path)

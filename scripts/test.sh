@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest. Before the build it checks
+# the sources' format and that no layer includes one above it (scripts/check-format.sh,
+# scripts/check-layers.sh); after it, where clang-tidy is installed, scripts/check-tidy.sh.
 #   scripts/test.sh              the Release build in build/ (or $MIREL_BUILD_DIR)
 #   scripts/test.sh --sanitize   the same suite built with AddressSanitizer and
 #                                UndefinedBehaviorSanitizer in build-asan/; any report fails it
@@ -22,6 +24,8 @@ done
 "$root/scripts/install-deps.sh"
 # The source checks come first: they take a second and fail before a long build.
 "$root/scripts/check-format.sh"
+"$root/scripts/check-links.sh"
+"$root/scripts/check-layers.sh"
 cmake_args=()
 if ((sanitize || fuzz)); then
     # Leaks are errors; the one suppression is the system D-Bus library's own at exit.
@@ -61,5 +65,10 @@ if ((sanitize)); then
 fi
 "$root/scripts/build.sh" "${cmake_args[@]}"
 build=${MIREL_BUILD_DIR:-$root/build}
+# clang-tidy reads the build's compile commands and generated headers, so it runs after the build;
+# once, in the plain build, since the sanitizers change no source.
+if ((!sanitize)) && command -v clang-tidy >/dev/null; then
+    "$root/scripts/check-tidy.sh"
+fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "${MIREL_JOBS:-$(nproc)}"

@@ -79,7 +79,7 @@ std::vector<LineSegment> DashedRectSegments(cv::Point tl, cv::Point br)
     const int sx = dx / n;
     const int sy = dy / n;
     std::vector<LineSegment> segments;
-    segments.reserve(static_cast<std::size_t>(2 * n));
+    segments.reserve(2 * static_cast<std::size_t>(n));
     for (int k = 0; k < n / 2; ++k)
     {
         const int ya = tl.y + 2 * k * sy;

@@ -14,7 +14,8 @@ constexpr int kChannels = 3;
 void ClearPixels(std::uint8_t* row, int from, int to)
 {
     if (to > from)
-        std::memset(row + kChannels * from, 0, static_cast<std::size_t>(kChannels) * (to - from));
+        std::memset(row + kChannels * static_cast<std::ptrdiff_t>(from), 0,
+                    static_cast<std::size_t>(kChannels) * (to - from));
 }
 
 } // namespace
@@ -93,11 +94,12 @@ void CZoomOp::RenderMagnified(const cv::Mat& src, cv::Mat& dst, int factor)
         ClearPixels(dst.ptr<std::uint8_t>(y), 0, dw);
     for (int i = 0; i < rows; ++i)
     {
-        const std::uint8_t* s = src.ptr<std::uint8_t>(originY + i) + kChannels * originX;
+        const std::uint8_t* s =
+            src.ptr<std::uint8_t>(originY + i) + kChannels * static_cast<std::ptrdiff_t>(originX);
         const int y0 = offsetY + factor * i;
         std::uint8_t* d = dst.ptr<std::uint8_t>(y0);
         ClearPixels(d, 0, offsetX);
-        std::uint8_t* p = d + kChannels * offsetX;
+        std::uint8_t* p = d + kChannels * static_cast<std::ptrdiff_t>(offsetX);
         if (factor == 1)
             std::memcpy(p, s, static_cast<std::size_t>(kChannels) * cols);
         else
@@ -136,8 +138,8 @@ void CZoomOp::RenderReduced(const cv::Mat& src, cv::Mat& dst)
 
     for (int i = 0; i < rows; ++i)
     {
-        const std::uint8_t* s =
-            src.ptr<std::uint8_t>(static_cast<int>(originY + k * i)) + kChannels * originX;
+        const std::uint8_t* s = src.ptr<std::uint8_t>(static_cast<int>(originY + k * i)) +
+                                kChannels * static_cast<std::ptrdiff_t>(originX);
         std::uint8_t* d = dst.ptr<std::uint8_t>(i);
         for (int j = 0; j < cols; ++j, s += step, d += kChannels)
         {
@@ -196,11 +198,11 @@ int CZoomOp::RenderArea(cv::Mat& destination, const cv::Mat& source, const cv::R
         for (int x = clipped.x; x < clipped.br().x; ++x)
         {
             const int sx = sourceIndex(x, vp.offsetX, vp.originX, windowX, source.cols);
-            std::uint8_t* p = d + kChannels * x;
+            std::uint8_t* p = d + kChannels * static_cast<std::ptrdiff_t>(x);
             if (sx < 0)
                 p[0] = p[1] = p[2] = 0;
             else
-                std::memcpy(p, s + kChannels * sx, kChannels);
+                std::memcpy(p, s + kChannels * static_cast<std::ptrdiff_t>(sx), kChannels);
         }
     }
     return 1;

@@ -50,6 +50,7 @@ struct ProcessRun
 ProcessRun Run(const std::vector<std::string>& arguments, const fs::path& errorFile)
 {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -96,7 +97,7 @@ fs::path Folder()
 
 cv::Mat Photo(const char* name)
 {
-    const cv::Mat photo = cv::imread(std::string(MIREL_PHOTOS) + "/" + name, cv::IMREAD_COLOR);
+    cv::Mat photo = cv::imread(std::string(MIREL_PHOTOS) + "/" + name, cv::IMREAD_COLOR);
     if (photo.empty())
     {
         std::fprintf(stderr, "cannot read %s/%s\n", MIREL_PHOTOS, name);
@@ -125,7 +126,8 @@ Pair MakePair(const std::string& name, const cv::Mat& photo, cv::Size size, unsi
         std::max(1, static_cast<int>(0.01 * static_cast<double>(colour.total()) / 70));
     for (int i = 0; i < strokes; ++i)
     {
-        const cv::Point a(random() % colour.cols, random() % colour.rows);
+        const cv::Point a(static_cast<int>(random() % colour.cols),
+                          static_cast<int>(random() % colour.rows));
         const double angle = (random() % 360) * CV_PI / 180;
         const cv::Point b(a.x + static_cast<int>(24 * std::cos(angle)),
                           a.y + static_cast<int>(24 * std::sin(angle)));
@@ -210,7 +212,7 @@ struct Best
     }
 };
 
-void BM_Version(benchmark::State& state, std::string tool)
+void BM_Version(benchmark::State& state, const std::string& tool)
 {
     Best best;
     for (auto _ : state)
@@ -225,8 +227,8 @@ void BM_Version(benchmark::State& state, std::string tool)
 }
 
 // One photo: IMAGE, MASK and OUT as PNG files.
-void BM_Photo(benchmark::State& state, std::string tool, std::string name, cv::Size size, int scale,
-              int threads)
+void BM_Photo(benchmark::State& state, const std::string& tool, const std::string& name,
+              cv::Size size, int scale, int threads)
 {
     const Pair& pair = PairFor(name, size);
     const std::string out = (Folder() / (name + "-result.png")).string();
@@ -257,8 +259,8 @@ void BM_Photo(benchmark::State& state, std::string tool, std::string name, cv::S
 
 // A batch list on `threads` threads: its photos a second, and the share of the cores' time
 // that the process kept busy.
-void BM_Batch(benchmark::State& state, std::string tool, std::string name, int count, cv::Size size,
-              int scale, int threads)
+void BM_Batch(benchmark::State& state, const std::string& tool, const std::string& name, int count,
+              cv::Size size, int scale, int threads)
 {
     const std::string list = ListFor(name, count, size);
     double busy = 0;

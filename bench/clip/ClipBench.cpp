@@ -121,6 +121,7 @@ double PeakResidentMegabytes()
 // Arguments: width, height, quality (0 or 1), threads (0: all cores).
 void BM_ClipRun(benchmark::State& state)
 {
+    cv::setNumThreads(1); // as the batch tool runs: the run's threads are its own
     const Clip& clip =
         ClipOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     CMemoryFrames source(clip.grey);
@@ -181,6 +182,7 @@ void BM_ClipPart(benchmark::State& state)
 // results; residentMB is the whole process at its peak (the solvers of every thread with it).
 void BM_ClipMemory(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     const Clip& clip = ClipOfSize(1920, 1080);
     cv::Mat picture;
     cv::resize(clip.grey[0], picture, cv::Size(2400, 1080), 0, 0, cv::INTER_LINEAR);

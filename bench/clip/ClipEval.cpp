@@ -33,12 +33,15 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: mirel-clip-eval [FOLDER] [--quality] [--threads N] [--every K,K,...] [--only NAME]\n"
+    "                       [--per-frame FILE]\n"
     "  FOLDER        the clips (default ../shared/data/clips beside the repository): every\n"
     "                .avi, .mkv, .mov or .mp4 file in it\n"
     "  --quality     the quality form of every frame's solve (the baseline's too)\n"
     "  --threads N   threads (0, the default, uses all cores)\n"
     "  --every LIST  keyframe spacings; 0 is the first frame only (default 30,60,0)\n"
-    "  --only NAME   only the clip of this file name\n";
+    "  --only NAME   only the clip of this file name\n"
+    "  --per-frame FILE  every frame's scores as lines of: clip, K, frame number, distance to\n"
+    "                the nearest keyframe, PSNR ours, PSNR baseline\n";
 
 // Frames at least this far from every keyframe are the "far" ones.
 constexpr int kFarFrames = 10;
@@ -136,6 +139,7 @@ struct Options
     int threads = 0;
     std::vector<int> spacings = {30, 60, 0};
     std::string only;
+    std::string perFrame;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -149,6 +153,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.threads = std::atoi(argv[++i]);
         else if (arg == "--only" && i + 1 < argc)
             options.only = argv[++i];
+        else if (arg == "--per-frame" && i + 1 < argc)
+            options.perFrame = argv[++i];
         else if (arg == "--every" && i + 1 < argc)
         {
             options.spacings.clear();
@@ -258,6 +264,7 @@ bool Evaluate(const fs::path& path, int spacing, const Options& options, Row& ro
         for (int k = 0; k < batch; ++k)
             baseReader.Read(batchStart + k, &truth[static_cast<std::size_t>(k)], &reason);
         std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(batch));
         for (int k = 0; k < batch; ++k)
             workers.emplace_back(
                 [&, k]
@@ -299,6 +306,16 @@ bool Evaluate(const fs::path& path, int spacing, const Options& options, Row& ro
             ++row.worseFrames;
             worse += " " + std::to_string(reader.NumberOf(static_cast<int>(i)));
         }
+    if (!options.perFrame.empty())
+    {
+        std::FILE* table = std::fopen(options.perFrame.c_str(), "a");
+        for (std::size_t i = 0; table && i < ours.psnr.size(); ++i)
+            std::fprintf(table, "%s %d %d %d %.3f %.3f\n", row.clip.c_str(), spacing,
+                         reader.NumberOf(static_cast<int>(i)), distance[i], ours.psnr[i],
+                         baseline.psnr[i]);
+        if (table)
+            std::fclose(table);
+    }
     if (!worse.empty())
         std::fprintf(stderr, "%s K=%d: frames more than 1 dB below the baseline:%s\n",
                      path.filename().string().c_str(), spacing, worse.c_str());
@@ -319,6 +336,8 @@ std::string SpacingName(int spacing)
 
 int main(int argc, char** argv)
 {
+    // As the batch tool runs clips: the run's threads are its own, OpenCV's loops in them serial.
+    cv::setNumThreads(1);
     Options options;
     if (!ParseOptions(argc, argv, options))
     {

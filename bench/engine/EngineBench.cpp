@@ -77,7 +77,8 @@ const Case& CaseFor(int megapixels)
         const int batch = std::max(1, static_cast<int>((target - scribbled) / 140));
         for (int i = 0; i < batch; ++i)
         {
-            const cv::Point a(random() % colour.cols, random() % colour.rows);
+            const cv::Point a(static_cast<int>(random() % colour.cols),
+                              static_cast<int>(random() % colour.rows));
             const double angle = (random() % 360) * CV_PI / 180;
             const cv::Point b(a.x + static_cast<int>(24 * std::cos(angle)),
                               a.y + static_cast<int>(24 * std::sin(angle)));
@@ -119,8 +120,9 @@ void BM_Solve(benchmark::State& state, int megapixels, int scale, int threads)
         cpuSeconds += ProcessCpuSeconds() - cpuStart;
     }
     const double pixels = static_cast<double>(c.grey.total());
-    const double workingPixels =
-        static_cast<double>(c.grey.cols / scale) * static_cast<double>(c.grey.rows / scale);
+    const int workingCols = c.grey.cols / scale;
+    const int workingRows = c.grey.rows / scale;
+    const double workingPixels = static_cast<double>(workingCols) * workingRows;
     const CBlendSolver::PropagationCounts counts = solver.GetLastPropagationCounts();
     state.counters["MP/s"] =
         benchmark::Counter(pixels * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);

@@ -43,7 +43,8 @@ const Pictures& Twelve()
         std::mt19937 random(7);
         for (int i = 0; i < 1700; ++i)
         {
-            const cv::Point a(random() % p.mask.cols, random() % p.mask.rows);
+            const cv::Point a(static_cast<int>(random() % p.mask.cols),
+                              static_cast<int>(random() % p.mask.rows));
             const double angle = (random() % 360) * CV_PI / 180;
             const cv::Point b(a.x + static_cast<int>(24 * std::cos(angle)),
                               a.y + static_cast<int>(24 * std::sin(angle)));
@@ -78,7 +79,7 @@ ParallelJobs JobsOn(CWorkerPool* pool)
     };
 }
 
-void BM_EncodePng(benchmark::State& state, std::string name, int threads)
+void BM_EncodePng(benchmark::State& state, const std::string& name, int threads)
 {
     const cv::Mat& picture = PictureNamed(name);
     std::unique_ptr<CWorkerPool> pool;
@@ -91,7 +92,7 @@ void BM_EncodePng(benchmark::State& state, std::string name, int threads)
     state.counters["MB"] = static_cast<double>(bytes.size()) * 1e-6;
 }
 
-void BM_LibraryEncodePng(benchmark::State& state, std::string name)
+void BM_LibraryEncodePng(benchmark::State& state, const std::string& name)
 {
     const cv::Mat& picture = PictureNamed(name);
     std::vector<uchar> bytes;
@@ -100,7 +101,7 @@ void BM_LibraryEncodePng(benchmark::State& state, std::string name)
     state.counters["MB"] = static_cast<double>(bytes.size()) * 1e-6;
 }
 
-void BM_DecodePng(benchmark::State& state, std::string name, bool grey)
+void BM_DecodePng(benchmark::State& state, const std::string& name, bool grey)
 {
     std::vector<uchar> bytes;
     cv::imencode(".png", PictureNamed(name), bytes);
@@ -111,7 +112,7 @@ void BM_DecodePng(benchmark::State& state, std::string name, bool grey)
     state.counters["MB"] = static_cast<double>(bytes.size()) * 1e-6;
 }
 
-void BM_LibraryDecodePng(benchmark::State& state, std::string name)
+void BM_LibraryDecodePng(benchmark::State& state, const std::string& name)
 {
     std::vector<uchar> bytes;
     cv::imencode(".png", PictureNamed(name), bytes);

@@ -183,7 +183,7 @@ Truth MakeTruth(const cv::Mat& bgr, const cv::Mat& mask)
         for (int x = 0; x < mask.cols; ++x)
         {
             // As the solver converts: a luminance below 1 is no seed.
-            const cv::Vec3b m = mask.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& m = mask.at<cv::Vec3b>(y, x);
             double lum = 0.587 * m[1] + 0.299 * m[2];
             lum = lum + 0.114 * m[0];
             t.seeds.at<unsigned char>(y, x) = lum >= 1.0;
@@ -204,7 +204,7 @@ Score ScoreAgainst(const cv::Mat& result, const Truth& truth, double ms)
     for (int y = 0; y < result.rows; ++y)
         for (int x = 0; x < result.cols; ++x)
         {
-            const cv::Vec3b a = result.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& a = result.at<cv::Vec3b>(y, x);
             const cv::Vec3b b = truth.bgr.at<cv::Vec3b>(y, x);
             for (int c = 0; c < 3; ++c)
                 rgbSquares += (a[c] - b[c]) * (a[c] - b[c]);
@@ -465,7 +465,8 @@ void PrintGroups(const std::vector<Scored>& scored, const std::string& set)
 }
 } // namespace
 
-int main(int argc, char** argv)
+// An evaluation that fails on the way ends with the exception's message, as it should.
+int main(int argc, char** argv) // NOLINT(bugprone-exception-escape)
 {
     std::vector<fs::path> folders;
     fs::path pictures;

@@ -1,6 +1,8 @@
 // Rendering a 1000 x 750 canvas from a 4000 x 3000 image at the reduced, 1:1 and magnified
 // ratios the canvas uses.
 
+#include <cstdint>
+
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -22,7 +24,8 @@ void BM_RenderCanvas(benchmark::State& state)
         benchmark::DoNotOptimize(zoom.Render(display, params, source));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * display.total() * display.elemSize());
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(display.total() * display.elemSize()));
 }
 BENCHMARK(BM_RenderCanvas)->Arg(-4)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 

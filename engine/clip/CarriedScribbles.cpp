@@ -49,6 +49,7 @@ CCarriedScribbles CCarriedScribbles::FromMask(const cv::Mat& mask, const cv::Mat
             point.rank = RankOf(keyframe, x, y);
             point.colour = row[x];
             point.grey = greyRow[x];
+            point.origin = static_cast<int>(carried.m_points.size());
             carried.m_points.push_back(point);
         }
     }
@@ -90,6 +91,44 @@ void CCarriedScribbles::Step(const cv::Mat& along, const cv::Mat& back, int step
         moved.y = y;
     }
     m_points.resize(kept);
+    if (!m_origins || m_keyGrey.size() != greyTo.size())
+        return;
+    // Where the picture holds still, a point goes back to its keyframe place, and one lost on
+    // the way (flows seldom agree on flat surfaces) comes back there: still parts keep their
+    // scribbles however long the stretch, without the flow's drift.
+    std::vector<char> present(m_origins->size(), 0);
+    for (ScribblePoint& point : m_points)
+    {
+        const ScribblePoint& origin = (*m_origins)[static_cast<std::size_t>(point.origin)];
+        if (LooksAsOnKeyframe(origin, greyTo))
+        {
+            point.x = origin.x;
+            point.y = origin.y;
+        }
+        present[static_cast<std::size_t>(point.origin)] = 1;
+    }
+    for (const ScribblePoint& origin : *m_origins)
+        if (!present[static_cast<std::size_t>(origin.origin)] && LooksAsOnKeyframe(origin, greyTo))
+            m_points.push_back(origin);
+}
+
+bool CCarriedScribbles::LooksAsOnKeyframe(const ScribblePoint& point, const cv::Mat& grey) const
+{
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    for (int dy = -1; dy <= 1; ++dy)
+    {
+        const int row = std::min(std::max(y + dy, 0), grey.rows - 1);
+        const unsigned char* now = grey.ptr<unsigned char>(row);
+        const unsigned char* then = m_keyGrey.ptr<unsigned char>(row);
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const int column = std::min(std::max(x + dx, 0), grey.cols - 1);
+            if (std::abs(now[column] - then[column]) > CarryRules::kStillMatch)
+                return false;
+        }
+    }
+    return true;
 }
 
 void CCarriedScribbles::Paint(cv::Mat& mask, double share) const
@@ -115,21 +154,7 @@ void CCarriedScribbles::PaintStill(cv::Mat& mask, const cv::Mat& grey, double sh
     {
         if (point.rank >= share)
             continue;
-        const int x = static_cast<int>(point.x);
-        const int y = static_cast<int>(point.y);
-        bool still = true;
-        for (int dy = -1; dy <= 1 && still; ++dy)
-        {
-            const int row = std::min(std::max(y + dy, 0), grey.rows - 1);
-            const unsigned char* now = grey.ptr<unsigned char>(row);
-            const unsigned char* then = m_keyGrey.ptr<unsigned char>(row);
-            for (int dx = -1; dx <= 1 && still; ++dx)
-            {
-                const int column = std::min(std::max(x + dx, 0), grey.cols - 1);
-                still = std::abs(now[column] - then[column]) <= CarryRules::kStillMatch;
-            }
-        }
-        if (still)
-            mask.at<cv::Vec3b>(y, x) = point.colour;
+        if (LooksAsOnKeyframe(point, grey))
+            mask.at<cv::Vec3b>(static_cast<int>(point.y), static_cast<int>(point.x)) = point.colour;
     }
 }

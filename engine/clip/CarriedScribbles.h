@@ -19,6 +19,7 @@ struct ScribblePoint
     float rank = 0.0f;
     cv::Vec3b colour;       // BGR, as in the mask
     unsigned char grey = 0; // the keyframe's grey level under it
+    int origin = 0;         // its place in the keyframe's points
 };
 
 // The thresholds of the carrying. A point survives a step when the flow there can be trusted:
@@ -49,6 +50,8 @@ public:
     // Moves every point one frame along `along` (the flow from the frame the points are on to
     // the next frame of the step, either way in time), checks it with `back` (the flow from that
     // next frame back), keeps the points that the rules trust and that stay inside the frame.
+    // Then every point whose keyframe place looks on the next frame as on the keyframe (as
+    // PaintStill tests) is put back there, also one lost on an earlier step.
     // greyTo: the next frame (CV_8UC1).
     void Step(const cv::Mat& along, const cv::Mat& back, int step, const cv::Mat& greyTo);
 
@@ -67,6 +70,10 @@ public:
     bool Empty() const { return m_points.empty(); }
 
 private:
+    // Whether each of the 3 x 3 grey levels of grey around a keyframe point is within
+    // CarryRules::kStillMatch of the keyframe's.
+    bool LooksAsOnKeyframe(const ScribblePoint& origin, const cv::Mat& grey) const;
+
     std::vector<ScribblePoint> m_points;
     // The keyframe's points where they were painted, and its grey frame; shared by every copy.
     std::shared_ptr<const std::vector<ScribblePoint>> m_origins;

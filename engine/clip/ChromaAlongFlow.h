@@ -20,16 +20,17 @@ struct ChromaNeighbour
 
 // Weights of the filter: the frame's own colours count kOwnWeight, a neighbour's at most
 // kNeighbourWeight, less as its forward and backward flows disagree (nothing from kAgreement
-// pixels on) and as the grey levels differ (nothing from kGreyTolerance levels on). Equal
-// weights, two passes (CClipColorizer::kFilterPasses): measured on the shared clips, they held
-// flicker to the true frames' within 0.1 levels a frame, where a frame weighted twice its
-// neighbours left up to 0.16, at no cost in PSNR.
+// pixels on) and as the grey levels differ (nothing from kGreyTolerance levels on). Two passes
+// (CClipColorizer::kFilterPasses), each neighbour up to 1.5 times the frame, 20 levels:
+// measured on the shared clips, they hold flicker to the true frames' within 0.1 levels a frame
+// (a frame weighted twice its neighbours left up to 0.16) and gain a little on the far frames
+// over equal weights and 12 levels (+2.32 / +2.01 dB against +2.31 / +1.99 at K = 30 / 60).
 struct ChromaFilterRules
 {
     static constexpr float kOwnWeight = 1.0f;
-    static constexpr float kNeighbourWeight = 1.0f;
+    static constexpr float kNeighbourWeight = 1.5f;
     static constexpr float kAgreement = 2.0f;
-    static constexpr float kGreyTolerance = 12.0f;
+    static constexpr float kGreyTolerance = 20.0f;
 };
 
 // Filters result (CV_8UC3) of the frame grey (CV_8UC1) along the flows to its neighbours (a grid

@@ -19,6 +19,10 @@
 
 namespace
 {
+// The tag of a pair's flows among the tasks; a frame's solve is stage 0, pass p of the filter
+// stage p.
+constexpr int kFlowStage = -1;
+
 // One frame of the window and what has been worked out about it.
 struct FrameSlot
 {
@@ -42,13 +46,18 @@ struct FrameSlot
 
     bool CutAfter() const { return toNext.residual >= CClipColorizer::kCutResidual; }
 
+    // What the frame holds, of the parts that no task is still making.
     std::size_t Bytes() const
     {
         auto bytes = [](const cv::Mat& m) { return m.total() * m.elemSize(); };
-        return bytes(grey) + bytes(reduced) + bytes(toNext.forward) + bytes(toNext.backward) +
-               (fromPrevious.Points().size() + fromNext.Points().size()) * sizeof(ScribblePoint) +
-               std::accumulate(stages.begin(), stages.end(), std::size_t(0),
-                               [&](std::size_t sum, const cv::Mat& m) { return sum + bytes(m); });
+        std::size_t sum =
+            bytes(grey) + bytes(reduced) +
+            (fromPrevious.Points().size() + fromNext.Points().size()) * sizeof(ScribblePoint);
+        if (flowReady)
+            sum += bytes(toNext.forward) + bytes(toNext.backward);
+        for (int stage = 0; stage < stagesReady; ++stage)
+            sum += bytes(stages[static_cast<std::size_t>(stage)]);
+        return sum;
     }
 };
 
@@ -125,7 +134,6 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             return kFailed;
         }
     }
-    cv::setNumThreads(1);
 
     // The frames solved: those written and, for each pass of the filter, a frame more on each
     // side, which the pass reads.
@@ -149,10 +157,12 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     // flow tells whether a keyframe reaches back to it, with the frames in flight on both sides.
     const int window = kReach + 2 * inFlight + 2 * passes + 8;
     const int step = FlowStepFor(size);
-    std::vector<WorkerTools> tools(static_cast<std::size_t>(threads));
+    // The calling thread hands out the work and reads the frames; the threads' own helpers do
+    // the work, each taking the next task as it ends one.
+    std::vector<WorkerTools> tools(static_cast<std::size_t>(threads) + 1);
     std::map<int, FrameSlot> slots;
     // Declared after what its tasks use: its end runs what is queued and joins the helpers.
-    CClipTasks tasks(threads);
+    CClipTasks tasks(threads + 1);
 
     int readHead = readStart;
     int forwardNext = readStart;
@@ -162,13 +172,17 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     int solveNext = solveFirst;
     // The next frame of each filter pass (pass p covers passes - p frames more on either side
     // than the frames written).
-    std::vector<int> passNext(static_cast<std::size_t>(passes) + 1);
+    std::vector<int> passFirst(static_cast<std::size_t>(passes) + 1);
     std::vector<int> passLast(static_cast<std::size_t>(passes) + 1);
     for (int p = 1; p <= passes; ++p)
     {
-        passNext[static_cast<std::size_t>(p)] = std::max(0, first - (passes - p));
+        passFirst[static_cast<std::size_t>(p)] = std::max(0, first - (passes - p));
         passLast[static_cast<std::size_t>(p)] = std::min(count - 1, last + (passes - p));
     }
+    std::vector<int> passNext = passFirst;
+    // The first frame of each pass whose filter has not ended: the frames before it are no
+    // longer read by that pass.
+    std::vector<int> passDone = passFirst;
     int outputNext = first;
     bool cancelled = false;
     const int total = last - first + 1;
@@ -178,8 +192,20 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
     {
         int lowest = std::min({forwardNext - 1, resolvedNext, solveNext, outputNext - 1});
         for (int p = 1; p <= passes; ++p)
-            lowest = std::min(lowest, passNext[static_cast<std::size_t>(p)] - 1);
+            lowest = std::min(lowest, passDone[static_cast<std::size_t>(p)] - 1);
         return lowest;
+    };
+    // Whether pass p has ended on frame index, or never runs there.
+    auto passEnded = [&](int index, int p)
+    {
+        if (index < passFirst[static_cast<std::size_t>(p)] ||
+            index > passLast[static_cast<std::size_t>(p)])
+            return true;
+        const auto found = slots.find(index);
+        // A frame no longer held was handed over with every pass; one not yet read has none.
+        if (found == slots.end())
+            return index < passNext[static_cast<std::size_t>(p)];
+        return found->second.stagesReady > p;
     };
     auto noteUnreached = [&](int index)
     {
@@ -189,7 +215,7 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
             m_report.unreached.emplace_back(index, index + 1);
     };
 
-    auto solveTask = [&, step](FrameSlot* slot, int index)
+    auto solveTask = [&](FrameSlot* slot, int index)
     {
         return [&, slot, index](int worker)
         {
@@ -269,7 +295,8 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                         if (!own.flow)
                             own.flow = std::make_unique<CFlowEstimator>();
                         from->toNext = own.flow->Estimate(from->reduced, to->reduced, step);
-                    });
+                    },
+                    {it->first, kFlowStage});
             }
             int solving = 0;
             int filtering = 0;
@@ -286,7 +313,7 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                 FrameSlot& slot = slots.at(solveNext);
                 slot.stages.resize(static_cast<std::size_t>(passes) + 1);
                 slot.stagesSubmitted = 1;
-                tasks.Submit(solveTask(&slot, solveNext));
+                tasks.Submit(solveTask(&slot, solveNext), {solveNext, 0});
                 ++solveNext;
                 ++solving;
             }
@@ -340,7 +367,8 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                             const cv::Mat keep = keyMask ? SeedMask(*keyMask) : cv::Mat();
                             FilterChromaAlongFlow(target->stages[from], target->grey, neighbours,
                                                   step, keep, target->stages[from + 1]);
-                        });
+                        },
+                        {next, p});
                     ++next;
                     ++filtering;
                 }
@@ -369,20 +397,31 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                 ++readHead;
                 ++reads;
             }
-            tasks.Wait();
-
             int ended = 0;
-            for (auto& [index, slot] : slots)
+            for (const CClipTasks::Tag& tag : tasks.WaitForEnded())
             {
-                if (slot.flowSubmitted && !slot.flowReady)
+                FrameSlot& slot = slots.at(tag.frame);
+                ++ended;
+                if (tag.stage == kFlowStage)
                 {
                     slot.flowReady = true;
-                    ++ended;
                     if (slot.CutAfter())
-                        m_report.cuts.push_back(index);
+                        m_report.cuts.insert(
+                            std::upper_bound(m_report.cuts.begin(), m_report.cuts.end(), tag.frame),
+                            tag.frame);
                 }
-                ended += slot.stagesSubmitted - slot.stagesReady;
-                slot.stagesReady = slot.stagesSubmitted;
+                else
+                {
+                    // A frame's stages are handed out one after the other, each once the one
+                    // before has ended.
+                    slot.stagesReady = tag.stage + 1;
+                }
+            }
+            for (int p = 1; p <= passes; ++p)
+            {
+                int& done = passDone[static_cast<std::size_t>(p)];
+                while (done < passNext[static_cast<std::size_t>(p)] && passEnded(done, p))
+                    ++done;
             }
             if (isCancelled())
             {
@@ -508,9 +547,10 @@ int CClipColorizer::Run(CClipSource& source, const std::vector<ClipKeyframe>& ke
                     continue;
                 }
                 // Stage p - 1 of a frame is read by pass p of the frame and its neighbours.
+                const int index = it->first;
                 for (int p = 1; p <= passes; ++p)
-                    if (passNext[static_cast<std::size_t>(p)] > it->first + 1 &&
-                        static_cast<int>(it->second.stages.size()) > p)
+                    if (static_cast<int>(it->second.stages.size()) > p && passEnded(index - 1, p) &&
+                        passEnded(index, p) && passEnded(index + 1, p))
                         it->second.stages[static_cast<std::size_t>(p) - 1].release();
                 held += it->second.Bytes();
                 ++it;

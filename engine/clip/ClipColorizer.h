@@ -91,7 +91,8 @@ public:
     // stop the run (which then fails with that reason).
     using Sink = std::function<bool(const ClipFrame& frame, std::string& reason)>;
 
-    // Threads for the run: 0 (the default) for every core this process may run on.
+    // Threads for the run: 0 (the default) for every core this process may run on. They do the
+    // frames' work; the calling thread reads the frames and hands the work out beside them.
     void SetThreadCount(int threads) { m_nThreads = threads < 0 ? 0 : threads; }
     // The quality form for every frame's solve instead of the exact one.
     void SetQuality(bool quality) { m_bQuality = quality; }
@@ -106,10 +107,13 @@ public:
 
     // Colourises frames first .. last (indices, inclusive) of the source from the keyframes
     // (sorted by index, each index once, masks of the frames' size), reading the frames around
-    // them that it needs. OpenCV's own threading is set to one thread (cv::setNumThreads), for
-    // the whole process: the run's threads are its own, one frame's work each, and OpenCV's
-    // parallel loops inside them would only compete with them. Returns kDone,
-    // kFailed (Report().error says why; frames handed over stay so) or kCancelled.
+    // them that it needs. Returns kDone, kFailed (Report().error says why; frames handed over
+    // stay so) or kCancelled.
+    //
+    // OpenCV's own threads (cv::setNumThreads) are the caller's to set, and no frame depends on
+    // them. The run's threads each do one frame's work, so OpenCV's parallel loops inside them
+    // (the flow) only compete with them: a caller that runs clips on many threads does best with
+    // OpenCV on one, as the batch tool sets it.
     int Run(CClipSource& source, const std::vector<ClipKeyframe>& keyframes, int first, int last,
             const Sink& sink);
 

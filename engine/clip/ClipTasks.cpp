@@ -17,11 +17,11 @@ CClipTasks::~CClipTasks()
         helper.join();
 }
 
-void CClipTasks::Submit(Task task)
+void CClipTasks::Submit(Task task, Tag tag)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(task));
+        m_queue.emplace_back(std::move(task), tag);
     }
     m_queued.notify_one();
 }
@@ -32,6 +32,34 @@ void CClipTasks::Wait()
     while (!m_queue.empty())
         RunOne(lock, 0);
     m_ended.wait(lock, [this] { return m_running == 0; });
+    m_endedTags.clear();
+    ThrowFailure();
+}
+
+std::vector<CClipTasks::Tag> CClipTasks::WaitForEnded()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ended.wait(lock,
+                 [this]
+                 {
+                     return !m_endedTags.empty() || (m_running == 0 && m_queue.empty()) ||
+                            (m_failure && m_running == 0);
+                 });
+    if (m_failure)
+    {
+        // Nothing more is handed out: the queued tasks are dropped and the running ones end.
+        m_queue.clear();
+        m_ended.wait(lock, [this] { return m_running == 0; });
+        m_endedTags.clear();
+        ThrowFailure();
+    }
+    std::vector<Tag> ended;
+    ended.swap(m_endedTags);
+    return ended;
+}
+
+void CClipTasks::ThrowFailure()
+{
     if (m_failure)
     {
         std::exception_ptr failure = m_failure;
@@ -54,7 +82,8 @@ void CClipTasks::HelperLoop(int worker)
 
 void CClipTasks::RunOne(std::unique_lock<std::mutex>& lock, int worker)
 {
-    Task task = std::move(m_queue.front());
+    Task task = std::move(m_queue.front().first);
+    const Tag tag = m_queue.front().second;
     m_queue.pop_front();
     ++m_running;
     lock.unlock();
@@ -70,6 +99,7 @@ void CClipTasks::RunOne(std::unique_lock<std::mutex>& lock, int worker)
     lock.lock();
     if (failure && !m_failure)
         m_failure = failure;
-    if (--m_running == 0 && m_queue.empty())
-        m_ended.notify_all();
+    m_endedTags.push_back(tag);
+    --m_running;
+    m_ended.notify_all();
 }

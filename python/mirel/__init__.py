@@ -6,10 +6,33 @@
     >>> result = mirel.colorize(grey, scribbles, scale=4)
     >>> mirel.write_image("colorized.png", result)
 
-Arrays are NumPy uint8 arrays in RGB order. colorize releases the interpreter while it solves,
-so threads colourise several photos at once. python3 -m mirel GREY MASK OUT runs it as a command.
+A clip is colourised from the scribbles of a few of its frames, one result after another:
+
+    >>> for number, colour in enumerate(mirel.colorize_clip(frames, {0: scribbles})):
+    ...     mirel.write_image(f"out/{number:06d}.png", colour)
+
+Arrays are NumPy uint8 arrays in RGB order. colorize and colorize_clip release the interpreter
+while they solve, so other threads go on. python3 -m mirel GREY MASK OUT runs colorize as a
+command.
 """
 
-from ._mirel import CancelledError, ImageFileError, __version__, colorize, read_image, write_image
+from ._mirel import (
+    CancelledError,
+    ClipRun,
+    ImageFileError,
+    __version__,
+    colorize,
+    colorize_clip,
+    read_image,
+    write_image,
+)
 
-__all__ = ["CancelledError", "ImageFileError", "colorize", "read_image", "write_image"]
+__all__ = [
+    "CancelledError",
+    "ClipRun",
+    "ImageFileError",
+    "colorize",
+    "colorize_clip",
+    "read_image",
+    "write_image",
+]

@@ -102,6 +102,13 @@ void AppTest::Start(const std::vector<std::string>& files)
     Stop();
     m_app = std::make_unique<CMirelApp>(&m_dialogs);
     ASSERT_TRUE(m_app->InitInstance(files));
+    // The window fits itself to its screen once it has settled; a test that worked on it before
+    // would see it change under its hands whenever the machine is slow.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() <= CMainFrame::kSettleMs + 50)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QApplication::processEvents();
 }
 
 void AppTest::Stop()

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB",
                  {"!expected IMAGE<TAB>MASK<TAB>OUT, found 1 "
                   "field"}}),
-    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ListCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 TEST(Cli_BatchThreads, PhotosRunInParallelAndShareTheThreads)
 {

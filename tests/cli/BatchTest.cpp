@@ -107,7 +107,7 @@ protected:
         const ToolRun run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         status = run.out.empty() ? run.out : run.out.substr(0, run.out.size() - 1);
-        const cv::Mat result = cv::imread(m_dir / "single.png", cv::IMREAD_UNCHANGED);
+        cv::Mat result = cv::imread(m_dir / "single.png", cv::IMREAD_UNCHANGED);
         fs::remove(m_dir / "single.png");
         return result;
     }
@@ -469,7 +469,7 @@ TEST_F(Cli_Batch, ASignalAtAnyMomentLeavesNoTemporaryFileAndAnHonestReport)
     }
 }
 
-// The README's form for a collection larger than one machine: the list cut into chunks that
+// docs/batch.md's form for a collection larger than one machine: the list cut into chunks that
 // GNU parallel hands to mirel-colorize --batch on each host (here the local host, ":").
 TEST_F(Cli_Batch, GnuParallelRunsTheChunksOfAList)
 {

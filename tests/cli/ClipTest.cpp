@@ -111,7 +111,7 @@ protected:
     }
     void MakeClip() { MakeClip(kFrames, {1}, m_size); }
 
-    ToolRun Run(std::vector<std::string> args, const ToolConditions& conditions = {})
+    ToolRun Run(const std::vector<std::string>& args, const ToolConditions& conditions = {})
     {
         ToolConditions in = conditions;
         in.workingDirectory = m_dir.Path();
@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"ForceValue",
                    {"--clip", "in.mkv", "--keyframes", "k", "out", "--force=yes"},
                    "option '--force' takes no value"}),
-    [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OptionCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The colour of a scribble on the moving square arrives with the square: twenty frames on, its
 // new place is red and the place it left takes the background's blue.
@@ -356,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "OUTPUT 'out.mkv' already exists; nothing is replaced without --force"},
         InputCase{"OutputIsAFile", [](const fs::path& d) { std::ofstream(d / "out") << "earlier"; },
                   kFramesToOut, "OUTPUT 'out' is a file"}),
-    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InputCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The refused outputs above are left as they were.
 TEST_F(Cli_Clip, RefusedOutputsStayAsTheyWere)
@@ -385,7 +387,7 @@ TEST_F(Cli_Clip, FullDiskStopsWithTheFramesBeforeKept)
 {
     MakeClip();
     ToolConditions capped;
-    capped.fileSizeLimit = 5 * 128 * 96 * 3;
+    capped.fileSizeLimit = off_t{5} * 128 * 96 * 3;
     const ToolRun video = Run({"--clip", "frames", "--keyframes", "keys", "out.avi"}, capped);
     EXPECT_EQ(video.exitCode, 1) << video.err;
     EXPECT_TRUE(Contains(video.err, "OUTPUT 'out.avi': frame 5: File too large; frames 1-4 are "
@@ -404,7 +406,7 @@ TEST_F(Cli_Clip, FullDiskStopsWithTheFramesBeforeKept)
         std::snprintf(name, sizeof name, "frames/f%04d.png", n);
         cv::imwrite(m_dir / name, cv::Mat(m_size, CV_8UC3, cv::Scalar(70, 90, 110)));
     }
-    capped.fileSizeLimit = 8 * 1024;
+    capped.fileSizeLimit = off_t{8} * 1024;
     const ToolRun files = Run({"--clip", "frames", "--keyframes", "keys", "out"}, capped);
     EXPECT_EQ(files.exitCode, 1) << files.err;
     EXPECT_TRUE(Contains(files.err, "File too large; frames 1-10 are written; continue with "
@@ -477,7 +479,7 @@ TEST_F(Cli_Clip, InterruptedRunContinuesWhereItStopped)
             << "frame " << n;
 }
 
-// The README's form for a clip spread over machines: GNU parallel runs parts of it, cut
+// docs/clips.md's form for a clip spread over machines: GNU parallel runs parts of it, cut
 // anywhere (here within a stretch between keyframes too); the frames are a whole run's.
 TEST_F(Cli_Clip, GnuParallelPartsGiveTheWholeRunsFrames)
 {

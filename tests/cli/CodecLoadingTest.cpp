@@ -95,5 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"PpmPhotoJpegOut", "photo.ppm", "scribbles.png", "out.jpg", false},
                     FormatCase{"TiffPhoto", "photo.tif", "scribbles.png", "out.png", true},
                     FormatCase{"WebpOut", "photo.png", "scribbles.png", "out.webp", true}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FormatCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 } // namespace

@@ -331,8 +331,8 @@ const GoodRunCase kGoodRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeRun, testing::ValuesIn(kGoodRuns),
-                         [](const testing::TestParamInfo<GoodRunCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GoodRunCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The quality form keeps the grey image's luminance where it writes, and only when asked for.
@@ -383,7 +383,7 @@ TEST_P(Cli_QualityLuminance, IsTheGreyImagesAndTheDefaultRunStaysExact)
     for (int y = c.written.y; y < c.written.br().y; ++y)
         for (int x = c.written.x; x < c.written.br().x; ++x)
         {
-            const cv::Vec3b bgr = refined.at<cv::Vec3b>(y, x);
+            const cv::Vec3b& bgr = refined.at<cv::Vec3b>(y, x);
             const bool face = bgr[0] == 0 || bgr[1] == 0 || bgr[2] == 0 || bgr[0] == 255 ||
                               bgr[1] == 255 || bgr[2] == 255;
             const int error = std::abs(lum.at<unsigned char>(y, x) - grey.at<unsigned char>(y, x));
@@ -407,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Fast", {"--scale", "4"}, 4, {0, 0, 42, 31}, {0, 0, 40, 28}},
                     QualityLuminanceCase{
                         "Region", {"--region", "8,4,16,12"}, 1, {8, 4, 16, 12}, {8, 4, 16, 12}}),
-    [](const testing::TestParamInfo<QualityLuminanceCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QualityLuminanceCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Bad input: one line on stderr naming the file or argument and why, a non-zero exit, nothing
@@ -704,8 +704,8 @@ const BadInputCase kBadInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, Cli_ColorizeBadInput, testing::ValuesIn(kBadInputs),
-                         [](const testing::TestParamInfo<BadInputCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadInputCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -873,8 +873,9 @@ TEST_F(Cli_Colorize, AFileClaimingAHugePictureIsAnsweredBeforeDecoding)
 
 // The memory a header claims is checked for every format whose header gives a size, and it
 // counts the whole-picture copy a decoder makes of its own: a Radiance HDR's floats, a JPEG
-// 2000's 32-bit samples (and, for OpenEXR, the floats read before the 8-bit picture). 12000 x
-// 8000 pixels take 275 MiB as 8-bit colour alone, 1374 MiB with such a copy.
+// 2000's 32-bit samples. 12000 x 8000 pixels take 275 MiB as 8-bit colour alone, 1374 MiB with
+// such a copy. Colour PFM and OpenEXR files are held as floats twice over while they are read:
+// 8000 x 5000 pixels take 1030 MiB (and 572 MiB if the floats were counted once).
 TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -885,16 +886,20 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
         const char* file;
         std::string bytes;
         const char* message;
+        std::uintmax_t length = 0; // when larger, the bytes are followed by zeros up to it
     };
     // Enough pixel data for the claim (junk): 8000 scanlines of 12000 pixels in runs of 127.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 12000\n" +
-                            std::string(8000 * (4 + 8 * 95), '\x02');
+                            std::string(std::size_t{8000} * (4 + 8 * 95), '\x02');
     const Claim claims[] = {
         {"@claims.hdr", hdr, "12000 x 8000 pixels, which take 1374 MiB"},
         {"@claims.jp2", hostile::Jpeg2000WithSize(12000, 8000),
          "12000 x 8000 pixels, which take 1374 MiB"},
-        {"@claims.exr", hostile::ExrWithDataWindow(0, 0, 11999, 7999),
-         "12000 x 8000 pixels, which take 1374 MiB"},
+        {"@claims.exr", hostile::ExrWithDataWindow(0, 0, 7999, 4999),
+         "8000 x 5000 pixels, which take 1030 MiB"},
+        // The rows the header promises, as a sparse file: no disk space for the zeros.
+        {"@claims.pfm", "PF\n8000 5000\n-1.0\n", "8000 x 5000 pixels, which take 1030 MiB",
+         18 + std::uintmax_t{8000} * 5000 * 12},
         // Rows in runs, which the data's length does not bound; no copy of its own.
         {"@claims.ras", hostile::SunRasterWith(20000, 20000, 2),
          "20000 x 20000 pixels, which take 1145 MiB"},
@@ -904,6 +909,8 @@ TEST_F(Cli_Colorize, TheMemoryAHeaderClaimsCountsTheDecodersOwnCopy)
     for (const Claim& claim : claims)
     {
         WriteBytes(Expand(claim.file), claim.bytes);
+        if (claim.length > claim.bytes.size())
+            fs::resize_file(Expand(claim.file), claim.length);
         const ToolRun run = Run({claim.file, "@mask.png", "@out.png"}, limited);
         EXPECT_EQ(run.exitCode, 1) << claim.file;
         EXPECT_NE(run.err.find(Expand("IMAGE '" + std::string(claim.file) +

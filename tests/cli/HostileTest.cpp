@@ -59,7 +59,7 @@ TEST_P(Cli_Hostile, IsRefusedWithOneLineAndTheOutputKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Cli_Hostile, testing::ValuesIn(hostile::HostileFiles()),
-                         [](const testing::TestParamInfo<hostile::HostileFile>& info)
-                         { return info.param.name; });
+                         [](const testing::TestParamInfo<hostile::HostileFile>& paramInfo)
+                         { return paramInfo.param.name; });
 
 } // namespace

@@ -87,8 +87,8 @@ const LuminanceCase kLuminanceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_BlendSolverLuminance, ::testing::ValuesIn(kLuminanceCases),
-                         [](const ::testing::TestParamInfo<LuminanceCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LuminanceCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 struct StatusCase
 {
@@ -164,8 +164,8 @@ const StatusCase kStatusCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_BlendSolverStatus, ::testing::ValuesIn(kStatusCases),
-                         [](const ::testing::TestParamInfo<StatusCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StatusCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_BlendSolver, WithoutCallbackTheResultIsTheSame)
 {
@@ -243,7 +243,7 @@ TEST(Engine_BlendSolver, CandidatesStopShortOfTheLongestDistance)
     cv::Mat mask = Black(grey);
     mask.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 255);
     const cv::Mat result = Solve(grey, mask);
-    const cv::Vec3b reachedDark = result.at<cv::Vec3b>(0, 2);
+    const cv::Vec3b& reachedDark = result.at<cv::Vec3b>(0, 2);
     EXPECT_NE(reachedDark, cv::Vec3b(0, 0, 0));
     EXPECT_EQ(result.at<cv::Vec3b>(0, 256), reachedDark);
     for (int x = 257; x < grey.cols; ++x)

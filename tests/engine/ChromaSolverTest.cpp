@@ -161,8 +161,11 @@ const BadInput kBadInputs[] = {
 INSTANTIATE_TEST_SUITE_P(
     , Engine_ChromaSolverInputs,
     ::testing::Combine(::testing::ValuesIn(kSolverKinds), ::testing::ValuesIn(kBadInputs)),
-    [](const ::testing::TestParamInfo<Engine_ChromaSolverInputs::ParamType>& info)
-    { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).what; });
+    [](const ::testing::TestParamInfo<Engine_ChromaSolverInputs::ParamType>& paramInfo)
+    {
+        return std::string(std::get<0>(paramInfo.param).name) + "_" +
+               std::get<1>(paramInfo.param).what;
+    });
 
 TEST(Engine_ChromaSolver, BuffersLiveFromTheFirstRunUntilReleased)
 {

@@ -3,6 +3,7 @@
 
 #include "engine/clip/ClipColorizer.h"
 #include "engine/BlendSolver.h"
+#include "engine/clip/CarriedScribbles.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Places, Engine_ClipShares,
                                          ShareCase{"JustBeforeTheNext", 27, 0, 30, 0.2, 1.0},
                                          ShareCase{"BeforeTheNextOnesReach", 150, 0, 300, 1.0, 0.0},
                                          ShareCase{"InTheNextOnesReach", 275, 0, 300, 0.5, 1.0}),
-                         [](const testing::TestParamInfo<ShareCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShareCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // A part of a clip, cut anywhere, gives the frames of a whole run bit for bit, on any thread
 // count: what lets a clip be spread over machines.
@@ -143,6 +144,25 @@ TEST(Engine_Clip, PartsAndThreadCountsGiveTheWholeRunsFrames)
             EXPECT_EQ(cv::norm(frame, whole.at(index), cv::NORM_INF), 0.0)
                 << "frame " << index << " of the part " << first << "-" << last;
     }
+}
+
+// OpenCV's own thread count is the caller's: a run leaves it as it was, and no frame depends on
+// it.
+TEST(Engine_Clip, OpenCVsThreadsStayTheCallersAndChangeNoFrame)
+{
+    CMemoryClip clip(16, {96, 72});
+    const std::vector<ClipKeyframe> keys = {Keyframe(clip, 0), Keyframe(clip, 12)};
+    const int callers = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const std::map<int, cv::Mat> single = RunClip(clip, keys, 0, 15, 2);
+    EXPECT_EQ(cv::getNumThreads(), 1);
+    cv::setNumThreads(4);
+    const std::map<int, cv::Mat> several = RunClip(clip, keys, 0, 15, 2);
+    EXPECT_EQ(cv::getNumThreads(), 4);
+    cv::setNumThreads(callers);
+    ASSERT_EQ(several.size(), single.size());
+    for (const auto& [index, frame] : several)
+        EXPECT_EQ(cv::norm(frame, single.at(index), cv::NORM_INF), 0.0) << "frame " << index;
 }
 
 // The square's scribbled colour travels with it, and a keyframe's own scribbled pixels keep
@@ -232,5 +252,41 @@ TEST(Engine_Clip, CancelAndReadFailuresStopTheRun)
                           [](const ClipFrame&, std::string&) { return true; }),
               CClipColorizer::kFailed);
     EXPECT_EQ(failing.Report().error, "frame 12 is damaged");
+}
+
+// Where the picture holds still, a keyframe's points hold too: a small drift of the flow does not
+// move them, and a point lost while something passed over it comes back once its place looks
+// as on the keyframe again.
+TEST(Engine_CarriedScribbles, PointsOnStillPartsKeepOrRegainTheirKeyframePlace)
+{
+    CMemoryClip clip(1, {32, 32});
+    const cv::Mat& key = clip.m_frames.front();
+    cv::Mat mask = cv::Mat::zeros(key.size(), CV_8UC3);
+    mask.at<cv::Vec3b>(10, 12) = cv::Vec3b(30, 30, 220);
+    CCarriedScribbles carried = CCarriedScribbles::FromMask(mask, key, 0);
+    ASSERT_EQ(carried.Points().size(), 1u);
+
+    // The flows agree on a motion of 0.6 pixels that the picture does not show.
+    const cv::Mat drift(key.size(), CV_32FC2, cv::Scalar(0.6f, 0.0f));
+    const cv::Mat driftBack(key.size(), CV_32FC2, cv::Scalar(-0.6f, 0.0f));
+    for (int step = 0; step < 5; ++step)
+        carried.Step(drift, driftBack, 1, key);
+    ASSERT_EQ(carried.Points().size(), 1u);
+    EXPECT_EQ(carried.Points()[0].x, 12.0f);
+    EXPECT_EQ(carried.Points()[0].y, 10.0f);
+
+    // Something bright covers the place and the flows disagree there: the point is lost ...
+    cv::Mat covered = key.clone();
+    cv::rectangle(covered, {8, 6, 9, 9}, cv::Scalar(255), cv::FILLED);
+    const cv::Mat still(key.size(), CV_32FC2, cv::Scalar(0.0f, 0.0f));
+    const cv::Mat away(key.size(), CV_32FC2, cv::Scalar(4.0f, 0.0f));
+    carried.Step(still, away, 1, covered);
+    EXPECT_TRUE(carried.Empty());
+    // ... and back where it was painted once the place is uncovered, with its colour.
+    carried.Step(still, away, 1, key);
+    ASSERT_EQ(carried.Points().size(), 1u);
+    EXPECT_EQ(carried.Points()[0].x, 12.0f);
+    EXPECT_EQ(carried.Points()[0].y, 10.0f);
+    EXPECT_EQ(carried.Points()[0].colour, cv::Vec3b(30, 30, 220));
 }
 } // namespace

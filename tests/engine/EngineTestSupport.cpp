@@ -83,7 +83,7 @@ const std::vector<std::string>& StatusLog::Texts()
 
 std::string SaveForInspection(const cv::Mat& image, const std::string& fileName)
 {
-    const std::string path = (TestOutputArea("engine") / fileName).string();
+    std::string path = (TestOutputArea("engine") / fileName).string();
     cv::imwrite(path, image);
     return path;
 }
@@ -125,7 +125,8 @@ std::string CurrentTestFileName()
             continue;
         for (int x = 0; x < actual.cols; ++x)
         {
-            if (!std::equal(a + x * channels, a + (x + 1) * channels, e + x * channels))
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x) * channels;
+            if (!std::equal(a + at, a + at + channels, e + at))
             {
                 if (differing++ == 0)
                 {
@@ -139,8 +140,10 @@ std::string CurrentTestFileName()
         return ::testing::AssertionSuccess();
 
     std::ostringstream values;
-    const unsigned char* a = actual.ptr<unsigned char>(firstY) + firstX * channels;
-    const unsigned char* e = expected.ptr<unsigned char>(firstY) + firstX * channels;
+    const unsigned char* a =
+        actual.ptr<unsigned char>(firstY) + static_cast<std::ptrdiff_t>(firstX) * channels;
+    const unsigned char* e =
+        expected.ptr<unsigned char>(firstY) + static_cast<std::ptrdiff_t>(firstX) * channels;
     for (int c = 0; c < channels; ++c)
         values << (c ? "," : "") << int(a[c]);
     values << " instead of ";
@@ -194,12 +197,13 @@ cv::Mat MakeGrey(GreyKind kind, cv::Size size, std::mt19937& random)
         const double ay = std::uniform_real_distribution<double>(-1.5, 1.5)(random);
         const double cx = size.width * 0.3;
         const double cy = size.height * 0.6;
+        const int midX = size.width / 2;
+        const int midY = size.height / 2;
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x)
             {
                 const double radial = 0.4 * std::hypot(x - cx, y - cy);
-                const double v = 128 + ax * (x - size.width / 2) + ay * (y - size.height / 2) +
-                                 std::fmod(radial, 40.0);
+                const double v = 128 + ax * (x - midX) + ay * (y - midY) + std::fmod(radial, 40.0);
                 grey.at<unsigned char>(y, x) = cv::saturate_cast<unsigned char>(v);
             }
         break;
@@ -214,13 +218,15 @@ cv::Mat MakeGrey(GreyKind kind, cv::Size size, std::mt19937& random)
         grey.setTo(std::uniform_int_distribution<int>(0, 255)(random));
         for (int i = 0; i < 14; ++i)
         {
-            const cv::Point a(random() % size.width, random() % size.height);
-            const cv::Point b(random() % size.width, random() % size.height);
-            const int level = random() % 256;
+            const cv::Point a(static_cast<int>(random() % size.width),
+                              static_cast<int>(random() % size.height));
+            const cv::Point b(static_cast<int>(random() % size.width),
+                              static_cast<int>(random() % size.height));
+            const int level = static_cast<int>(random() % 256);
             if (i % 2)
                 cv::rectangle(grey, a, b, level, cv::FILLED);
             else
-                cv::circle(grey, a, 5 + random() % 40, level, cv::FILLED);
+                cv::circle(grey, a, 5 + static_cast<int>(random() % 40), level, cv::FILLED);
         }
         cv::line(grey, {0, size.height / 2}, {size.width, size.height / 3}, 255, 1);
         break;
@@ -230,8 +236,8 @@ cv::Mat MakeGrey(GreyKind kind, cv::Size size, std::mt19937& random)
         const cv::Mat photo = ReadSamplePhoto("astronaut.png", cv::IMREAD_GRAYSCALE);
         if (photo.empty() || photo.cols < size.width || photo.rows < size.height)
             return {};
-        const int x = random() % (photo.cols - size.width + 1);
-        const int y = random() % (photo.rows - size.height + 1);
+        const int x = static_cast<int>(random() % (photo.cols - size.width + 1));
+        const int y = static_cast<int>(random() % (photo.rows - size.height + 1));
         photo(cv::Rect(x, y, size.width, size.height)).copyTo(grey);
         break;
     }
@@ -252,6 +258,7 @@ cv::Scalar RandomColour(std::mt19937& random)
 void AddStrokes(cv::Mat& mask, int colours, int strokes, std::mt19937& random)
 {
     std::vector<cv::Scalar> palette;
+    palette.reserve(static_cast<std::size_t>(colours));
     for (int i = 0; i < colours; ++i)
         palette.push_back(RandomColour(random));
     for (int s = 0; s < strokes; ++s)
@@ -260,7 +267,7 @@ void AddStrokes(cv::Mat& mask, int colours, int strokes, std::mt19937& random)
                           static_cast<int>(random() % (mask.rows + 10)) - 5);
         const cv::Point b(a.x + static_cast<int>(random() % 31) - 15,
                           a.y + static_cast<int>(random() % 31) - 15);
-        cv::line(mask, a, b, palette[s % colours], 1 + random() % 4);
+        cv::line(mask, a, b, palette[s % colours], 1 + static_cast<int>(random() % 4));
     }
 }
 } // namespace enginetest

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Engine_FastStripsUnchanged,
                          testing::Values(StripCase{"ScaleOne", 13, 10, 1},
                                          StripCase{"MultipleOfTheScale", 16, 12, 4},
                                          StripCase{"SmallerThanABlock", 3, 3, 4}),
-                         [](const testing::TestParamInfo<StripCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StripCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -116,8 +116,8 @@ std::vector<OracleCase> MakeCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Oracle, ::testing::ValuesIn(MakeCases()),
-                         [](const ::testing::TestParamInfo<OracleCase>& info)
-                         { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OracleCase>& paramInfo)
+                         { return paramInfo.param.name; });
 
 TEST(Engine_OraclePhoto, AgreesOnTheWorkedRegionsAndScales)
 {

@@ -166,8 +166,8 @@ const PipelineCase kPipelineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_PassPipeline, ::testing::ValuesIn(kPipelineCases),
-                         [](const ::testing::TestParamInfo<PipelineCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PipelineCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Where the cells of two runs differ, the first such cell and slot.
 ::testing::AssertionResult SameCells(const std::vector<BlendCell>& actual,
@@ -237,8 +237,8 @@ const WavefrontCase kWavefrontCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_PassWavefront, ::testing::ValuesIn(kWavefrontCases),
-                         [](const ::testing::TestParamInfo<WavefrontCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WavefrontCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_PassWavefrontCancel, StopsWhenTheFlagIsSet)
 {

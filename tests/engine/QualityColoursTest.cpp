@@ -163,8 +163,105 @@ const PaintedCase kPaintedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityPaintedColours, ::testing::ValuesIn(kPaintedCases),
-                         [](const ::testing::TestParamInfo<PaintedCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PaintedCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
+
+// Two fields side by side, each with a stroke of its own colour well inside it. The pixels on the
+// edges of what a run writes (the image's, or those of a region that reaches them) take their
+// field's colour as the pixels inside do: as the pixels a few steps inwards, and, away from where
+// the fields meet (which the quality form softens over a few pixels), the stroke's.
+struct BorderCase
+{
+    const char* name;
+    cv::Size size;
+    double grain;
+    int scale;
+    SolveRegion region;
+    // Chroma levels: grain moves a pixel's colour a little from its neighbours'.
+    double tolerance;
+};
+
+void PrintTo(const BorderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Engine_QualityBorders : public ::testing::TestWithParam<BorderCase>
+{
+};
+
+TEST_P(Engine_QualityBorders, TakeTheColoursOfTheirFields)
+{
+    const BorderCase& c = GetParam();
+    const int half = c.size.width / 2;
+    cv::Mat grey(c.size, CV_8UC1, cv::Scalar(80));
+    grey.colRange(half, c.size.width).setTo(170);
+    if (c.grain > 0)
+    {
+        cv::Mat noise(c.size, CV_32FC1);
+        cv::theRNG().state = 5;
+        cv::randn(noise, 0.0, c.grain);
+        cv::Mat sum;
+        grey.convertTo(sum, CV_32FC1);
+        sum += noise;
+        sum.convertTo(grey, CV_8UC1);
+    }
+    const cv::Vec3b left(60, 90, 150);
+    const cv::Vec3b right(200, 170, 120);
+    cv::Mat mask = cv::Mat::zeros(c.size, CV_8UC3);
+    const int middle = c.size.height / 2;
+    cv::line(mask, {half / 3, middle - 8}, {half * 2 / 3, middle + 8}, cv::Scalar(left), 3);
+    cv::line(mask, {half + half / 3, middle + 8}, {half + half * 2 / 3, middle - 8},
+             cv::Scalar(right), 3);
+
+    cv::Mat result(c.size, CV_8UC3, cv::Scalar::all(0));
+    CQualitySolver solver;
+    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, c.region), CChromaSolver::kSolved);
+    const cv::Rect written =
+        c.region.width > 0
+            ? cv::Rect(c.region.x, c.region.y, c.region.width, c.region.height)
+            : cv::Rect(0, 0, c.size.width / c.scale * c.scale, c.size.height / c.scale * c.scale);
+    const std::string saved = SaveForInspection(result, enginetest::CurrentTestFileName() + ".png");
+    // Pixels this near where the fields meet (in steps of the scale) may hold a blend.
+    constexpr int kMeeting = 12;
+    // Each edge pixel, and the pixel kInwards steps from it into the written rectangle.
+    constexpr int kInwards = 5;
+    std::vector<std::pair<cv::Point, cv::Point>> edges;
+    for (int x = written.x; x < written.br().x; ++x)
+        edges.insert(edges.end(), {{{x, written.y}, {x, written.y + kInwards}},
+                                   {{x, written.br().y - 1}, {x, written.br().y - 1 - kInwards}}});
+    for (int y = written.y; y < written.br().y; ++y)
+        edges.insert(edges.end(), {{{written.x, y}, {written.x + kInwards, y}},
+                                   {{written.br().x - 1, y}, {written.br().x - 1 - kInwards, y}}});
+    for (const auto& [at, inside] : edges)
+    {
+        const cv::Vec2d got = ChromaOf(result.at<cv::Vec3b>(at));
+        const cv::Vec2d within = ChromaOf(result.at<cv::Vec3b>(inside));
+        ASSERT_LE(cv::norm(got - within), c.tolerance)
+            << "at (" << at.x << ", " << at.y << ") against (" << inside.x << ", " << inside.y
+            << "); " << saved;
+        if (std::abs(at.x - half) < kMeeting * c.scale)
+            continue;
+        const cv::Vec2d want = ChromaOf(at.x < half ? left : right);
+        ASSERT_NEAR(got[0], want[0], c.tolerance)
+            << "Cb at (" << at.x << ", " << at.y << "); " << saved;
+        ASSERT_NEAR(got[1], want[1], c.tolerance)
+            << "Cr at (" << at.x << ", " << at.y << "); " << saved;
+    }
+}
+
+const BorderCase kBorderCases[] = {
+    {"FullRun", {97, 61}, 0.0, 1, {0, 0, 0, 0}, 1.5},
+    {"FullRunWithGrain", {97, 61}, 8.0, 1, {0, 0, 0, 0}, 3.0},
+    {"FastRun", {192, 120}, 0.0, 4, {0, 0, 0, 0}, 1.5},
+    {"FastRunWithGrain", {192, 120}, 8.0, 4, {0, 0, 0, 0}, 3.0},
+    {"RegionToTheRightAndBottomEdges", {97, 61}, 0.0, 1, {30, 20, 67, 41}, 1.5},
+    {"RegionToTheLeftAndTopEdges", {97, 61}, 8.0, 1, {0, 0, 70, 40}, 3.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(, Engine_QualityBorders, ::testing::ValuesIn(kBorderCases),
+                         [](const ::testing::TestParamInfo<BorderCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Two fields of different grey levels, each with a scribble of its own colour at its far end,
 // and between them an object of a third level that no scribble paints, over 100 pixels from

@@ -87,17 +87,67 @@ TEST_P(Engine_QualityGrain, EstimatesTheDeviationOfAddedNoise)
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrain,
                          ::testing::Values(GrainCase{"None", 0.0}, GrainCase{"Light", 3.0},
                                            GrainCase{"Medium", 8.0}, GrainCase{"Heavy", 20.0}),
-                         [](const ::testing::TestParamInfo<GrainCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GrainCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
-TEST(Engine_QualityGrainOfTinyImages, IsZeroWithoutAnInterior)
+// Images whose interior is a few pixels, each a single bright pixel of 10 on black (or nothing)
+// whose responses are known: 4 x 10 where it lies, 2 x 10 beside it, 1 x 10 on its diagonals, 0
+// further away (a bright pixel on the image's edge counts for the interior pixels beside it). The
+// estimate is the median response over 0.6745 x 6; of an even count of responses, the lower of the
+// two in the middle.
+struct TinyGrainCase
 {
-    EXPECT_EQ(quality::EstimateGrain(cv::Mat(2, 50, CV_8UC1, cv::Scalar(9)), Loops(1)), 0.0);
-    EXPECT_EQ(quality::EstimateGrain(cv::Mat(50, 2, CV_8UC1, cv::Scalar(9)), Loops(1)), 0.0);
-    cv::Mat checker(3, 3, CV_8UC1, cv::Scalar(0));
-    checker.at<unsigned char>(1, 1) = 255;
-    EXPECT_GT(quality::EstimateGrain(checker, Loops(1)), 0.0);
+    const char* name;
+    cv::Size size;
+    cv::Point bright; // outside the image: none
+    int median;
+};
+
+void PrintTo(const TinyGrainCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class Engine_QualityGrainOfTinyImages : public ::testing::TestWithParam<TinyGrainCase>
+{
+};
+
+TEST_P(Engine_QualityGrainOfTinyImages, IsTheMedianResponseOfTheirInterior)
+{
+    const TinyGrainCase& c = GetParam();
+    cv::Mat grey(c.size, CV_8UC1, cv::Scalar(0));
+    if (cv::Rect({0, 0}, c.size).contains(c.bright))
+        grey.at<unsigned char>(c.bright) = 10;
+    const double expected = c.median / (0.6745 * 6.0);
+    EXPECT_DOUBLE_EQ(quality::EstimateGrain(grey, Loops(1)), expected);
+    EXPECT_DOUBLE_EQ(quality::EstimateGrain(grey, Loops(8)), expected);
+    // Brighter by a constant, the same: the mask cancels it.
+    grey += 100;
+    EXPECT_DOUBLE_EQ(quality::EstimateGrain(grey, Loops(1)), expected);
+}
+
+const TinyGrainCase kTinyGrainCases[] = {
+    // No interior at all.
+    {"TwoRows", {50, 2}, {1, 1}, 0},
+    {"TwoColumns", {2, 50}, {1, 1}, 0},
+    {"OnePixel", {1, 1}, {0, 0}, 0},
+    // One interior pixel: its own response.
+    {"OneInteriorPixel", {3, 3}, {1, 1}, 40},
+    {"OneInteriorPixelBesideTheBrightOne", {3, 3}, {0, 1}, 20},
+    // Three: 40, 20 and 0.
+    {"OneInteriorRowOfThree", {5, 3}, {1, 1}, 20},
+    // Two, 40 and 20: the lower.
+    {"ATieOfTwo", {4, 3}, {1, 1}, 20},
+    // Four in a square, 40, 20, 20 and 10 (a diagonal): 20.
+    {"FourInASquare", {4, 4}, {1, 1}, 20},
+    // Four in a row, 0, 0, 20 and 40: the lower of 0 and 20.
+    {"ATieOfFourBetweenNothingAndANeighbour", {6, 3}, {4, 1}, 0},
+    {"NothingBright", {4, 4}, {9, 9}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(, Engine_QualityGrainOfTinyImages, ::testing::ValuesIn(kTinyGrainCases),
+                         [](const ::testing::TestParamInfo<TinyGrainCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_QualitySmoothing, KeepsAFlatImageFlatToItsEdges)
 {

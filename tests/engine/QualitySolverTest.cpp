@@ -135,8 +135,8 @@ const LuminanceCase kLuminanceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityLuminance, ::testing::ValuesIn(kLuminanceCases),
-                         [](const ::testing::TestParamInfo<LuminanceCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LuminanceCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 struct BadInput
 {
@@ -192,8 +192,8 @@ const BadInput kBadInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityRefusal, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info)
-                         { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<BadInput>& paramInfo)
+                         { return std::string(paramInfo.param.what); });
 
 struct RegionCase
 {
@@ -271,8 +271,8 @@ const RegionCase kRegionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_QualityRegions, ::testing::ValuesIn(kRegionCases),
-                         [](const ::testing::TestParamInfo<RegionCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RegionCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 class Engine_QualityThreads : public ::testing::TestWithParam<RegionCase>
 {
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(, Engine_QualityThreads,
                          ::testing::Values(RegionCase{"FullRun", {333, 251}, 1, {0, 0, 0, 0}},
                                            RegionCase{"FastRun", {333, 251}, 4, {0, 0, 0, 0}},
                                            RegionCase{"Region", {333, 251}, 1, {37, 21, 201, 150}}),
-                         [](const ::testing::TestParamInfo<RegionCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RegionCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Engine_QualitySolver, RegionOverTheWholeImageIsTheFullRun)
 {
@@ -440,8 +440,8 @@ TEST(Engine_QualitySolver, HoldsItsPlanesUntilReleased)
     // cell) and the global step's grid of 4 x 4 cells (92 bytes a cell), cells at the edges cut
     // short.
     const std::size_t pixels = grey.total();
-    const std::size_t cells = ((200 + 7) / 8) * ((100 + 7) / 8);
-    const std::size_t stepCells = (200 / 4) * (100 / 4);
+    const std::size_t cells = std::size_t{(200 + 7) / 8} * ((100 + 7) / 8);
+    const std::size_t stepCells = std::size_t{200 / 4} * (100 / 4);
     EXPECT_EQ(solver.GetRefineMemoryBytes(), pixels + 44 * cells + 92 * stepCells);
     EXPECT_GT(solver.GetWorkingMemoryBytes(), 0u);
     solver.ReleaseBuffers();

@@ -153,8 +153,8 @@ const RegionCase kRegionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Regions, ::testing::ValuesIn(kRegionCases),
-                         [](const ::testing::TestParamInfo<RegionCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RegionCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 // Every pixel made an s x s block, by index arithmetic alone.
 cv::Mat Blocks(const cv::Mat& image, int s)
@@ -209,6 +209,6 @@ TEST_P(Engine_FastRun, IsTheReducedSolveEnlargedToBlocks)
 INSTANTIATE_TEST_SUITE_P(, Engine_FastRun,
                          ::testing::Values(BlockCase{"Scale4", {37, 23}, 4},
                                            BlockCase{"Scale49", {24, 16}, 49}),
-                         [](const ::testing::TestParamInfo<BlockCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BlockCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 } // namespace

@@ -110,6 +110,6 @@ const RelaxCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Relax, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RelaxCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RelaxCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 } // namespace

@@ -196,7 +196,8 @@ TEST(Engine_WorkingMemory, IsThePlanesCellsAndFrontierAndNothingAfterARelease)
 
     // A fast run holds the same for the reduced working size.
     ASSERT_EQ(threaded.Run(result, in.grey, in.mask, 4, {0, 0, 0, 0}), SolveOutcome::Solved);
-    const std::size_t reduced = (in.grey.cols / 4) * (in.grey.rows / 4);
+    const std::size_t reduced =
+        static_cast<std::size_t>(in.grey.cols / 4) * static_cast<std::size_t>(in.grey.rows / 4);
     EXPECT_GE(threaded.GetWorkingMemoryBytes(), 15 * reduced + reduced / 8);
     EXPECT_LE(threaded.GetWorkingMemoryBytes(), 16 * reduced);
     threaded.ReleaseBuffers();

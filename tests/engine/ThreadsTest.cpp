@@ -137,8 +137,8 @@ std::vector<ThreadCase> MakeThreadCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(, Engine_Threads, ::testing::ValuesIn(MakeThreadCases()),
-                         [](const ::testing::TestParamInfo<ThreadCase>& info)
-                         { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ThreadCase>& paramInfo)
+                         { return paramInfo.param.name; });
 
 TEST(Engine_ThreadsKept, AKeptSolverFollowsChangesOfThreadCountAndSize)
 {

@@ -32,7 +32,7 @@ const cv::Rect kRectangle(100, 80, 240, 160); // the selection's bounding rectan
 
 cv::Mat ReadPicture(const fs::path& path)
 {
-    const cv::Mat picture = cv::imread(path.string(), cv::IMREAD_COLOR);
+    cv::Mat picture = cv::imread(path.string(), cv::IMREAD_COLOR);
     EXPECT_FALSE(picture.empty()) << "GIMP saved no " << path;
     return picture;
 }
@@ -93,8 +93,8 @@ TEST_P(Gimp_Form, TheResultLayerIsTheBatchToolsResult)
 INSTANTIATE_TEST_SUITE_P(Forms, Gimp_Form,
                          testing::Values(FormCase{"full", {}}, FormCase{"fast", {"--scale", "4"}},
                                          FormCase{"quality", {"--quality"}}),
-                         [](const testing::TestParamInfo<FormCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FormCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Gimp_PlugIn, AFastRunOfAnOddSizeFillsTheLastColumnsAndRowsAsTheWorkbenchDoes)
 {
@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "300 x 200 pixels at (0, 0)", "600 x 400 pixels at (0, 0)",
                                  "Layer > Layer to Image Size"}},
                     RefusalCase{"unknown_form", {"invalid input arguments", "not 7"}}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusalCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // Under the sanitizers the plug-in writes its reports into the output folder.
 TEST(Gimp_PlugIn, LeavesNoSanitizerReport)

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Pixels, Gimp_ScribbleLayer,
                                          PixelCase{"LessThanHalf", {200, 30, 10, 127}, {0, 0, 0}},
                                          PixelCase{"Transparent", {200, 30, 10, 0}, {0, 0, 0}},
                                          PixelCase{"OpaqueBlack", {0, 0, 0, 255}, {0, 0, 0}}),
-                         [](const testing::TestParamInfo<PixelCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PixelCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Gimp_LayerColorizer, ASelectionIsSolvedAtFullSizeInTheFastFormToo)
 {

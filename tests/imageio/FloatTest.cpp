@@ -9,6 +9,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "imageio/FileStructure.h"
 #include "imageio/ImageFiles.h"
 #include "tests/imageio/ImageIoFixture.h"
 
@@ -26,7 +27,7 @@ std::string Pfm(bool colour, int width, int height, const std::vector<float>& to
     for (int y = height - 1; y >= 0; --y)
         for (int i = 0; i < width * channels; ++i)
         {
-            const float value = topDown[static_cast<std::size_t>(y * width * channels + i)];
+            const float value = topDown[static_cast<std::size_t>(y) * width * channels + i];
             unsigned char raw[4];
             std::memcpy(raw, &value, 4);
             if (!littleEndian)
@@ -98,6 +99,37 @@ TEST_F(ImageIo_Float, OpenExrSamplesAreScaledToo)
     std::string reason;
     ASSERT_TRUE(ReadColourImage(path, &image, &reason)) << reason;
     EXPECT_EQ(image.at<cv::Vec3b>(3, 4), cv::Vec3b(51, 128, 255));
+}
+
+// Reading a float file holds the floats the decoder gives beside a whole copy: the PFM decoder's
+// own while it decodes, the one whose NaNs are made 0 while the 8-bit picture is made; 9 bytes a
+// float channel in all (measured: the peak grew by 27.0 bytes a pixel for colour PFM and OpenEXR
+// of 4000 x 3000, 9.0 for grey ones). The check before decoding must count as much.
+TEST_F(ImageIo_Float, TheMemoryCountedBeforeDecodingIsWhatReadingAFloatFileTakes)
+{
+    struct Case
+    {
+        const char* name;
+        cv::Mat picture;
+        std::uint64_t bytesAPixel;
+    };
+    const Case cases[] = {
+        {"colour.pfm", cv::Mat(12, 16, CV_32FC3, cv::Scalar(0.5, 0.2, 0.1)), 27},
+        {"grey.pfm", cv::Mat(12, 16, CV_32FC1, cv::Scalar(0.5)), 9},
+        {"colour.exr", cv::Mat(12, 16, CV_32FC3, cv::Scalar(0.5, 0.2, 0.1)), 27},
+        {"grey.exr", cv::Mat(12, 16, CV_32FC1, cv::Scalar(0.5)), 9},
+        // The 8-bit picture alone.
+        {"colour.png", cv::Mat(12, 16, CV_8UC3, cv::Scalar(9, 99, 199)), 3},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = PathOf(c.name);
+        ASSERT_TRUE(cv::imwrite(path, c.picture)) << c.name;
+        ClaimedPicture claimed;
+        std::string reason;
+        ASSERT_TRUE(CheckImageFileWhole(path, &reason, &claimed)) << c.name << ": " << reason;
+        EXPECT_EQ(DecodingBytes(claimed), c.bytesAPixel * 12 * 16) << c.name;
+    }
 }
 
 // OpenCV 4.6 reads OPENCV_IO_MAX_IMAGE_PIXELS; the check before the decoder must read the same.

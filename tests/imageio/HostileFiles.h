@@ -148,7 +148,7 @@ inline std::string TiffWithTag(std::uint32_t tag, std::uint32_t value)
                                   static_cast<unsigned char>(bytes[directory + 1]) << 8;
     for (std::uint32_t e = 0; e < entries; ++e)
     {
-        const std::size_t entry = directory + 2 + 12 * e;
+        const std::size_t entry = directory + 2 + std::size_t{12} * e;
         const std::uint32_t entryTag = static_cast<unsigned char>(bytes[entry]) |
                                        static_cast<unsigned char>(bytes[entry + 1]) << 8;
         if (entryTag != tag)

@@ -78,7 +78,7 @@ TEST_P(ImageIo_Hostile, IsRefusedWithAReasonAndNothingOnStderr)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ImageIo_Hostile, testing::ValuesIn(hostile::HostileFiles()),
-                         [](const testing::TestParamInfo<hostile::HostileFile>& info)
-                         { return info.param.name; });
+                         [](const testing::TestParamInfo<hostile::HostileFile>& paramInfo)
+                         { return paramInfo.param.name; });
 
 } // namespace

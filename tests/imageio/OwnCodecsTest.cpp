@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCase{"Ppm", [] { return Encoded(".ppm", Picture(21, 8)); }, DecodePnm},
         OwnCase{"PpmWithAComment", [] { return PpmWithComment(Picture(5, 4)); }, DecodePnm},
         OwnCase{"Pgm", [] { return Encoded(".pgm", Picture(19, 6, CV_8UC1)); }, DecodePnm}),
-    [](const testing::TestParamInfo<OwnCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OwnCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The encoders make the library's own files, so that saved files stay what they were.
 TEST(ImageIo_OwnEncoders, GiveTheImageLibrarysBytes)
@@ -194,6 +195,7 @@ TEST_F(ImageIo_ReadThroughEveryPath, LeftKindsAndWrittenFilesReadAsTheLibraryRea
     const ParallelJobs threads = [](int count, const std::function<void(int)>& job)
     {
         std::vector<std::thread> workers;
+        workers.reserve(4);
         for (int t = 0; t < 4; ++t)
             workers.emplace_back(
                 [&, t]

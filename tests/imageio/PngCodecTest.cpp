@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         PngKind{"InterlacedRgb8", PNG_COLOR_TYPE_RGB, 8, false, true},
         PngKind{"InterlacedGrey4", PNG_COLOR_TYPE_GRAY, 4, false, true},
         PngKind{"InterlacedPalette2", PNG_COLOR_TYPE_PALETTE, 2, false, true}),
-    [](const testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PngKind>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 void Put32(std::string& s, std::uint32_t v)
 {
@@ -207,6 +208,7 @@ ParallelJobs OnThreads(int threads)
     return [threads](int count, const std::function<void(int)>& job)
     {
         std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t)
             workers.emplace_back(
                 [&, t]
@@ -290,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ImageIo_PngEncode,
                                          EncodeCase{"RowsLongerThanAStrip", 100000, 3, CV_8UC3},
                                          EncodeCase{"Grey", 513, 700, CV_8UC1},
                                          EncodeCase{"WithAlpha", 300, 500, CV_8UC4}),
-                         [](const testing::TestParamInfo<EncodeCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EncodeCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(ImageIo_PngEncodeKinds, RefusesPicturesItCannotHold)
 {

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                                []
                                { return cv::Mat(2, 3, CV_16UC3, cv::Scalar(1000, 20000, 65535)); },
                                cv::Vec3b(3, 78, 255)}),
-    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ColourCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 struct RefusedCase
 {
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"NamedPipe",
                                 [](const fs::path& folder)
                                 {
-                                    const std::string path = (folder / "pipe.png").string();
+                                    std::string path = (folder / "pipe.png").string();
                                     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0)
                                         << std::strerror(errno);
                                     return path;
@@ -152,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     return (folder / "a.png").string();
                                 },
                                 "the file cannot be reached: "}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageIo_Read, ReadsThroughALink)
 {
@@ -403,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"TextWithAnImageName", "text.png",
                                 [] { return std::string("not a picture"); },
                                 "the file is not an image"}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DamagedCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // The codecs' messages belong to the thread that reads: a damaged file read on one thread
 // refuses that read only, and nothing reaches stderr from any of them.
@@ -417,6 +420,7 @@ TEST_F(ImageIo_Read, CodecMessagesStayWithTheThreadThatReads)
     CStderrCapture capture;
     {
         std::vector<std::thread> readers;
+        readers.reserve(4);
         for (int t = 0; t < 4; ++t)
             readers.emplace_back(
                 [&, t]
@@ -552,7 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const std::string jp2 = Encoded70By45(".jp2");
                       return jp2.substr(jp2.find("\xFF\x4F\xFF\x51"));
                   }}),
-    [](const testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClaimCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 // A Radiance HDR of `width` x `height` whose pixel data is `data`.
 std::string Hdr(int width, int height, const std::string& data)

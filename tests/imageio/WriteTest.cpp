@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ImageIo_WriteMode,
                                          ModeCase{"WorldWritableFile", 0666, 022, 0666},
                                          ModeCase{"NewFile", -1, 022, 0644},
                                          ModeCase{"NewFileUnderTightUmask", -1, 077, 0600}),
-                         [](const testing::TestParamInfo<ModeCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ModeCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageIo_Write, ReadOnlyFileIsRefusedAndKeptAlsoThroughALink)
 {
@@ -382,6 +382,8 @@ TEST_F(ImageIo_Write, ASignalAfterManyWritesStillRemovesTheTemporaryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ImageIo_WriteInterrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& info)
-                         { return std::string(info.param == SIGINT ? "Interrupt" : "Terminate"); });
+                         [](const testing::TestParamInfo<int>& paramInfo) {
+                             return std::string(paramInfo.param == SIGINT ? "Interrupt"
+                                                                          : "Terminate");
+                         });
 } // namespace

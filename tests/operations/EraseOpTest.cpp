@@ -68,16 +68,15 @@ const SquareCase kSquares[] = {
     {"JustPastTheRightEdge", {32, 5}, 3, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Squares, Operations_EraseOpFootprint,
-                         ::testing::Combine(::testing::ValuesIn(kSquares),
-                                            ::testing::Values(ScratchState::Empty,
-                                                              ScratchState::Dirty)),
-                         [](const auto& info)
-                         {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == ScratchState::Empty ? "_FreshMask"
-                                                                                    : "_DirtyMask");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Squares, Operations_EraseOpFootprint,
+    ::testing::Combine(::testing::ValuesIn(kSquares),
+                       ::testing::Values(ScratchState::Empty, ScratchState::Dirty)),
+    [](const auto& paramInfo)
+    {
+        return std::string(std::get<0>(paramInfo.param).name) +
+               (std::get<1>(paramInfo.param) == ScratchState::Empty ? "_FreshMask" : "_DirtyMask");
+    });
 
 // What an eraser drag must blacken: the thin line between the image points of each segment,
 // widened by the square. Drawn on a canvas with room for the squares beyond the image edge.
@@ -171,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{30, 15}, {50, 15}, {50, 35}}},
         DragCase{
             "RatioMinus2", 3, -2, {}, {{5, 6}, {25, 6}, {5, 20}}, {{10, 12}, {50, 12}, {10, 40}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A segment to a point far off, as a drag far outside a reduced canvas maps, walks only the part
 // whose squares reach the image: it erases up to the edge and returns at once.
@@ -245,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomedPressCase{"Ratio2", 2, {0, 0, 10, 10}, {7, 9}, 3, {13, 14}},
                       ZoomedPressCase{"Ratio4WithOffset", 4, {1, 0, 30, 20}, {9, 3}, 9, {32, 20}},
                       ZoomedPressCase{"RatioMinus4", -4, {}, {5, 6}, 9, {20, 24}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Operations_EraseOp, ErasingBlankMaskStillRecordsItsBlackPixels)
 {

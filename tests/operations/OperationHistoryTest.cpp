@@ -406,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"FailedRedoAtTheMarkKeepsIt", "amgur", "01011"},
                       CleanCase{"FailedRedoAfterTheMarkKeepsIt", "maguru", "100001"},
                       CleanCase{"FailedRedoOfAnEditTheMarkHoldsLosesIt", "gmauurr", "0101000"}),
-    [](const ::testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CleanCase>& paramInfo)
+    { return std::string(paramInfo.param.name); });
 
 TEST_F(Operations_History, TheCapMovesTheCleanStateAndDropsItOnceItsEditIsGone)
 {

@@ -74,16 +74,15 @@ const SegmentCase kSegments[] = {
     {"DotWiderThanImage", {20, 15}, {20, 15}, 80},
 };
 
-INSTANTIATE_TEST_SUITE_P(Segments, Operations_StrokeOpFootprint,
-                         ::testing::Combine(::testing::ValuesIn(kSegments),
-                                            ::testing::Values(ScratchState::Empty,
-                                                              ScratchState::Dirty)),
-                         [](const auto& info)
-                         {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == ScratchState::Empty ? "_FreshMask"
-                                                                                    : "_DirtyMask");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Segments, Operations_StrokeOpFootprint,
+    ::testing::Combine(::testing::ValuesIn(kSegments),
+                       ::testing::Values(ScratchState::Empty, ScratchState::Dirty)),
+    [](const auto& paramInfo)
+    {
+        return std::string(std::get<0>(paramInfo.param).name) +
+               (std::get<1>(paramInfo.param) == ScratchState::Empty ? "_FreshMask" : "_DirtyMask");
+    });
 
 // A drag of many moves, crossing itself, in a new colour and thickness at every move, through
 // one dirty scratch mask: the segments are painted in order exactly as separate cv::line calls
@@ -196,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        {0, 0, 10, 6},
                                        {{10, 7}, {30, 7}, {40, 50}},
                                        {{30, 20}, {70, 20}, {90, 106}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct MappingCase
 {
@@ -311,9 +310,10 @@ TEST_P(Operations_StrokeOpRedo, RedrawsAtTheStoredImagePoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, Operations_StrokeOpRedo, ::testing::Values(1, 2, 4, 16, -2, -4),
-                         [](const auto& info) {
-                             return info.param < 0 ? "Minus" + std::to_string(-info.param)
-                                                   : std::to_string(info.param);
+                         [](const auto& paramInfo)
+                         {
+                             return paramInfo.param < 0 ? "Minus" + std::to_string(-paramInfo.param)
+                                                        : std::to_string(paramInfo.param);
                          });
 
 TEST(Operations_StrokeOp, RedoAfterOverpaintingRecordsTheNewerPixels)

@@ -188,6 +188,7 @@ TEST_F(Packaging_Deb, HoldsTheProgramsTheDesktopEntryTheIconsAndTheSample)
         {"./usr/bin/mirel-colorize", "-rwxr-xr-x"},
         {"./usr/lib/mirel/mirel-colorize-clip", "-rwxr-xr-x"},
         {"./usr/share/applications/mirel.desktop", "-rw-r--r--"},
+        {"./usr/share/icons/hicolor/scalable/apps/mirel.svg", "-rw-r--r--"},
         {"./usr/share/mirel/samples/coffee-grey.png", "-rw-r--r--"},
         {"./usr/share/mirel/samples/coffee-mask.png", "-rw-r--r--"},
         {"./usr/share/mirel/samples/LICENSE.md", "-rw-r--r--"},
@@ -209,8 +210,8 @@ TEST_F(Packaging_Deb, DeclaresWhatTheProgramsNeedAtRunTime)
     std::map<std::string, std::string> declared = DeclaredDependencies(m_package);
     const std::string depends = Field("Depends");
     for (const char* library :
-         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libopencv-core406",
-          "libopencv-imgproc406", "libopencv-imgcodecs406"})
+         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
+          "libopencv-core406", "libopencv-imgproc406", "libopencv-imgcodecs406"})
     {
         ASSERT_TRUE(declared.count(library)) << library << " missing from: " << depends;
         EXPECT_EQ(declared[library].rfind(">= ", 0), 0u) << library << " has no lowest version";
@@ -257,8 +258,8 @@ protected:
 TEST_F(Packaging_PythonDeb, HoldsThePackageMirelWhereDebiansPythonReadsIt)
 {
     std::map<std::string, std::string> expected;
-    for (const char* file : {"__init__.py", "__init__.pyi", "__main__.py", "py.typed",
-                             "_mirel" MIREL_PYTHON_EXTENSION_SUFFIX})
+    const char* const extension = "_mirel" MIREL_PYTHON_EXTENSION_SUFFIX;
+    for (const char* file : {"__init__.py", "__init__.pyi", "__main__.py", "py.typed", extension})
         expected[std::string("./usr/lib/python3/dist-packages/mirel/") + file] = "-rw-r--r--";
     EXPECT_EQ(PackagedFiles(m_package), expected);
 }

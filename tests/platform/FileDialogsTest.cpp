@@ -2,6 +2,7 @@
 // through the real QFileDialog; and the colour dialog's settings.
 
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -97,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Platform_FileDialogFilters,
                                                     {"*.jpg", "*.png"},
                                                     {"*.pgm"},
                                                     false}),
-                         [](const testing::TestParamInfo<FilterCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FilterCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST(Platform_FileDialogFiltersSuffix, AOneFormatFilterAddsThatFormatsExtension)
 {
@@ -121,7 +122,7 @@ void AnswerFileDialog(std::function<void(QFileDialog*)> answer)
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, answer]
+                     [poll, answer = std::move(answer)]
                      {
                          if (auto* dialog =
                                  qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))

@@ -228,30 +228,32 @@ void MoveWithoutButton(CPictureWidget* picture)
     QApplication::sendEvent(picture, &move);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Platform_PictureViewLost,
-    testing::Values(LostCase{"ModalDialogOpened",
-                             [](QWidget* window, CPictureWidget*)
-                             {
-                                 QDialog dialog(window);
-                                 QTimer::singleShot(0, &dialog, &QDialog::reject);
-                                 dialog.exec();
-                             }},
-                    LostCase{"WindowDeactivated",
-                             [](QWidget* window, CPictureWidget*)
-                             {
-                                 QEvent deactivate(QEvent::WindowDeactivate);
-                                 QApplication::sendEvent(window, &deactivate);
-                             }},
-                    LostCase{"WindowHidden",
-                             [](QWidget* window, CPictureWidget*)
-                             {
-                                 window->hide();
-                                 window->show();
-                             }},
-                    LostCase{"MovedWithoutTheButton", [](QWidget*, CPictureWidget* picture)
-                             { MoveWithoutButton(picture); }}),
-    [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, Platform_PictureViewLost,
+                         testing::Values(LostCase{"ModalDialogOpened",
+                                                  [](QWidget* window, CPictureWidget*)
+                                                  {
+                                                      QDialog dialog(window);
+                                                      QTimer::singleShot(0, &dialog,
+                                                                         &QDialog::reject);
+                                                      dialog.exec();
+                                                  }},
+                                         LostCase{"WindowDeactivated",
+                                                  [](QWidget* window, CPictureWidget*)
+                                                  {
+                                                      QEvent deactivate(QEvent::WindowDeactivate);
+                                                      QApplication::sendEvent(window, &deactivate);
+                                                  }},
+                                         LostCase{"WindowHidden",
+                                                  [](QWidget* window, CPictureWidget*)
+                                                  {
+                                                      window->hide();
+                                                      window->show();
+                                                  }},
+                                         LostCase{"MovedWithoutTheButton",
+                                                  [](QWidget*, CPictureWidget* picture)
+                                                  { MoveWithoutButton(picture); }}),
+                         [](const testing::TestParamInfo<LostCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST_F(Platform_PictureView, APictureLargerThanThePaneScrollsASmallerOneStandsInTheMiddle)
 {
@@ -288,7 +290,8 @@ TEST_F(Platform_PictureView, APlacedPictureStandsAtItsPlaceInTheExtentAndReports
     for (const QPoint p : {QPoint(10, 20), QPoint(-30, -4)})
     {
         m_log.lines.clear();
-        const QPoint widget((p.x() + 200) / ratio, (p.y() + 150) / ratio);
+        const QPoint widget(static_cast<int>((p.x() + 200) / ratio),
+                            static_cast<int>((p.y() + 150) / ratio));
         QTest::mouseClick(Picture(), Qt::LeftButton, {}, widget);
         ASSERT_FALSE(m_log.lines.empty());
         EXPECT_EQ(m_log.lines.front(),
@@ -472,8 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Platform_PictureOutline,
                                          OutlineCase{"BlackSquare", qRgb(0, 0, 0), true},
                                          OutlineCase{"GreySquare", qRgb(128, 128, 128), true},
                                          OutlineCase{"RedRound", qRgb(255, 0, 0), false}),
-                         [](const testing::TestParamInfo<OutlineCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<OutlineCase>& paramInfo)
+                         { return std::string(paramInfo.param.name); });
 
 TEST_F(Platform_PictureView, AltOrCtrlWithALeftPressAsksForAPickInsteadOfAGesture)
 {

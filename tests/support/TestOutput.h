@@ -19,7 +19,7 @@ inline std::filesystem::path TestOutputRoot()
 // TestOutputRoot()/<area>, created.
 inline std::filesystem::path TestOutputArea(const std::string& area)
 {
-    const std::filesystem::path dir = TestOutputRoot() / area;
+    std::filesystem::path dir = TestOutputRoot() / area;
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -39,7 +39,7 @@ inline std::string CurrentTestName()
 // TestOutputRoot()/<area>/<Suite.Test>: the running test's own folder, emptied first.
 inline std::filesystem::path CurrentTestOutputDir(const std::string& area)
 {
-    const std::filesystem::path dir =
+    std::filesystem::path dir =
         std::filesystem::absolute(TestOutputRoot() / area / CurrentTestName());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Reduced below the display, the window is the whole extent.
         PlaceCase{
             "ReducedBelowTheDisplay", {3000, 2000}, {375, 250}, -8, {0, 0}, {375, 250}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Zoom_ViewportMapping, ExtentAndImagePointsMapBothWays)
 {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"LargeImageInABigPane", {6000, 4000}, {1600, 1100}, -64, -4},
                       FitCase{"ASixth", {4240, 2830}, {800, 600}, -64, -6},
                       FitCase{"NothingFitsTheFloorStays", {6000, 4000}, {50, 50}, -64, -64}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct WheelCase
 {
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Notches, Zoom_ViewportWheel,
                                            WheelCase{"OddFloor", -2, -3, -5, -5},
                                            WheelCase{"FromBetweenTwoSteps", -5, -1, -16, -6},
                                            WheelCase{"NoNotch", 4, 0, -4, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The fine steps, in and out, from 16 down past the image's usual floors and back.
 TEST(Zoom_ViewportSteps, TheFineStepsGoThroughTwoAndThreeTimesThePowersOfTwo)
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Images, Zoom_ViewportLowest,
                                            LowestCase{"TooSmallToReduce", {120, 90}, 1},
                                            LowestCase{"JustTwice", {128, 128}, -2},
                                            LowestCase{"AFewRows", {4000, 10}, -8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct AreaCase
 {
@@ -286,6 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {1500, 1000},
                  {1001, 1001, 2, 2}},
         AreaCase{"NotShownAtAll", {400, 300}, {200, 100}, 1, {100, 50}, {350, 250, 10, 10}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Images, Zoom_ZoomMathFloor,
                                                      -6},
                                            FloorCase{"ZeroWideDisplay", 1, 4000, 0, 1000, 1},
                                            FloorCase{"ZeroTallDisplay", 4000, 1, 1000, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Zoom_ZoomMath, SteppingIn)
 {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {636, 476, 8, 8}},
         TrackCase{
             "SelectionPastEdge", TrackMode::Selection, {0, 0}, {641, 10}, false, {1, 2, 3, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Zoom_ZoomMath, CentreOfTheTrackedRectangle)
 {

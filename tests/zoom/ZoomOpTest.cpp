@@ -63,7 +63,7 @@ cv::Mat ExpectedDisplay(const cv::Mat& src, cv::Size dsize, int ratio, const Zoo
 
 std::string SaveActual(const cv::Mat& image, const std::string& name)
 {
-    const std::string path = (TestOutputArea("zoom") / (name + ".png")).string();
+    std::string path = (TestOutputArea("zoom") / (name + ".png")).string();
     cv::imwrite(path, image);
     return path;
 }
@@ -154,10 +154,10 @@ const RenderCase kRenders[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, Zoom_ZoomOpRender,
                          ::testing::Combine(::testing::ValuesIn(kRenders), ::testing::Bool()),
-                         [](const auto& info)
+                         [](const auto& paramInfo)
                          {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_PaddedRows" : "_PlainRows");
+                             return std::string(std::get<0>(paramInfo.param).name) +
+                                    (std::get<1>(paramInfo.param) ? "_PaddedRows" : "_PlainRows");
                          });
 
 TEST(Zoom_ZoomOp, BlackStripsOfAMagnifiedDisplay)
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Zoom_ZoomOpRefusal,
                                            RefusalCase{"SixteenBitImages", CV_16UC3, CV_16UC3, 2},
                                            RefusalCase{"RatioZero", CV_8UC3, CV_8UC3, 0},
                                            RefusalCase{"RatioMinusOne", CV_8UC3, CV_8UC3, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Zoom_ZoomOp, RefusesMissingImages)
 {
@@ -393,11 +393,14 @@ TEST_P(Zoom_ZoomOpRenderArea, GivesTheWholeRenderingsPixelsInsideTheAreaOnly)
     EXPECT_TRUE(ShowsExpected(dst, expected, std::string("area_") + c.name + "_" + a.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, Zoom_ZoomOpRenderArea,
-    ::testing::Combine(::testing::ValuesIn(kRenders), ::testing::ValuesIn(kAreas)),
-    [](const auto& info)
-    { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
+INSTANTIATE_TEST_SUITE_P(Windows, Zoom_ZoomOpRenderArea,
+                         ::testing::Combine(::testing::ValuesIn(kRenders),
+                                            ::testing::ValuesIn(kAreas)),
+                         [](const auto& paramInfo)
+                         {
+                             return std::string(std::get<0>(paramInfo.param).name) + "_" +
+                                    std::get<1>(paramInfo.param).name;
+                         });
 
 TEST(Zoom_ZoomOpRenderAreaRefusal, NeedsARenderingOfTheSameSizes)
 {

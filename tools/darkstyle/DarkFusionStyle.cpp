@@ -1,7 +1,7 @@
 // A style plugin for looking at the workbench under a dark palette: Qt's Fusion style with a
 // dark palette of its own, as a desktop's dark theme gives one. Not installed; for example
 //     QT_PLUGIN_PATH=build/tools QT_STYLE_OVERRIDE=DarkFusion build/app/mirel
-// (tools/screenshots/shoot.sh takes the README's dark screenshot so).
+// (tools/screenshots/shoot.sh takes the user guide's dark screenshot so).
 
 #include <QPalette>
 #include <QProxyStyle>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the workbench on the X display in $DISPLAY, which must be a
-# desktop with a window manager (xdotool and ImageMagick's import are used): the bundled sample
-# with its scribbles, colourised fast, in each look the workbench must stay readable in.
+# Takes the screenshots of the workbench in README.md and docs/user-guide.md on the X display in
+# $DISPLAY, which must be a desktop with a window manager (xdotool and ImageMagick's import are
+# used): the bundled sample with its scribbles, colourised fast, in each look the workbench must
+# stay readable in.
 #   tools/screenshots/shoot.sh [OUTPUT_FOLDER]     (default docs/)
 # Each shot runs the real program with a settings folder of its own, so nothing of the user's
 # own settings is read or changed.
