@@ -69,8 +69,8 @@ const SeedCase kSeedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Engine_ColourModelSeeds, ::testing::ValuesIn(kSeedCases),
-                         [](const ::testing::TestParamInfo<SeedCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SeedCase>& test)
+                         { return std::string(test.param.name); });
 
 // A seamless rectangle reads the chroma back from the result's colours: on a grey level where the
 // composition clips no channel, every chroma a seed can have comes back exactly.
