@@ -216,7 +216,7 @@ TEST_P(Engine_QualityBorders, TakeTheColoursOfTheirFields)
 
     cv::Mat result(c.size, CV_8UC3, cv::Scalar::all(0));
     CQualitySolver solver;
-    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, c.region), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, c.region), SolveOutcome::Solved);
     const cv::Rect written =
         c.region.width > 0
             ? cv::Rect(c.region.x, c.region.y, c.region.width, c.region.height)
