@@ -63,7 +63,9 @@ TEST(Engine_WorkbenchRun, AnExactRunsChromaMapKeepsTheSeedsAndSpreadsIntoTheStri
             for (int x = 0; x < run.grey.cols; ++x)
             {
                 int cb = 0, cr = 0;
-                if (colour_model::SeedChroma(run.scribble.ptr<unsigned char>(y) + 3 * x, &cb, &cr))
+                if (colour_model::SeedChroma(run.scribble.ptr<unsigned char>(y) +
+                                                 3 * static_cast<std::ptrdiff_t>(x),
+                                             &cb, &cr))
                 {
                     ASSERT_EQ(run.chroma.at<cv::Vec2b>(y, x), cv::Vec2b(cb, cr)) << x << "," << y;
                 }
