@@ -56,38 +56,8 @@ const char* const kSeparateKey = "MainWindow/SeparateWindows";
 // The commands whose items show a check.
 bool HasCheckState(unsigned id)
 {
-    switch (id)
-    {
-    case ID_LINE_1:
-    case ID_LINE_2:
-    case ID_LINE_3:
-    case ID_LINE_7:
-    case ID_ERASER_1:
-    case ID_ERASER_3:
-    case ID_ERASER_5:
-    case ID_ERASER_9:
-    case ID_SELECT_REGION:
-    case ID_SHOW_MASK:
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT:
-    case ID_TOOL_BRUSH:
-    case ID_TOOL_ERASER:
-    case ID_TOOL_PICKER:
-    case ID_LINK_PANES:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-    case ID_VIEW_ORIGINAL_PANE:
-    case ID_VIEW_CANVAS_PANE:
-    case ID_VIEW_RESULT_PANE:
-    case ID_VIEW_SEPARATE_WINDOWS:
-    case ID_VIEW_REFERENCE_PANE:
-    case ID_LIVE_PREVIEW:
-    case ID_REFINE_COLOURS:
-    case ID_EXACT_RECTANGLE:
-        return true;
-    default:
-        return false;
-    }
+    const CommandDef* command = FindCommand(id);
+    return command && command->checkable;
 }
 
 // "&1 /path/to/photo.png (photo-scribbles.png)" or "&2 /path/to/mask.png", with a long folder
@@ -167,18 +137,20 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_wndSwatches->setObjectName(QStringLiteral("swatchBar"));
     m_wndSwatches->setAllowedAreas(Qt::LeftToolBarArea);
     m_wndSwatches->setOrientation(Qt::Vertical);
-    m_pSwatches = new CSwatchBar(static_cast<int>(CMirelView::kRecentColours), m_wndSwatches);
+    m_pSwatches = new CSwatchBar(static_cast<int>(CSwatches::kRecentColours), m_wndSwatches);
     m_wndSwatches->addWidget(m_pSwatches);
     if (auto* more =
             m_wndSwatches->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More Colors"));
     addToolBar(Qt::LeftToolBarArea, m_wndSwatches);
-    for (const Shortcut& shortcut : Shortcuts())
+    for (const CommandDef& command : CommandTable())
     {
-        QAction* action = Action(shortcut.id);
+        const QList<QKeySequence> keys = KeysOf(command.id);
+        if (keys.isEmpty())
+            continue;
+        QAction* action = Action(command.id);
         if (!action)
-            action = CreateAction(shortcut.id, QString());
-        const QList<QKeySequence> keys = KeysOf(shortcut.id);
+            action = CreateAction(command.id, QString());
         action->setShortcuts(keys);
         // The key stands in the tooltip as in the menu.
         action->setToolTip(tr("%1 (%2)").arg(action->toolTip().trimmed(),
@@ -241,20 +213,20 @@ void CMainFrame::CreateMenus()
     for (const MenuDef& def : MainMenu())
     {
         QMenu* menu = menuBar()->addMenu(MenuText(def.title));
-        if (def.items.front().id == ID_OPEN_IMAGE)
+        if (def.items.front() == ID_OPEN_IMAGE)
             m_pFileMenu = menu;
-        for (const MenuItem& item : def.items)
+        for (const unsigned id : def.items)
         {
-            if (item.id == ID_SEPARATOR)
+            if (id == ID_SEPARATOR)
             {
                 QAction* separator = menu->addSeparator();
                 if (menu == m_pFileMenu && !m_recentActions.empty() && !m_pRecentEnd)
                     m_pRecentEnd = separator;
                 continue;
             }
-            QAction* action = CreateAction(item.id, MenuText(item.text));
+            QAction* action = CreateAction(id, MenuText(FindCommand(id)->menuText));
             menu->addAction(action);
-            if (item.id == ID_FILE_MRU_FILE1)
+            if (id == ID_FILE_MRU_FILE1)
                 m_recentActions.push_back(action);
         }
     }
@@ -269,8 +241,8 @@ QToolBar* CMainFrame::CreateToolBar(const QString& title, const char* name,
     bar->setIconSize(buttonSize);
     bar->setAllowedAreas(area);
     bar->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
-    // Tight buttons, as the original bitmaps were: the separate-windows layout fits the main
-    // window to a strip 350 pixels high, and the whole palette should stand in it.
+    // Tight buttons: the separate-windows layout fits the main window to a strip 350 pixels
+    // high, and the whole palette should stand in it.
     bar->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
     for (unsigned id : buttons)

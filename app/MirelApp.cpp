@@ -16,6 +16,7 @@
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
 #include "platform/PictureView.h"
+#include "platform/QtColour.h"
 #include "platform/Settings.h"
 #include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
@@ -166,16 +167,11 @@ void CMirelApp::Connect()
 
 void CMirelApp::ShowSwatches()
 {
-    const auto colour = [](COLORREF c)
-    {
-        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                      static_cast<int>((c >> 16) & 0xFF));
-    };
     QList<QColor> recent;
-    for (const COLORREF c : m_pView->RecentColours())
-        recent << colour(c);
-    m_pMainFrame->Swatches()->SetColours(colour(m_pView->m_crColor), recent,
-                                         QString::fromStdString(m_pView->PaletteName()));
+    for (const Colour c : m_pView->Swatches().Recent())
+        recent << ToQColor(c);
+    m_pMainFrame->Swatches()->SetColours(ToQColor(m_pView->Swatches().Current()), recent,
+                                         QString::fromStdString(m_pView->Swatches().PaletteName()));
 }
 
 void CMirelApp::UpdateTitle()
@@ -225,7 +221,7 @@ void CMirelApp::UpdateAction(unsigned id)
         state.checked = frame.SeparateWindows();
         break;
     case ID_VIEW_REFERENCE_PANE:
-        state.enabled = !m_pView->m_pReference.empty();
+        state.enabled = !m_pView->Reference().empty();
         state.checked = frame.ReferenceDock()->isVisible();
         break;
     case ID_UNDO_OPERATION:
@@ -322,7 +318,7 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
         const std::string path = QFile::encodeName(file).toStdString();
         cv::Mat image;
         std::string reason;
-        if (m_pView->m_bImageOpen && ReadColourImage(path, &image, &reason) &&
+        if (m_pView->Session().IsOpen() && ReadColourImage(path, &image, &reason) &&
             m_pView->LooksLikeMask(image))
             OpenDocumentFile(path);
         else

@@ -44,16 +44,17 @@ void CMirelDoc::SetView(CMirelView* view)
     m_pView = view;
     if (!m_pView)
         return;
-    m_pView->m_fnSaveMask = [this] { return DoFileSave(); };
+    m_pView->SetMaskSaver([this] { return DoFileSave(); });
     // The file belongs to the mask of the image that was open; once that image is closed the
     // document is unnamed again, so that a Save never writes another image's mask over it.
-    m_pView->m_fnImageClosed = [this] { SetPathName(std::string(), false); };
-    m_pView->m_fnImageOpened = [this]
-    {
-        if (m_pRecentFiles)
-            m_pRecentFiles->AddPhoto(QFile::decodeName(m_pView->ImagePath().c_str()));
-        TitleChanged();
-    };
+    m_pView->SetImageClosedHandler([this] { SetPathName(std::string(), false); });
+    m_pView->SetImageOpenedHandler(
+        [this]
+        {
+            if (m_pRecentFiles)
+                m_pRecentFiles->AddPhoto(QFile::decodeName(m_pView->ImagePath().c_str()));
+            TitleChanged();
+        });
 }
 
 bool CMirelDoc::OnNewDocument()
@@ -114,7 +115,7 @@ bool CMirelDoc::DoFileSave()
 
 bool CMirelDoc::DoSaveAs()
 {
-    if (!m_pView || !m_pView->m_bImageOpen)
+    if (!m_pView || !m_pView->Session().IsOpen())
     {
         Dialogs().ShowError(Tr("There are no scribbles to save: open an image first."));
         return false;
@@ -161,7 +162,7 @@ bool CMirelDoc::AskToSaveModified(const QString& question)
 
 bool CMirelDoc::IsModified() const
 {
-    return m_pView && m_pView->m_bImageOpen && m_pView->IsMaskModified();
+    return m_pView && m_pView->IsMaskModified();
 }
 
 void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
@@ -172,7 +173,7 @@ void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
             : QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath())
                   .toStdString();
     if (addToRecentFiles && m_pRecentFiles && !m_strPathName.empty() && m_pView &&
-        m_pView->m_bImageOpen)
+        m_pView->Session().IsOpen())
         m_pRecentFiles->SetScribbles(QFile::decodeName(m_pView->ImagePath().c_str()),
                                      QFile::decodeName(m_strPathName.c_str()));
     TitleChanged();
@@ -180,7 +181,7 @@ void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
 
 std::string CMirelDoc::GetTitle() const
 {
-    if (!m_pView || !m_pView->m_bImageOpen)
+    if (!m_pView || !m_pView->Session().IsOpen())
         return QCoreApplication::translate("Menu", kUntitledName).toStdString();
     const QString photo = FileName(m_pView->ImagePath());
     if (m_strPathName.empty())

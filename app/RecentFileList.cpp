@@ -91,7 +91,7 @@ void CRecentFileList::SetScribbles(const QString& photo, const QString& scribble
 {
     const QString photoPath = Absolute(photo);
     const QString scribblesPath = Absolute(scribbles);
-    // The scribbles alone are listed no more: their photo's entry names them.
+    // The scribbles are not listed alone: their photo's entry names them.
     m_entries.erase(
         std::remove_if(m_entries.begin(), m_entries.end(),
                        [&](const Entry& e)

@@ -1,6 +1,6 @@
 #pragma once
-// The workbench's resources as data: the menus, the two toolbars, the keys and the command
-// prompts. The main window builds its actions from these tables.
+// The workbench's resources as data: the commands (menu text, prompt, keys, check), the menus'
+// and the two toolbars' orders. The main window builds its actions from these tables.
 
 #include <string>
 #include <vector>
@@ -22,16 +22,27 @@ extern const char* const kRecentFileLabel;   // greyed placeholder of an empty r
 
 constexpr int kRecentFileCount = 4;
 
-struct MenuItem
+// A command as the menus, the toolbars and the keys show it, in one row: the Edit menu's
+// Undo and Redo change their text as the view says, the rest is as written here.
+struct CommandDef
 {
-    const char* text; // nullptr for a separator; translated in the "Menu" context
     unsigned id;
+    const char* menuText; // nullptr: in no menu; translated in the "Menu" context
+    // "status text\ntooltip" or just the status text; nullptr for none. Translated in the
+    // "Prompts" context.
+    const char* prompt;
+    QKeySequence::StandardKey standard; // the platform's key; QKeySequence::UnknownKey for none
+    std::vector<const char*> keys;      // further keys, portable QKeySequence texts
+    bool checkable;                     // its item and button show a check
 };
+const std::vector<CommandDef>& CommandTable();
+// The row of `id`; nullptr for an id without one.
+const CommandDef* FindCommand(unsigned id);
 
 struct MenuDef
 {
     const char* title;
-    std::vector<MenuItem> items;
+    std::vector<unsigned> items; // command ids, ID_SEPARATOR between groups
 };
 
 // File, Edit, Colorize, Tools, View, Help. The placeholder item ID_FILE_MRU_FILE1 stands where
@@ -42,15 +53,6 @@ const std::vector<MenuDef>& MainMenu();
 const std::vector<unsigned>& MainToolbarButtons();
 const std::vector<unsigned>& PaletteButtons();
 
-// The keys of the commands that have one: the platform's standard keys where there are such
-// (Open, Save, Undo, Quit, ...), then any others.
-struct Shortcut
-{
-    unsigned id;
-    QKeySequence::StandardKey standard; // QKeySequence::UnknownKey for none
-    std::vector<const char*> others;    // portable QKeySequence texts
-};
-const std::vector<Shortcut>& Shortcuts();
 // Every key of a command, the standard ones first; empty for a command without one.
 QList<QKeySequence> KeysOf(unsigned id);
 

@@ -1,8 +1,8 @@
 #include "engine/ChromaRefiner.h"
 
 #include "engine/BandRunner.h"
+#include "engine/ColourModel.h"
 #include "engine/GridPlace.h"
-#include "engine/ScribbleChroma.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 
 namespace
 {
-// Inverse of the conversion to chroma, as the exact composition uses it.
-constexpr float kBlueFromCb = 1.773f;
-constexpr float kRedFromCr = 1.403f;
-constexpr float kGreenFromCr = -0.714f;
-constexpr float kGreenFromCb = -0.344f;
+// The colour model's composition in single precision.
+constexpr float kBlueFromCb = static_cast<float>(colour_model::kBlueFromCb);
+constexpr float kRedFromCr = static_cast<float>(colour_model::kRedFromCr);
+constexpr float kGreenFromCr = -static_cast<float>(colour_model::kGreenFromCr);
+constexpr float kGreenFromCb = -static_cast<float>(colour_model::kGreenFromCb);
 
 // dest = a * b, cell by cell.
 void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, CBandRunner& loops)
@@ -120,7 +120,7 @@ void KeepScribbledChroma(const std::uint8_t* scribble, int width, float* cbRow, 
     {
         int cb = 0;
         int cr = 0;
-        if (ScribbleChroma(scribble + 3 * static_cast<std::ptrdiff_t>(x), &cb, &cr))
+        if (colour_model::SeedChroma(scribble + 3 * static_cast<std::ptrdiff_t>(x), &cb, &cr))
         {
             cbRow[x] = static_cast<float>(cb - 128);
             crRow[x] = static_cast<float>(cr - 128);

@@ -7,28 +7,29 @@
 
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
+#include "platform/QtColour.h"
 #include <cstdlib>
 
 #include "view/BrushSizes.h"
+#include "view/ChangeScope.h"
 #include "view/CommandIds.h"
 #include "view/DisplayLayout.h"
 #include "view/PictureImage.h"
 #include "view/StatusTexts.h"
-#include "view/ViewScopes.h"
 
 namespace
 {
-// Every command whose state the view decides.
-constexpr unsigned kViewCommands[] = {
-    ID_OPEN_IMAGE,    ID_CLOSE_IMAGE,     ID_FILE_OPEN,       ID_SAVE_SCRIBBLED, ID_LINE_1,
-    ID_LINE_2,        ID_LINE_3,          ID_LINE_7,          ID_ERASER_1,       ID_ERASER_3,
-    ID_ERASER_5,      ID_ERASER_9,        ID_PALETTE,         ID_SOLVE_FULL,     ID_SOLVE_FAST,
-    ID_SELECT_REGION, ID_CLEAR_SCRIBBLES, ID_SHOW_MASK,       ID_SAVE_RESULT,    ID_UNDO_OPERATION,
-    ID_FILE_SAVE,     ID_REDO_OPERATION,  ID_ZOOM_IN,         ID_ZOOM_OUT,       ID_ZOOM_FIT,
-    ID_ZOOM_ACTUAL,   ID_SAVE_PALETTE,    ID_LOAD_PALETTE,    ID_OPEN_REFERENCE, ID_CANCEL_SOLVE,
-    ID_LIVE_PREVIEW,  ID_REFINE_COLOURS,  ID_EXACT_RECTANGLE, ID_TOOL_BRUSH,     ID_TOOL_ERASER,
-    ID_TOOL_PICKER,   ID_BRUSH_LARGER,    ID_BRUSH_SMALLER,   ID_ZOOM_STEP_IN,   ID_ZOOM_STEP_OUT,
-    ID_LINK_PANES};
+// The line sizes and erasers the Tools menu and the tool palette offer.
+struct SizedTool
+{
+    unsigned id;
+    CanvasTool tool;
+};
+constexpr SizedTool kSizedTools[] = {
+    {ID_LINE_1, CanvasTool::Line(1)},     {ID_LINE_2, CanvasTool::Line(2)},
+    {ID_LINE_3, CanvasTool::Line(3)},     {ID_LINE_7, CanvasTool::Line(7)},
+    {ID_ERASER_1, CanvasTool::Eraser(1)}, {ID_ERASER_3, CanvasTool::Eraser(3)},
+    {ID_ERASER_5, CanvasTool::Eraser(5)}, {ID_ERASER_9, CanvasTool::Eraser(9)}};
 
 CommandState Enabled(bool enabled)
 {
@@ -44,7 +45,7 @@ CommandState Checked(bool enabled, bool checked)
 CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform)
 {
-    m_history.SetRecompose([this] { ComposeCanvas(true); });
+    m_session.SetRecompose([this] { ComposeCanvas(true); });
     // A tenth of a second: the bar moves smoothly and the clock costs nothing.
     m_progressTick.setInterval(100);
     connect(&m_progressTick, &QTimer::timeout, this, [this] { const CChangeScope scope(*this); });
@@ -57,21 +58,20 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
                 line.chop(1); // the category adds its own line end
             qCDebug(lcMirelHistory).noquote() << line;
         });
-    RestoreRecentColours();
-    m_announcedRecent = m_recentColours;
+    m_announcedRecent = m_swatches.Recent();
     ReadToolSettings();
-    m_announcedColour = m_crColor;
+    m_announcedColour = m_swatches.Current();
     ReadColorizeSettings();
     ReadViewSettings();
     m_announcedRows = GetStatusRows();
     m_announcedTitle = ResultPaneTitle();
-    for (unsigned id : kViewCommands)
-        m_announcedStates[id] = GetCommandState(id);
+    for (const ViewCommand& command : Commands())
+        m_announcedStates[command.id] = GetCommandState(command.id);
 }
 
 CMirelView::~CMirelView()
 {
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
         CloseSession();
     EndSolves();
 }
@@ -108,19 +108,19 @@ void CMirelView::AnnounceChanges()
         emit StatusChanged(rows);
     }
     bool statesChanged = false;
-    for (unsigned id : kViewCommands)
+    for (const ViewCommand& command : Commands())
     {
-        const CommandState state = GetCommandState(id);
-        if (state != m_announcedStates[id])
+        const CommandState state = GetCommandState(command.id);
+        if (state != m_announcedStates[command.id])
         {
-            m_announcedStates[id] = state;
+            m_announcedStates[command.id] = state;
             statesChanged = true;
         }
     }
     if (statesChanged)
         emit CommandStatesChanged();
     const double outline = BrushOutlineSide();
-    const bool square = m_nBrush < 0;
+    const bool square = m_tool.kind == Tool::Eraser;
     if (outline != m_announcedOutline || (outline > 0 && square != m_bAnnouncedSquare))
     {
         m_announcedOutline = outline;
@@ -136,250 +136,132 @@ void CMirelView::AnnounceChanges()
     }
 }
 
+const std::vector<CMirelView::ViewCommand>& CMirelView::Commands()
+{
+    using V = CMirelView;
+    // A command's handler and the state of its menu item and button, in one row. The document's
+    // Open and Save have no handler here: their enabling follows the view.
+    static const std::vector<ViewCommand> commands = []
+    {
+        std::vector<ViewCommand> rows = {
+            {ID_OPEN_IMAGE, [](V& v) { v.OnOpenImage(); }, nullptr},
+            {ID_CLOSE_IMAGE, [](V& v) { v.OnCloseImage(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_FILE_OPEN, nullptr, [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_FILE_SAVE, nullptr, [](const V& v) { return Enabled(v.IsMaskModified()); }},
+            {ID_SAVE_SCRIBBLED, [](V& v) { v.OnSaveScribbled(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            // The tools are always available: they set the status panel's tool also without an
+            // image.
+            {ID_TOOL_BRUSH, [](V& v) { v.OnToolBrush(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Line); }},
+            {ID_TOOL_ERASER, [](V& v) { v.OnToolEraser(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Eraser); }},
+            {ID_TOOL_PICKER, [](V& v) { v.OnToolPicker(); },
+             [](const V& v) { return Checked(true, v.m_tool.kind == Tool::Picker); }},
+            {ID_BRUSH_LARGER, [](V& v) { v.OnBrushLarger(); },
+             [](const V& v)
+             { return Enabled(v.m_tool.IsBrush() && v.m_tool.size < kLargestBrush); }},
+            {ID_BRUSH_SMALLER, [](V& v) { v.OnBrushSmaller(); },
+             [](const V& v)
+             { return Enabled(v.m_tool.IsBrush() && v.m_tool.size > kSmallestBrush); }},
+            {ID_ZOOM_STEP_IN, [](V& v) { v.OnZoomStep(1); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_ZOOM_STEP_OUT, [](V& v) { v.OnZoomStep(-1); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_PALETTE, [](V& v) { v.OnPalette(); }, nullptr},
+            // Any run after any other; one the user asked for at a time.
+            {ID_SOLVE_FULL, [](V& v) { v.OnSolveFull(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen() && !v.IsCommandSolving()); }},
+            {ID_SOLVE_FAST, [](V& v) { v.OnSolveFast(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen() && !v.IsCommandSolving()); }},
+            {ID_SELECT_REGION, [](V& v) { v.OnSelectRegion(); },
+             [](const V& v)
+             {
+                 return Checked(v.m_session.HasResult() && !v.IsCommandSolving(),
+                                v.m_tool.kind == Tool::Rectangle);
+             }},
+            {ID_CLEAR_SCRIBBLES, [](V& v) { v.OnClearScribbles(); },
+             [](const V& v) { return Enabled(v.m_session.HasScribbles()); }},
+            {ID_SHOW_MASK, [](V& v) { v.OnToggleMask(); },
+             [](const V& v) { return Checked(v.m_session.IsOpen(), v.m_bMaskOnly != 0); }},
+            // A save may run the full colorization first; one such run at a time.
+            {ID_SAVE_RESULT, [](V& v) { v.OnSaveResult(); },
+             [](const V& v) { return Enabled(v.m_session.HasResult() && !v.IsCommandSolving()); }},
+            {ID_UNDO_OPERATION, [](V& v) { v.OnUndo(); },
+             [](const V& v) { return Enabled(v.m_session.CanUndo()); }},
+            {ID_REDO_OPERATION, [](V& v) { v.OnRedo(); },
+             [](const V& v) { return Enabled(v.m_session.CanRedo()); }},
+            {ID_ZOOM_IN, [](V& v) { v.OnZoomIn(); },
+             [](const V& v)
+             { return Checked(v.m_session.IsOpen(), v.m_tool.kind == Tool::ZoomIn); }},
+            {ID_ZOOM_OUT, [](V& v) { v.OnZoomOut(); },
+             [](const V& v)
+             { return Checked(v.m_session.IsOpen(), v.m_tool.kind == Tool::ZoomOut); }},
+            {ID_ZOOM_FIT, [](V& v) { v.OnZoomFit(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_ZOOM_ACTUAL, [](V& v) { v.OnZoomActual(); },
+             [](const V& v) { return Enabled(v.m_session.IsOpen()); }},
+            {ID_SAVE_PALETTE, [](V& v) { v.OnSavePalette(); },
+             [](const V& v) { return Enabled(!v.m_swatches.Recent().empty()); }},
+            {ID_LOAD_PALETTE, [](V& v) { v.OnLoadPalette(); }, nullptr},
+            {ID_OPEN_REFERENCE, [](V& v) { v.OnOpenReference(); }, nullptr},
+            {ID_CANCEL_SOLVE, [](V& v) { v.OnCancelSolve(); },
+             [](const V& v) { return Enabled(v.IsSolveShown()); }},
+            {ID_LIVE_PREVIEW, [](V& v) { v.OnToggleLive(); },
+             [](const V& v) { return Checked(true, v.m_bLive != 0); }},
+            {ID_REFINE_COLOURS, [](V& v) { v.OnToggleRefine(); },
+             [](const V& v) { return Checked(true, v.m_bRefine != 0); }},
+            {ID_EXACT_RECTANGLE, [](V& v) { v.OnToggleExactRectangle(); },
+             [](const V& v) { return Checked(true, v.m_bExactRectangle != 0); }},
+            {ID_LINK_PANES, [](V& v) { v.OnToggleLinkPanes(); },
+             [](const V& v) { return Checked(true, v.m_bLinkPanes != 0); }},
+        };
+        // The line sizes and erasers: one tool selection each.
+        for (const SizedTool& sized : kSizedTools)
+            rows.push_back({sized.id, [tool = sized.tool](V& v) { v.SelectTool(tool); },
+                            [tool = sized.tool](const V& v)
+                            { return Checked(true, v.m_tool == tool); }});
+        return rows;
+    }();
+    return commands;
+}
+
+const CMirelView::ViewCommand* CMirelView::FindCommand(unsigned id)
+{
+    for (const ViewCommand& command : Commands())
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
 bool CMirelView::OnCommand(unsigned id)
 {
     const CChangeScope scope(*this);
-    switch (id)
-    {
-    case ID_OPEN_IMAGE:
-        OnOpenImage();
-        return true;
-    case ID_CLOSE_IMAGE:
-        OnCloseImage();
-        return true;
-    case ID_TOOL_BRUSH:
-        OnToolBrush();
-        return true;
-    case ID_TOOL_ERASER:
-        OnToolEraser();
-        return true;
-    case ID_TOOL_PICKER:
-        OnToolPicker();
-        return true;
-    case ID_BRUSH_LARGER:
-        OnBrushLarger();
-        return true;
-    case ID_BRUSH_SMALLER:
-        OnBrushSmaller();
-        return true;
-    case ID_ZOOM_STEP_IN:
-        OnZoomStep(1);
-        return true;
-    case ID_ZOOM_STEP_OUT:
-        OnZoomStep(-1);
-        return true;
-    case ID_LINE_1:
-        OnLine1();
-        return true;
-    case ID_LINE_2:
-        OnLine2();
-        return true;
-    case ID_LINE_3:
-        OnLine3();
-        return true;
-    case ID_LINE_7:
-        OnLine7();
-        return true;
-    case ID_ERASER_1:
-        OnEraser1();
-        return true;
-    case ID_ERASER_3:
-        OnEraser3();
-        return true;
-    case ID_ERASER_5:
-        OnEraser5();
-        return true;
-    case ID_ERASER_9:
-        OnEraser9();
-        return true;
-    case ID_PALETTE:
-        OnPalette();
-        return true;
-    case ID_SOLVE_FULL:
-        OnSolveFull();
-        return true;
-    case ID_SOLVE_FAST:
-        OnSolveFast();
-        return true;
-    case ID_SELECT_REGION:
-        OnSelectRegion();
-        return true;
-    case ID_CLEAR_SCRIBBLES:
-        OnClearScribbles();
-        return true;
-    case ID_SHOW_MASK:
-        OnToggleMask();
-        return true;
-    case ID_SAVE_RESULT:
-        OnSaveResult();
-        return true;
-    case ID_SAVE_SCRIBBLED:
-        OnSaveScribbled();
-        return true;
-    case ID_UNDO_OPERATION:
-        OnUndo();
-        return true;
-    case ID_REDO_OPERATION:
-        OnRedo();
-        return true;
-    case ID_ZOOM_IN:
-        OnZoomIn();
-        return true;
-    case ID_ZOOM_OUT:
-        OnZoomOut();
-        return true;
-    case ID_ZOOM_FIT:
-        OnZoomFit();
-        return true;
-    case ID_ZOOM_ACTUAL:
-        OnZoomActual();
-        return true;
-    case ID_SAVE_PALETTE:
-        OnSavePalette();
-        return true;
-    case ID_LOAD_PALETTE:
-        OnLoadPalette();
-        return true;
-    case ID_OPEN_REFERENCE:
-        OnOpenReference();
-        return true;
-    case ID_CANCEL_SOLVE:
-        OnCancelSolve();
-        return true;
-    case ID_LIVE_PREVIEW:
-        OnToggleLive();
-        return true;
-    case ID_REFINE_COLOURS:
-        OnToggleRefine();
-        return true;
-    case ID_EXACT_RECTANGLE:
-        OnToggleExactRectangle();
-        return true;
-    case ID_LINK_PANES:
-        OnToggleLinkPanes();
-        return true;
-    default:
+    const ViewCommand* command = FindCommand(id);
+    if (!command || !command->run)
         return false;
-    }
+    command->run(*this);
+    return true;
 }
 
 CommandState CMirelView::GetCommandState(unsigned id) const
 {
-    const bool open = m_bImageOpen != 0;
-    const bool canUndo = CanUndo();
-    const bool canRedo = CanRedo();
-    switch (id)
-    {
-    case ID_CLOSE_IMAGE:
-    case ID_FILE_OPEN:
-    case ID_SAVE_SCRIBBLED:
-        return Enabled(open);
-    // The tools are always available: they set the status panel's tool also without an image.
-    case ID_TOOL_BRUSH:
-        return Checked(true, HasBrush() && m_nBrush > 0);
-    case ID_TOOL_ERASER:
-        return Checked(true, HasBrush() && m_nBrush < 0);
-    case ID_TOOL_PICKER:
-        return Checked(true, m_nMouseMode == kModePick);
-    case ID_BRUSH_LARGER:
-        return Enabled(HasBrush() && std::abs(m_nBrush) < kLargestBrush);
-    case ID_BRUSH_SMALLER:
-        return Enabled(HasBrush() && std::abs(m_nBrush) > kSmallestBrush);
-    case ID_ZOOM_STEP_IN:
-    case ID_ZOOM_STEP_OUT:
-        return Enabled(open);
-    case ID_LINE_1:
-        return Checked(true, m_nBrush == 1);
-    case ID_LINE_2:
-        return Checked(true, m_nBrush == 2);
-    case ID_LINE_3:
-        return Checked(true, m_nBrush == 3);
-    case ID_LINE_7:
-        return Checked(true, m_nBrush == 7);
-    case ID_ERASER_1:
-        return Checked(true, m_nBrush == -1);
-    case ID_ERASER_3:
-        return Checked(true, m_nBrush == -3);
-    case ID_ERASER_5:
-        return Checked(true, m_nBrush == -5);
-    case ID_ERASER_9:
-        return Checked(true, m_nBrush == -9);
-    // Any run after any other; one the user asked for at a time.
-    case ID_SOLVE_FULL:
-    case ID_SOLVE_FAST:
-        return Enabled(open && !IsCommandSolving());
-    case ID_SELECT_REGION:
-        return Checked(open && m_bResultValid && !IsCommandSolving(), m_bSelectArmed != 0);
-    case ID_CANCEL_SOLVE:
-        return Enabled(IsSolveShown());
-    case ID_LIVE_PREVIEW:
-        return Checked(true, m_bLive != 0);
-    case ID_REFINE_COLOURS:
-        return Checked(true, m_bRefine != 0);
-    case ID_EXACT_RECTANGLE:
-        return Checked(true, m_bExactRectangle != 0);
-    case ID_LINK_PANES:
-        return Checked(true, m_bLinkPanes != 0);
-    case ID_CLEAR_SCRIBBLES:
-        return Enabled(open && HasScribbles());
-    case ID_SHOW_MASK:
-        return Checked(open, m_bMaskOnly != 0);
-    case ID_SAVE_RESULT:
-        // A save may run the full colorization first; one such run at a time.
-        return Enabled(open && m_bResultValid && !IsCommandSolving());
-    case ID_UNDO_OPERATION:
-        return Enabled(open && canUndo);
-    case ID_FILE_SAVE:
-        return Enabled(IsMaskModified());
-    case ID_REDO_OPERATION:
-        return Enabled(open && canRedo);
-    case ID_ZOOM_IN:
-        return Checked(open, m_nMouseMode == kModeZoomIn);
-    case ID_ZOOM_OUT:
-        return Checked(open, m_nMouseMode == kModeZoomOut);
-    case ID_ZOOM_FIT:
-    case ID_ZOOM_ACTUAL:
-        return Enabled(open);
-    case ID_SAVE_PALETTE:
-        return Enabled(!m_recentColours.empty());
-    default:
-        return CommandState();
-    }
+    const ViewCommand* command = FindCommand(id);
+    return command && command->state ? command->state(*this) : CommandState();
 }
 
 // ----------------------------------------------------------------------------------------------
 // Status panel
 
-Tool CMirelView::CurrentTool() const
-{
-    if (m_bSelectArmed)
-        return Tool::Rectangle;
-    switch (m_nMouseMode)
-    {
-    case kModeZoomIn:
-        return Tool::ZoomIn;
-    case kModeZoomOut:
-        return Tool::ZoomOut;
-    case kModePick:
-        return Tool::Picker;
-    default:
-        break;
-    }
-    if (m_nBrush > 0)
-        return Tool::Line;
-    return m_nBrush < 0 ? Tool::Eraser : Tool::None;
-}
-
 StatusRows CMirelView::GetStatusRows() const
 {
     StatusRows rows;
-    rows.zoom = FormatZoomText(m_nZoom);
+    rows.zoom = FormatZoomText(m_viewport.Ratio());
     rows.colourLabel = CurrentColourLabel();
-    rows.colour =
-        QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
-               static_cast<int>((m_crColor >> 16) & 0xFF));
-    rows.colourText = FormatColourText(m_crColor);
-    const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
+    rows.colour = ToQColor(m_swatches.Current());
+    rows.colourText = FormatColourText(m_swatches.Current());
+    const ToolRow tool = ToolRowOf(m_tool.kind, m_tool.size);
     rows.toolLabel = tool.label;
     rows.toolSize = tool.text;
     rows.status = QString::fromStdString(m_strStatus);
@@ -400,16 +282,9 @@ StatusRows CMirelView::GetStatusRows() const
 // ----------------------------------------------------------------------------------------------
 // Working images
 
-void CMirelView::CreateWorkImages()
+void CMirelView::CreatePictures()
 {
-    const cv::Size image(m_nWidth, m_nHeight);
-    const cv::Size display(m_nDispWidth, m_nDispHeight);
-    m_pGrey3.create(image, CV_8UC3);
-    m_pGrey.create(image, CV_8UC1);
-    m_pScribble.create(image, CV_8UC3);
-    // The result is black until the first solve: the save and the picker may read it before.
-    m_pResult = cv::Mat::zeros(image, CV_8UC3);
-    m_pWorkMask.create(image, CV_8UC1);
+    const cv::Size display(m_viewport.DisplaySize().width, m_viewport.DisplaySize().height);
     m_pDispResult = cv::Mat::zeros(display, CV_8UC3);
     m_pDispOriginal.create(display, CV_8UC3);
     m_pDispGrey.create(display, CV_8UC3);
@@ -418,21 +293,10 @@ void CMirelView::CreateWorkImages()
     m_pDispMask.create(display, CV_8UC1);
 }
 
-void CMirelView::ResetWorkImages()
+void CMirelView::ReleasePictures()
 {
-    // Written in place: the edits and the renderer work on these very buffers.
-    cv::cvtColor(m_pOriginal, m_pGrey, cv::COLOR_BGR2GRAY);
-    const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
-    cv::merge(planes, 3, m_pGrey3);
-    m_pScribble.setTo(cv::Scalar::all(0));
-}
-
-void CMirelView::ReleaseWorkImages()
-{
-    for (cv::Mat* image :
-         {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult, &m_pResultChroma,
-          &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble, &m_pDispCanvas,
-          &m_pDispMask, &m_pOriginal, &m_pDispResultWindow})
+    for (cv::Mat* image : {&m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
+                           &m_pDispCanvas, &m_pDispMask, &m_pDispResultWindow})
         image->release();
 }
 
@@ -442,7 +306,7 @@ void CMirelView::ReleaseWorkImages()
 void CMirelView::OnOpenImage()
 {
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_strImageFolder},
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_session.Folder()},
                                               &path))
         return;
     OpenImageFile(path);
@@ -471,55 +335,44 @@ bool CMirelView::OpenImageFile(const std::string& path)
         return false;
     }
 
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
     {
         // Another image in place of the open one: its scribbles are not lost unasked.
         if (!MayDiscardMask(tr("The scribbles have changed. Save them before opening another "
                                "image?")))
             return false;
         CloseSession();
-        m_bImageOpen = 0;
         EndRectangleTool();
         if (m_fnImageClosed)
             m_fnImageClosed();
     }
 
-    m_pOriginal = loaded;
     const QFileInfo file(QFile::decodeName(path.c_str()));
-    m_strImagePath = QFile::encodeName(file.absoluteFilePath()).toStdString();
-    m_strImageFolder = QFile::encodeName(file.absolutePath()).toStdString();
-    m_nWidth = m_nDispWidth = m_pOriginal.cols;
-    m_nHeight = m_nDispHeight = m_pOriginal.rows;
+    m_session.Open(loaded, QFile::encodeName(file.absoluteFilePath()).toStdString(),
+                   QFile::encodeName(file.absolutePath()).toStdString());
     m_zoomOp.Reset();
 
-    m_nDispWidth = fit.dispWidth;
-    m_nDispHeight = fit.dispHeight;
-    m_nZoom = fit.halvings == 0 ? 1 : -(1 << fit.halvings);
-    // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
-    m_nMouseMode = -1;
-    m_rcSelect = cv::Rect(0, 0, m_nWidth, m_nHeight);
-    m_ptZoomCentre = cv::Point(m_nWidth / 2, m_nHeight / 2);
+    m_viewport.Reset(m_session.Size(), cv::Size(fit.dispWidth, fit.dispHeight),
+                     fit.halvings == 0 ? 1 : -(1 << fit.halvings));
+    // The first view is rendered at the fitted ratio, as a zoom that takes no step.
+    m_bFirstView = true;
+    m_rcSelect = cv::Rect(0, 0, m_session.Width(), m_session.Height());
 
-    m_bImageOpen = 1;
     m_bMaskOnly = 0;
     // The panes move as they learn of the new pictures; the first view is rendered below.
     m_bPicturesPending = true;
     CreateWindows();
-    ResetWorkImages();
-    // The empty mask of a new image is its clean state.
-    m_history.MarkClean();
-    m_bCleanMaskBlank = 1;
-    m_scribblesCheckedAt.reset();
 
     const cv::Point start(0, 0);
-    const cv::Point end(m_nWidth, m_nHeight);
+    const cv::Point end(m_session.Width(), m_session.Height());
     OnApplyZoom(&start, &end);
-    m_nMouseMode = kModeDraw;
+    m_bFirstView = false;
+    EndZoomOrPickTool();
     m_bPicturesPending = false;
     // A photo larger than the canvas pane opens fitted to it, as painting programs open one.
-    const cv::Size extent = CanvasMath().Extent(m_nZoom);
-    if (!m_rcVisible.empty() &&
-        (extent.width > m_rcVisible.width || extent.height > m_rcVisible.height))
+    const cv::Size extent = CanvasMath().Extent(m_viewport.Ratio());
+    if (!m_viewport.Visible().empty() &&
+        (extent.width > m_viewport.Visible().width || extent.height > m_viewport.Visible().height))
         OnZoomFit();
 
     ShowOriginal();
@@ -540,28 +393,24 @@ void CMirelView::CloseSession()
 {
     // Nothing of a running solve reaches a closed image.
     EndSolves();
-    ClearHistory();
-    if (m_bImageOpen)
+    const bool open = m_session.IsOpen();
+    m_session.ClearHistory();
+    if (open)
     {
         // The panes shrink and scroll as their pictures go; nothing is rendered for them now.
         m_bReleasing = true;
         emit PicturesReleased();
         m_bReleasing = false;
     }
-    ReleaseWorkImages();
-    m_strImagePath.clear();
-    m_strImageFolder.clear();
+    ReleasePictures();
+    m_session.Close();
+    m_viewport.Clear();
     m_zoomOp.Reset();
     m_resultZoom.Reset();
     m_rcResultPlaced = cv::Rect();
-    if (m_pSolver)
-    {
-        m_pSolver->ReleaseBuffers();
-        m_pSolver.reset();
-    }
-    m_nSolveScale = 0;
-    m_bResultValid = 0;
-    m_bResultIsPreview = 0;
+    if (m_keptSolver.solver)
+        m_keptSolver.solver->ReleaseBuffers();
+    m_keptSolver = SolverOfForm();
     // The status line and the time were of this image's runs.
     m_strStatus.clear();
     m_bTimeValid = 0;
@@ -586,12 +435,11 @@ bool CMirelView::MayDiscardMask(const QString& question)
 void CMirelView::OnCloseImage()
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     if (!MayDiscardMask(tr("The scribbles have changed. Save them before closing the image?")))
         return;
     CloseSession();
-    m_bImageOpen = 0;
     EndRectangleTool();
     if (m_fnImageClosed)
         m_fnImageClosed();
@@ -602,72 +450,17 @@ void CMirelView::OnCloseImage()
 
 void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
 {
-    // A drag's step painted so far comes before this one.
-    EndCanvasStep();
-    m_history.ApplyOperation(std::move(op), m_pScribble);
-    NoteScribbleEdit();
+    m_session.ApplyOperation(std::move(op));
 }
 
 void CMirelView::OnUndo()
 {
     const CChangeScope scope(*this);
-    if (!CanUndo())
-        return;
-    m_history.OnUndo(m_pScribble);
-    NoteScribbleEdit();
+    m_session.Undo();
 }
 
 void CMirelView::OnRedo()
 {
     const CChangeScope scope(*this);
-    if (!CanRedo())
-        return;
-    m_history.OnRedo(m_pScribble);
-    NoteScribbleEdit();
-}
-
-bool CMirelView::CanUndo() const
-{
-    return m_bImageOpen && m_history.CanUndo() && !m_pOpenStroke && !m_pOpenErase;
-}
-
-bool CMirelView::CanRedo() const
-{
-    return m_bImageOpen && m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase;
-}
-
-std::string CMirelView::GetUndoText() const
-{
-    return CanUndo() ? m_history.GetUndoText() : "Undo";
-}
-
-std::string CMirelView::GetRedoText() const
-{
-    return CanRedo() ? m_history.GetRedoText() : "Redo";
-}
-
-void CMirelView::EndCanvasStep()
-{
-    std::unique_ptr<CPaintOp> step;
-    if (m_pOpenStroke)
-        step = std::move(m_pOpenStroke);
-    else
-        step = std::move(m_pOpenErase);
-    if (!step)
-        return;
-    step->EndGesture();
-    m_history.RecordApplied(std::move(step));
-}
-
-void CMirelView::MarkMaskClean()
-{
-    m_history.MarkClean();
-    m_bCleanMaskBlank = cv::countNonZero(m_pScribble.reshape(1)) == 0 ? 1 : 0;
-}
-
-void CMirelView::ClearHistory()
-{
-    m_pOpenStroke.reset();
-    m_pOpenErase.reset();
-    m_history.ClearHistory();
+    m_session.Redo();
 }

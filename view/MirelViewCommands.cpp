@@ -11,20 +11,19 @@
 #include "imageio/ImageFiles.h"
 #include "operations/ReplaceOp.h"
 #include "view/BrushSizes.h"
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
-#include "view/ViewScopes.h"
 
 namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
-constexpr COLORREF kWhite = 0xFFFFFF;
-// The tool, its sizes and the colour, kept for the next start.
+constexpr Colour kWhite{255, 255, 255};
+// The tool and its sizes, kept for the next start.
 constexpr const char* kToolSection = "Tools";
 constexpr const char* kBrushEntry = "Brush";
 constexpr const char* kLineSizeEntry = "LineSize";
 constexpr const char* kEraserSizeEntry = "EraserSize";
-constexpr const char* kColourEntry = "Colour";
 
 std::string CustomColourEntry(int index)
 {
@@ -34,17 +33,22 @@ std::string CustomColourEntry(int index)
 }
 } // namespace
 
-void CMirelView::SelectTool(int brush)
+void CMirelView::SelectTool(CanvasTool tool)
 {
-    m_nMouseMode = kModeDraw;
-    m_nBrush = brush;
     // One tool at a time: Colorize a Rectangle is one too.
-    m_bSelectArmed = 0;
-    if (brush > 0)
-        m_nLineSize = brush;
-    else if (brush < 0)
-        m_nEraserSize = -brush;
-    KeepTool();
+    m_tool = tool;
+    if (tool.kind == Tool::Line)
+        m_nLineSize = tool.size;
+    else if (tool.kind == Tool::Eraser)
+        m_nEraserSize = tool.size;
+    if (tool.IsBrush())
+        KeepTool();
+}
+
+void CMirelView::EndZoomOrPickTool()
+{
+    if (m_tool.Zooms() || m_tool.kind == Tool::Picker)
+        m_tool = CanvasTool::Of(Tool::None);
 }
 
 void CMirelView::ReadToolSettings()
@@ -55,104 +59,59 @@ void CMirelView::ReadToolSettings()
         std::clamp(m_platform.GetProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize),
                    kSmallestBrush, kLargestBrush);
     // The line or the eraser; the other tools need an image, and a start opens none.
-    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
-    m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
-    const int colour =
-        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor));
-    if (colour >= 0 && colour <= 0xFFFFFF)
-        m_crColor = ScribbleColour(static_cast<COLORREF>(colour));
+    const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_tool.Stored());
+    m_tool = brush < 0 ? CanvasTool::Eraser(m_nEraserSize) : CanvasTool::Line(m_nLineSize);
 }
 
 void CMirelView::KeepTool()
 {
-    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_nBrush);
+    m_platform.WriteProfileInt(kToolSection, kBrushEntry, m_tool.Stored());
     m_platform.WriteProfileInt(kToolSection, kLineSizeEntry, m_nLineSize);
     m_platform.WriteProfileInt(kToolSection, kEraserSizeEntry, m_nEraserSize);
 }
 
 void CMirelView::OnToolBrush()
 {
-    SelectTool(m_nLineSize);
+    SelectTool(CanvasTool::Line(m_nLineSize));
 }
 
 void CMirelView::OnToolEraser()
 {
-    SelectTool(-m_nEraserSize);
+    SelectTool(CanvasTool::Eraser(m_nEraserSize));
 }
 
 void CMirelView::OnToolPicker()
 {
-    m_nMouseMode = kModePick;
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-}
-
-bool CMirelView::HasBrush() const
-{
-    return m_nBrush != 0 && m_nMouseMode == kModeDraw && !m_bSelectArmed;
+    SelectTool(CanvasTool::Of(Tool::Picker));
 }
 
 void CMirelView::OnBrushLarger()
 {
-    if (HasBrush())
-        SelectTool(m_nBrush > 0 ? LargerBrush(m_nBrush) : -LargerBrush(-m_nBrush));
+    if (m_tool.IsBrush())
+        SelectTool(CanvasTool{m_tool.kind, LargerBrush(m_tool.size)});
 }
 
 void CMirelView::OnBrushSmaller()
 {
-    if (HasBrush())
-        SelectTool(m_nBrush > 0 ? SmallerBrush(m_nBrush) : -SmallerBrush(-m_nBrush));
-}
-
-void CMirelView::OnLine1()
-{
-    SelectTool(1);
-}
-void CMirelView::OnLine2()
-{
-    SelectTool(2);
-}
-void CMirelView::OnLine3()
-{
-    SelectTool(3);
-}
-void CMirelView::OnLine7()
-{
-    SelectTool(7);
-}
-void CMirelView::OnEraser1()
-{
-    SelectTool(-1);
-}
-void CMirelView::OnEraser3()
-{
-    SelectTool(-3);
-}
-void CMirelView::OnEraser5()
-{
-    SelectTool(-5);
-}
-void CMirelView::OnEraser9()
-{
-    SelectTool(-9);
+    if (m_tool.IsBrush())
+        SelectTool(CanvasTool{m_tool.kind, SmallerBrush(m_tool.size)});
 }
 
 void CMirelView::OnClearScribbles()
 {
-    if (!m_bImageOpen || !HasScribbles())
+    if (!m_session.IsOpen() || !m_session.HasScribbles())
         return;
     // One step, as a loaded mask is: Undo brings the scribbles back.
-    const cv::Mat black = cv::Mat::zeros(m_pScribble.size(), m_pScribble.type());
+    const cv::Mat black = cv::Mat::zeros(m_session.Scribble().size(), m_session.Scribble().type());
     ApplyOperation(std::make_unique<CReplaceOp>(black, "Clear Scribbles"));
     // The cleared mask is the clean one again when that was empty too.
-    if (m_bCleanMaskBlank)
-        m_history.MarkClean();
+    m_session.MarkCleanIfCleanWasBlank();
     ComposeCanvas(true);
 }
 
 void CMirelView::OnToggleMask()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     m_bMaskOnly = 1 - m_bMaskOnly;
     ComposeCanvas(true);
@@ -161,24 +120,24 @@ void CMirelView::OnToggleMask()
 void CMirelView::OnPalette()
 {
     CPlatformServices& services = m_platform;
-    COLORREF custom[16];
+    Colour custom[16];
     for (int i = 0; i < 16; ++i)
-        custom[i] = static_cast<COLORREF>(services.GetProfileInt(
-            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite)));
-    COLORREF colour = m_crColor;
+        custom[i] = Colour::FromStored(static_cast<std::uint32_t>(services.GetProfileInt(
+            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite.Stored()))));
+    Colour colour = m_swatches.Current();
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
     SetCurrentColour(colour);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
-                                 static_cast<int>(custom[i]));
+                                 static_cast<int>(custom[i].Stored()));
 }
 
 void CMirelView::OnSaveResult()
 {
-    if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
+    if (!m_session.IsOpen() || !m_session.HasResult() || IsCommandSolving())
         return;
-    if (!IsResultFinal() && !HasScribbles())
+    if (!m_session.IsResultFinal() && !m_session.HasScribbles())
     {
         // The full run it would take has nothing to colourise.
         m_strStatus = PaintFirstText().toStdString();
@@ -186,13 +145,13 @@ void CMirelView::OnSaveResult()
     }
     std::string path;
     const QString offered =
-        QFileInfo(QFile::decodeName(m_strImagePath.c_str())).completeBaseName() +
+        QFileInfo(QFile::decodeName(m_session.Path().c_str())).completeBaseName() +
         QStringLiteral("-colorized.png");
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_strImageFolder},
+            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_session.Folder()},
             &path))
         return;
-    if (IsResultFinal())
+    if (m_session.IsResultFinal())
     {
         SaveResultTo(path);
         return;
@@ -205,30 +164,30 @@ void CMirelView::OnSaveResult()
 
 void CMirelView::OnSaveScribbled()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     std::string path;
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Scribbled, "jpg", "Scribble.jpg", m_strImageFolder}, &path))
+            {FileKind::Scribbled, "jpg", "Scribble.jpg", m_session.Folder()}, &path))
         return;
     SaveScribbledTo(path);
 }
 
 bool CMirelView::SaveResultTo(const std::string& path)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
     {
         ShowSaveError(tr("colorized image"), path, tr("no image is open").toStdString());
         return false;
     }
-    if (!m_bResultValid)
+    if (!m_session.HasResult())
     {
         ShowSaveError(tr("colorized image"), path,
                       tr("the image has not been colorized yet").toStdString());
         return false;
     }
     std::string reason;
-    if (!WriteImageFile(path, m_pResult, &reason))
+    if (!WriteImageFile(path, m_session.Result(), &reason))
     {
         ShowSaveError(tr("colorized image"), path, reason);
         return false;
@@ -238,18 +197,18 @@ bool CMirelView::SaveResultTo(const std::string& path)
 
 bool CMirelView::SaveScribbledTo(const std::string& path)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
     {
         ShowSaveError(tr("scribbled image"), path, tr("no image is open").toStdString());
         return false;
     }
     // Scribbles whose grey value is 0 stay grey, as on the canvas.
-    cv::cvtColor(m_pScribble, m_pWorkMask, cv::COLOR_BGR2GRAY);
-    m_pScribble.copyTo(m_pGrey3, m_pWorkMask);
+    cv::cvtColor(m_session.Scribble(), m_session.WorkMask(), cv::COLOR_BGR2GRAY);
+    m_session.Scribble().copyTo(m_session.Grey3(), m_session.WorkMask());
     std::string reason;
-    const bool written = WriteImageFile(path, m_pGrey3, &reason);
-    const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
-    cv::merge(planes, 3, m_pGrey3);
+    const bool written = WriteImageFile(path, m_session.Grey3(), &reason);
+    const cv::Mat planes[] = {m_session.Grey(), m_session.Grey(), m_session.Grey()};
+    cv::merge(planes, 3, m_session.Grey3());
     if (!written)
         ShowSaveError(tr("scribbled image"), path, reason);
     return written;

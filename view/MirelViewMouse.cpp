@@ -5,19 +5,16 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "view/ChangeScope.h"
 #include "view/DisplayLayout.h"
 #include "view/MirelView.h"
-#include "view/ViewScopes.h"
 #include "zoom/ZoomMath.h"
 
 namespace
 {
-// Colour of a BGR pixel as a COLORREF.
-COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
+Colour ColourAt(const cv::Mat& image, const cv::Point& point)
 {
-    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
-    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
-           (static_cast<COLORREF>(pixel[0]) << 16);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
 }
 } // namespace
 
@@ -37,10 +34,10 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     OnCanvasErase(point.x(), point.y());
     m_ptStart = cv::Point(point.x(), point.y());
     // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
-    if (m_bImageOpen && IsZooming())
+    if (m_session.IsOpen() && IsZooming())
         TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
                            TrackMode::Zoom, &m_rcSelect);
-    if (m_nMouseMode == kModePick)
+    if (m_tool.kind == Tool::Picker)
         PickPhotoAt(point);
 }
 
@@ -56,7 +53,7 @@ void CMirelView::OnCanvasMoved(QPoint point, Qt::MouseButtons buttons)
         EndDrag();
         return;
     }
-    if (m_nMouseMode == kModePick)
+    if (m_tool.kind == Tool::Picker)
     {
         // The picker follows the drag, as a painting program's does.
         PickPhotoAt(point);
@@ -115,20 +112,20 @@ void CMirelView::OnResultPressed(QPoint point, Qt::MouseButton button)
 
 void CMirelView::OnPickOriginal(int x, int y)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     // The window shows the whole image at its picture's size, whatever the canvas's zoom. A
     // point outside its picture is ignored rather than read.
     cv::Point point;
-    if (!PictureToImage(x, y, m_pOriginal.size(), m_pDispOriginal.size(), &point))
+    if (!PictureToImage(x, y, m_session.Original().size(), m_pDispOriginal.size(), &point))
         return;
-    SetCurrentColour(ColourAt(m_pOriginal, point));
+    SetCurrentColour(ColourAt(m_session.Original(), point));
 }
 
 void CMirelView::OnPickResult(int x, int y)
 {
     // Before a solve of this image the result holds no colours to pick.
-    if (!m_bImageOpen || !m_bResultValid)
+    if (!m_session.IsOpen() || !m_session.HasResult())
         return;
     cv::Point point;
     if (IsResultLinked())
@@ -138,9 +135,9 @@ void CMirelView::OnPickResult(int x, int y)
             !m_resultZoom.MapToImage(x, y, &point))
             return;
     }
-    else if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    else if (!PictureToImage(x, y, m_session.Result().size(), m_viewport.DisplaySize(), &point))
         return;
-    SetCurrentColour(ColourAt(m_pResult, point));
+    SetCurrentColour(ColourAt(m_session.Result(), point));
 }
 
 void CMirelView::ClampToDisplay(cv::Point* point) const
@@ -157,68 +154,57 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 {
-    if (m_nBrush == 0 || !m_bImageOpen || !start || !end)
+    if (!m_tool.IsBrush() || !m_session.IsOpen() || !start || !end)
         return;
     cv::Point from = *start;
     cv::Point to = *end;
     ClampToDisplay(&from);
     ClampToDisplay(&to);
-    if (m_nBrush > 0)
+    if (m_tool.kind == Tool::Line)
     {
-        const StrokeParams params{from,     to,      ScribbleColour(m_crColor),
-                                  m_nBrush, m_nZoom, m_zoomViewport};
-        if (m_pOpenStroke)
-            m_pOpenStroke->Extend(m_pScribble, params);
-        else
-        {
-            // The first segment of the drag, or the first since a tool change made it a stroke.
-            EndCanvasStep();
-            auto stroke = std::make_unique<CStrokeOp>(&m_pWorkMask, params);
-            if (stroke->Apply(m_pScribble))
-            {
-                m_pOpenStroke = std::move(stroke);
-                RememberColour(params.colour);
-            }
-        }
-        if (m_pOpenStroke)
-            ComposeCanvasArea(m_pOpenStroke->NewestShapeBox(m_pScribble.size()));
+        const StrokeParams params{from,
+                                  to,
+                                  m_swatches.Current(),
+                                  m_tool.size,
+                                  m_viewport.Ratio(),
+                                  m_viewport.Placement()};
+        if (CStrokeOp* open = m_session.OpenStroke())
+            open->Extend(m_session.Scribble(), params);
+        // The first segment of the drag, or the first since a tool change made it a stroke.
+        else if (m_session.BeginStroke(std::make_unique<CStrokeOp>(&m_session.WorkMask(), params)))
+            m_swatches.Remember(params.colour);
+        if (const CStrokeOp* open = m_session.OpenStroke())
+            ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
     }
     else
     {
-        const EraseParams params{from, to, -m_nBrush, m_nZoom, m_zoomViewport};
-        if (m_pOpenErase)
-            m_pOpenErase->Extend(m_pScribble, params);
+        const EraseParams params{from, to, m_tool.size, m_viewport.Ratio(), m_viewport.Placement()};
+        if (CEraseOp* open = m_session.OpenErase())
+            open->Extend(m_session.Scribble(), params);
         else
-        {
-            EndCanvasStep();
-            auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
-            if (erase->Apply(m_pScribble))
-                m_pOpenErase = std::move(erase);
-        }
-        if (m_pOpenErase)
-            ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
+            m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
+        if (const CEraseOp* open = m_session.OpenErase())
+            ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
     }
-    NoteScribbleEdit();
+    m_session.NoteEdit();
 }
 
 void CMirelView::OnCanvasErase(int x, int y)
 {
-    if (m_nBrush >= 0 || !m_bImageOpen)
+    if (m_tool.kind != Tool::Eraser || !m_session.IsOpen())
         return;
     // A press begins a drag of its own.
-    EndCanvasStep();
-    const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_nZoom, m_zoomViewport};
-    auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
-    if (erase->Apply(m_pScribble))
-        m_pOpenErase = std::move(erase);
-    if (m_pOpenErase)
-        ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
-    NoteScribbleEdit();
+    const EraseParams params{
+        {x, y}, {x, y}, m_tool.size, m_viewport.Ratio(), m_viewport.Placement()};
+    m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
+    if (const CEraseOp* open = m_session.OpenErase())
+        ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
+    m_session.NoteEdit();
 }
 
 void CMirelView::OnCanvasRelease()
 {
-    EndCanvasStep();
+    m_session.EndOpenStep();
 }
 
 bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const
@@ -234,7 +220,7 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
     // too (a drag to the display's edge); one beyond would hand the solver a region past the
     // image's edge.
     const auto isCorner = [this](cv::Point p)
-    { return p.x >= 0 && p.y >= 0 && p.x <= m_nWidth && p.y <= m_nHeight; };
+    { return p.x >= 0 && p.y >= 0 && p.x <= m_session.Width() && p.y <= m_session.Height(); };
     if (!isCorner(p1) || !isCorner(p2))
         return false;
     *region = SelectionRegion(p1, p2);
@@ -245,49 +231,36 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
 // ----------------------------------------------------------------------------------------------
 // Zoom tools and the rubber-band rectangle
 
-int CMirelView::ZoomFloorOfImage() const
-{
-    if (!m_bImageOpen)
-        return 1;
-    // Low enough to fit any pane, and never above the ratio the image opened at.
-    return std::min(ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight),
-                    CViewportMath::LowestRatio(cv::Size(m_nWidth, m_nHeight)));
-}
-
 void CMirelView::OnZoomIn()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
-    if (m_nZoom >= kMaxZoom)
+    if (m_viewport.Ratio() >= kMaxZoom)
     {
-        m_nMouseMode = kModeDraw;
+        EndZoomOrPickTool();
         return;
     }
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-    m_nMouseMode = kModeZoomIn;
+    SelectTool(CanvasTool::Of(Tool::ZoomIn));
 }
 
 void CMirelView::OnZoomOut()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     // The tool's own steps end at a sixteenth; the wheel goes lower.
-    if (m_nZoom <= std::max(ZoomFloorOfImage(), -kMaxZoom))
+    if (m_viewport.Ratio() <= std::max(m_viewport.LowestRatio(), -kMaxZoom))
     {
-        m_nMouseMode = kModeDraw;
+        EndZoomOrPickTool();
         return;
     }
-    m_nBrush = 0;
-    m_bSelectArmed = 0;
-    m_nMouseMode = kModeZoomOut;
+    SelectTool(CanvasTool::Of(Tool::ZoomOut));
 }
 
 void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* current)
 {
-    if (!IsZooming() && !m_bSelectArmed)
+    if (!IsZooming() && m_tool.kind != Tool::Rectangle)
         return;
-    if (!m_bImageOpen || !start || !current)
+    if (!m_session.IsOpen() || !start || !current)
         return;
     const bool zooming = IsZooming();
     TrackSelectionRect(*start, *current, CanvasSize().width, CanvasSize().height,
@@ -311,27 +284,29 @@ void CMirelView::DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bot
 
 void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*current*/)
 {
-    if (!IsZooming() || !m_bImageOpen)
+    if (!IsZooming() || !m_session.IsOpen())
         return;
-    const int floor = ZoomFloorOfImage();
-    const int z = StepZoom(m_nZoom, m_nMouseMode);
-    m_ptZoomCentre = SelectionCentre(m_rcSelect);
+    const int floor = m_viewport.LowestRatio();
+    const int z = m_bFirstView                  ? m_viewport.Ratio()
+                  : m_tool.kind == Tool::ZoomIn ? ZoomInStep(m_viewport.Ratio())
+                                                : ZoomOutStep(m_viewport.Ratio());
+    const cv::Point picked = SelectionCentre(m_rcSelect);
     cv::Point centre;
-    const bool inside = m_zoomOp.MapToImage(m_ptZoomCentre.x, m_ptZoomCentre.y, &centre);
-    m_ptZoomCentre = centre;
+    const bool inside = m_zoomOp.MapToImage(picked.x, picked.y, &centre);
+    m_viewport.SetCentre(centre);
     if (!inside)
         return;
-    m_nZoom = BoundZoom(z, floor);
-    FitCanvasWindow(m_nZoom);
+    m_viewport.SetRatio(BoundZoom(z, floor));
+    FitCanvasWindow(m_viewport.Ratio());
 
-    const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
-    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
-    m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
-    m_zoomViewport = m_zoomOp.GetViewport();
+    const ZoomParams params{centre.x, centre.y, m_viewport.Ratio()};
+    m_zoomOp.Render(m_pDispGrey, params, m_session.Grey3());
+    m_zoomOp.Render(m_pDispScribble, params, m_session.Scribble());
+    m_viewport.SetPlacement(m_zoomOp.GetViewport());
     ComposeCanvas(true);
     // The pane shows the middle of the new window.
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft = CanvasMath().WindowPlace(m_nZoom, m_zoomViewport) +
+    const cv::Size visible = m_viewport.VisibleSize();
+    const cv::Point topLeft = CanvasMath().WindowPlace(m_viewport.Ratio(), m_viewport.Placement()) +
                               cv::Point((CanvasSize().width - visible.width) / 2,
                                         (CanvasSize().height - visible.height) / 2);
     PlaceCanvas(&topLeft);

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/PictureImage.h"
-#include "view/ViewScopes.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ void CMirelView::OnToggleLinkPanes()
 {
     m_bLinkPanes = 1 - m_bLinkPanes;
     m_platform.WriteProfileInt(kViewSection, kLinkPanesEntry, m_bLinkPanes);
-    if (m_bResultValid)
+    if (m_session.HasResult())
         ShowResult();
 }
 
@@ -63,22 +63,24 @@ void CMirelView::PlaceLinkedResult()
 {
     const CViewportMath canvas = CanvasMath();
     const cv::Rect canvasShown =
-        m_rcVisible.empty() ? cv::Rect(canvas.WindowPlace(m_nZoom, m_zoomViewport), CanvasSize())
-                            : m_rcVisible;
-    const cv::Point centre = canvas.CentreOf(canvasShown, m_nZoom);
+        m_viewport.Visible().empty()
+            ? cv::Rect(canvas.WindowPlace(m_viewport.Ratio(), m_viewport.Placement()), CanvasSize())
+            : m_viewport.Visible();
+    const cv::Point centre = canvas.CentreOf(canvasShown, m_viewport.Ratio());
     // A little more than the pane, so that rounding leaves no strip of it uncovered.
-    const int margin = 2 * std::max(1, std::abs(m_nZoom));
+    const int margin = 2 * std::max(1, std::abs(m_viewport.Ratio()));
     const cv::Rect wanted =
         m_rcResultVisible.empty()
             ? cv::Rect()
             : cv::Rect(m_rcResultVisible.x, m_rcResultVisible.y,
                        m_rcResultVisible.width + 2 * margin, m_rcResultVisible.height + 2 * margin);
-    const cv::Size window = WindowFor(m_nZoom, wanted);
+    const cv::Size window = m_viewport.WindowFor(m_viewport.Ratio(), wanted);
     m_pDispResultWindow.create(window, CV_8UC3);
-    m_resultZoom.Render(m_pDispResultWindow, ZoomParams{centre.x, centre.y, m_nZoom}, m_pResult);
-    const CViewportMath math(cv::Size(m_nWidth, m_nHeight), window);
-    const cv::Size extent = math.Extent(m_nZoom);
-    const cv::Point at = math.WindowPlace(m_nZoom, m_resultZoom.GetViewport());
+    m_resultZoom.Render(m_pDispResultWindow, ZoomParams{centre.x, centre.y, m_viewport.Ratio()},
+                        m_session.Result());
+    const CViewportMath math(cv::Size(m_session.Width(), m_session.Height()), window);
+    const cv::Size extent = math.Extent(m_viewport.Ratio());
+    const cv::Point at = math.WindowPlace(m_viewport.Ratio(), m_resultZoom.GetViewport());
     emit ResultChanged(ToQImage(m_pDispResultWindow));
     emit ResultPlaced(QSize(extent.width, extent.height), QPoint(at.x, at.y));
     // Both extents are the whole image at the same ratio: the canvas's middle is the result's.
@@ -105,7 +107,7 @@ void CMirelView::OnResultVisibleArea(QRect visible)
     }
     // Scrolled by the user: the canvas shows the same middle (and the result follows it there,
     // from PlaceCanvas).
-    const cv::Size canvasVisible = VisibleSize();
+    const cv::Size canvasVisible = m_viewport.VisibleSize();
     const cv::Point topLeft =
         Middle(shown) - cv::Point(canvasVisible.width / 2, canvasVisible.height / 2);
     PlaceCanvas(&topLeft);

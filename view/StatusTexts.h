@@ -6,13 +6,14 @@
 
 #include <QString>
 
-#include "platform/PlatformServices.h"
+#include "engine/Colour.h"
+#include "view/CanvasTool.h"
 
 // "Zoom Ratio 100%" for 1, "Zoom Ratio 200%" for 2, "Zoom Ratio 25%" for -4 (-100 / zoom,
 // truncated toward zero).
 QString FormatZoomText(int zoom);
 // "R:255,G:  0,B:  0" for pure red.
-QString FormatColourText(COLORREF colour);
+QString FormatColourText(Colour colour);
 // "Line Size:" for a line tool (brush > 0), "Eraser Size:" otherwise (erasers and no tool).
 QString FormatToolLabel(int brush);
 // "%d pixels" with |brush|.
@@ -24,16 +25,6 @@ struct ToolRow
 {
     QString label;
     QString text;
-};
-enum class Tool
-{
-    None,
-    Line,
-    Eraser,
-    Rectangle,
-    ZoomIn,
-    ZoomOut,
-    Picker
 };
 // brush: the line's width or the eraser's side.
 ToolRow ToolRowOf(Tool tool, int brush);

@@ -30,15 +30,6 @@ int ZoomOutStep(int z)
     return z <= -kMaxZoom / 2 ? -kMaxZoom : 2 * z;
 }
 
-int StepZoom(int z, int mouseMode)
-{
-    if (mouseMode == 2)
-        return ZoomInStep(z);
-    if (mouseMode == -2)
-        return ZoomOutStep(z);
-    return z;
-}
-
 int BoundZoom(int z, int zoomFloor)
 {
     return std::max(zoomFloor, std::min(z, kMaxZoom));

@@ -22,8 +22,6 @@ int ZoomInStep(int z);
 // One step out: z > 0 halves, and below 1 becomes -2; z < 0 doubles, at least -16; 0 gives -2.
 // 16 -> 8 -> ... -> 1 -> -2 -> -4 -> ... -> -16 -> -16.
 int ZoomOutStep(int z);
-// The step of a canvas mouse mode: 2 zooms in, -2 zooms out, any other mode leaves z.
-int StepZoom(int z, int mouseMode);
 // z bounded to [zoomFloor, kMaxZoom].
 int BoundZoom(int z, int zoomFloor);
 

@@ -25,7 +25,7 @@ class CNoDialogs : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return false; }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return false; }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
+    bool ChooseColor(Colour*, Colour*) override { return false; }
     void ShowError(const QString&) override {}
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool Confirm(const QString&, const QString&) override { return false; }
@@ -101,7 +101,7 @@ void BM_StrokeToPreview(benchmark::State& state)
     QObject::connect(&view, &CMirelView::ResultChanged, &view,
                      [&shown](const QImage&) { shown = true; });
     view.OnCommand(ID_LINE_7);
-    const QSize display(view.m_nDispWidth, view.m_nDispHeight);
+    const QSize display(view.Viewport().DisplaySize().width, view.Viewport().DisplaySize().height);
     int stroke = 0;
     for (auto _ : state)
     {

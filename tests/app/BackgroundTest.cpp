@@ -21,7 +21,7 @@ protected:
         DragOnCanvas({{20, 20}, {200, 100}, {300, 200}});
         Trigger(ID_SOLVE_FAST);
         WaitForSolves();
-        return View().m_pResult.clone();
+        return View().Session().Result().clone();
     }
     CSolveProgress* Progress() const { return Frame().SolveProgress(); }
 };
@@ -60,15 +60,15 @@ TEST_P(App_BackgroundCancel, StopsTheRunAndKeepsTheResult)
     EXPECT_FALSE(Progress()->isVisibleTo(&Frame())) << "the bar goes at once";
     EXPECT_FALSE(Action(ID_CANCEL_SOLVE)->isEnabled());
     WaitForSolves();
-    EXPECT_EQ(CountDifferences(View().m_pResult, before), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Result(), before), 0);
     EXPECT_EQ(Frame().StatusPanel()->Rows().status, "Colorization cancelled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, App_BackgroundCancel,
                          testing::Values(CancelWayCase{"Escape", true},
                                          CancelWayCase{"CancelButton", false}),
-                         [](const testing::TestParamInfo<CancelWayCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CancelWayCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST_F(App_Background, QuittingDuringARunEndsIt)
 {

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "Unexpected argument 'c.png'"},
         LineCase{"QtOptionWithoutItsValue", {"-style"}, Outcome::Error, {}, "style"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LineCase>& test) { return std::string(test.param.name); });
 
 struct ProgramRun
 {

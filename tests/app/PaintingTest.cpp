@@ -54,7 +54,7 @@ protected:
     {
         const QPoint picture = Canvas()->PicturePoint(widgetPoint);
         cv::Point image;
-        View().m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        View().CanvasRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 };
@@ -86,7 +86,7 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
     QApplication::processEvents();
     // Opened fitted to the pane; four notches in, the zoomed image is larger than the pane both
     // ways, and the point under the cursor stays there.
-    const int opened = View().m_nZoom;
+    const int opened = View().Viewport().Ratio();
     ASSERT_LT(opened, -1);
     const QPoint cursor(Canvas()->width() / 3, Canvas()->height() / 4);
     const cv::Point before = ImageAt(cursor);
@@ -94,9 +94,10 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
 
     Wheel(cursor, 4);
     QApplication::processEvents();
-    EXPECT_EQ(CViewportMath::WheelRatio(opened, 4, View().ZoomFloorOfImage()), View().m_nZoom);
+    EXPECT_EQ(CViewportMath::WheelRatio(opened, 4, View().Viewport().LowestRatio()),
+              View().Viewport().Ratio());
     // The extent is the image at the new ratio; the scrollbars span it.
-    const int ratio = View().m_nZoom;
+    const int ratio = View().Viewport().Ratio();
     const int extentWidth = ratio >= 1 ? 3000 * ratio : 3000 / -ratio;
     EXPECT_EQ(extentWidth, Canvas()->width());
     EXPECT_EQ(extentWidth - CanvasPane()->viewport()->width(),
@@ -111,9 +112,9 @@ TEST_F(App_Painting, TheWheelZoomsAtTheCursorAndTheScrollbarsCoverTheWholeZoomed
     // middle.
     Wheel(cursor, -20);
     QApplication::processEvents();
-    EXPECT_EQ(View().ZoomFloorOfImage(), View().m_nZoom);
-    EXPECT_LT(View().m_nZoom, opened);
-    EXPECT_EQ(3000 / -View().m_nZoom, Canvas()->width());
+    EXPECT_EQ(View().Viewport().LowestRatio(), View().Viewport().Ratio());
+    EXPECT_LT(View().Viewport().Ratio(), opened);
+    EXPECT_EQ(3000 / -View().Viewport().Ratio(), Canvas()->width());
     EXPECT_EQ(0, CanvasPane()->horizontalScrollBar()->maximum());
 }
 
@@ -144,9 +145,9 @@ TEST_F(App_Painting, LinkedPanesScrollTogether)
     const QPoint inCanvas = Canvas()->PicturePoint(
         Canvas()->mapFrom(CanvasPane()->viewport(), CanvasPane()->viewport()->rect().center()));
     cv::Point image;
-    ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
-    EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
-              View().m_pGrey3.at<cv::Vec3b>(image));
+    ASSERT_TRUE(View().CanvasRenderer().MapToImage(inCanvas.x(), inCanvas.y(), &image));
+    EXPECT_EQ(View().CanvasPicture().at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
+              View().Session().Grey3().at<cv::Vec3b>(image));
 }
 
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)
@@ -154,7 +155,7 @@ TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)
     OpenPhoto(MakePhoto(3000, 2000));
     Trigger(ID_ZOOM_ACTUAL);
     QApplication::processEvents();
-    ASSERT_EQ(1, View().m_nZoom);
+    ASSERT_EQ(1, View().Viewport().Ratio());
     QScrollBar* h = CanvasPane()->horizontalScrollBar();
     QScrollBar* v = CanvasPane()->verticalScrollBar();
     h->setValue(1000);
@@ -187,30 +188,30 @@ TEST_F(App_Painting, CtrlZeroFitsAndCtrlOneShowsOneToOne)
 {
     OpenPhoto(MakePhoto(200, 150));
     QApplication::processEvents();
-    ASSERT_EQ(1, View().m_nZoom);
+    ASSERT_EQ(1, View().Viewport().Ratio());
     QTest::keyClick(Canvas(), Qt::Key_0, Qt::ControlModifier);
     QApplication::processEvents();
     const QSize pane = CanvasPane()->viewport()->size();
-    const int fit = View().m_nZoom;
+    const int fit = View().Viewport().Ratio();
     EXPECT_GT(fit, 1);
     EXPECT_LE(200 * fit, pane.width());
     EXPECT_LE(150 * fit, pane.height());
     EXPECT_TRUE(200 * 2 * fit > pane.width() || 150 * 2 * fit > pane.height() || fit == 16);
     QTest::keyClick(Canvas(), Qt::Key_1, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_EQ(1, View().m_nZoom);
+    EXPECT_EQ(1, View().Viewport().Ratio());
 }
 
 TEST_F(App_Painting, AZoomClickRightAfterOpeningAReducedImageZooms)
 {
     OpenPhoto(MakePhoto(3000, 2000));
     QApplication::processEvents();
-    const int floor = View().m_nZoom;
+    const int floor = View().Viewport().Ratio();
     ASSERT_LT(floor, -1);
     Trigger(ID_ZOOM_IN);
     const QPoint click(Canvas()->width() / 2, Canvas()->height() / 2);
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, click);
-    EXPECT_EQ(floor / 2 == -1 ? 1 : floor / 2, View().m_nZoom);
+    EXPECT_EQ(floor / 2 == -1 ? 1 : floor / 2, View().Viewport().Ratio());
 }
 
 TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
@@ -221,7 +222,7 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     EXPECT_EQ(Frame().toolBarArea(Frame().SwatchToolBar()), Qt::LeftToolBarArea);
     EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
     DragOnCanvas({{20, 20}, {60, 40}});
-    m_dialogs.PushColor(0x00FF00);
+    m_dialogs.PushColor(Colour::FromStored(0x00FF00));
     Trigger(ID_PALETTE);
     DragOnCanvas({{20, 60}, {60, 80}});
     QApplication::processEvents();
@@ -229,7 +230,7 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     ASSERT_TRUE(swatches->Recent(1)->isVisible());
     EXPECT_EQ(swatches->Recent(1)->Colour(), QColor(255, 0, 0));
     QTest::mouseClick(swatches->Recent(1), Qt::LeftButton);
-    EXPECT_EQ(0x0000FFu, View().m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), View().Swatches().Current());
     EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
     // Every button of the swatches' bar, Qt's own among them, has a name for assistive tools.
     for (QAbstractButton* button : Frame().SwatchToolBar()->findChildren<QAbstractButton*>())
@@ -259,16 +260,16 @@ TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheC
     EXPECT_EQ(Frame().ReferencePane()->accessibleName(), "Reference Photo");
     EXPECT_TRUE(Action(ID_VIEW_REFERENCE_PANE)->isChecked());
     QTest::mouseClick(Frame().ReferencePane()->Picture(), Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_EQ(0x1EA0DCu, View().m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x1EA0DC), View().Swatches().Current());
 
     // Alt with a click on the canvas picks the photo's colour under it; the line tool stays.
     const cv::Mat photo = MakePhoto(300, 200);
     OpenPhoto(photo);
-    ASSERT_EQ(3, View().m_nBrush);
+    ASSERT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::AltModifier, QPoint(50, 40));
     const cv::Vec3b bgr = photo.at<cv::Vec3b>(40, 50);
-    EXPECT_EQ(static_cast<COLORREF>(bgr[2] | (bgr[1] << 8) | (bgr[0] << 16)), View().m_crColor);
-    EXPECT_EQ(3, View().m_nBrush);
+    EXPECT_EQ(static_cast<Colour>(Colour{bgr[2], bgr[1], bgr[0]}), View().Swatches().Current());
+    EXPECT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     EXPECT_FALSE(View().CanUndo());
     Trigger(ID_VIEW_REFERENCE_PANE);
     EXPECT_FALSE(Frame().ReferenceDock()->isVisible());

@@ -147,13 +147,13 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     ASSERT_FALSE(written.empty()) << existing << " was not replaced by a picture";
     if (c.save == Save::MaskSaveAs || c.save == Save::MaskSaveNew)
     {
-        EXPECT_EQ(CountDifferences(written, View().m_pScribble), 0);
+        EXPECT_EQ(CountDifferences(written, View().Session().Scribble()), 0);
         EXPECT_EQ(Doc().GetPathName(), existing);
         EXPECT_FALSE(Doc().IsModified());
     }
     if (c.save == Save::Result)
     {
-        EXPECT_EQ(CountDifferences(written, View().m_pResult), 0);
+        EXPECT_EQ(CountDifferences(written, View().Session().Result()), 0);
     }
 }
 
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         SaveDialogCase{"ScribbledTypedWithoutExtensionNo", Save::Scribbled, "Scribble.jpg",
                        "Scribble", false}),
-    [](const testing::TestParamInfo<SaveDialogCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SaveDialogCase>& test)
+    { return std::string(test.param.name); });
 
 // Scribbles typed with a lossy format's name are refused with the reason, and nothing is written:
 // a JPEG would turn a few thousand scribble pixels into many more, of other colours.
@@ -272,5 +272,5 @@ INSTANTIATE_TEST_SUITE_P(
                     StartFolderCase{"OpenScribbles", ID_FILE_OPEN, false},
                     StartFolderCase{"SaveResultRemembered", ID_SAVE_RESULT, true},
                     StartFolderCase{"OpenScribblesRemembered", ID_FILE_OPEN, true}),
-    [](const testing::TestParamInfo<StartFolderCase>& info)
-    { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StartFolderCase>& test)
+    { return std::string(test.param.name); });

@@ -40,7 +40,7 @@ protected:
     {
         const QPoint picture = m_placed.scrolledTo + cursor - m_placed.at;
         cv::Point image;
-        m_view->m_zoomOp.MapToImage(picture.x(), picture.y(), &image);
+        m_view->CanvasRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 
@@ -74,21 +74,22 @@ TEST_P(View_PaintWheel, ThePointUnderTheCursorStaysUnderIt)
     const cv::Point before = [&]
     {
         cv::Point image;
-        m_view->m_zoomOp.MapToImage(c.cursor.x(), c.cursor.y(), &image);
+        m_view->CanvasRenderer().MapToImage(c.cursor.x(), c.cursor.y(), &image);
         return image;
     }();
-    const int ratio = m_view->m_nZoom;
+    const int ratio = m_view->Viewport().Ratio();
     m_view->OnCanvasWheel(c.cursor, c.steps, c.cursor);
-    ASSERT_NE(ratio, m_view->m_nZoom) << "the wheel zoomed";
-    EXPECT_EQ(m_view->m_nZoom,
-              CViewportMath::WheelRatio(ratio, c.steps, m_view->ZoomFloorOfImage()));
+    ASSERT_NE(ratio, m_view->Viewport().Ratio()) << "the wheel zoomed";
+    EXPECT_EQ(m_view->Viewport().Ratio(),
+              CViewportMath::WheelRatio(ratio, c.steps, m_view->Viewport().LowestRatio()));
     // The pane was scrolled where the point stays, and the rendered window covers what it shows.
     const cv::Point after = ImageAtCursor(c.cursor);
-    const int coarser = std::max({1, -ratio, -m_view->m_nZoom});
+    const int coarser = std::max({1, -ratio, -m_view->Viewport().Ratio()});
     EXPECT_LE(std::abs(after.x - before.x), coarser) << before << " -> " << after;
     EXPECT_LE(std::abs(after.y - before.y), coarser) << before << " -> " << after;
     // (A pane larger than the display shows more than the rendered window can hold.)
-    const QRect window(m_placed.at, QSize(m_view->m_nDispWidth, m_view->m_nDispHeight));
+    const QRect window(m_placed.at, QSize(m_view->Viewport().DisplaySize().width,
+                                          m_view->Viewport().DisplaySize().height));
     if (pane.width() <= window.width() && pane.height() <= window.height())
     {
         EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, pane) &
@@ -104,24 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"ThreeInNearTheFarCorner", {3000, 2000}, 3, {560, 380}},
                       WheelCase{"InOnAnImageThatFits", {500, 400}, 1, {123, 77}},
                       WheelCase{"FourInOnAnImageThatFits", {500, 400}, 4, {450, 350}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Paint, WheelingOutAgainReturnsAndStopsAtTheFloor)
 {
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(600, 400));
     m_view->OnCanvasWheel(QPoint(300, 200), 3, QPoint(300, 200)); // -3, -2, 1
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     m_view->OnCanvasWheel(QPoint(300, 200), -4, QPoint(300, 200)); // -2, -3, -4, -6
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(500, 333), m_placed.extent) << "the whole image, smaller than the display";
     m_view->OnCanvasWheel(QPoint(100, 100), -20, QPoint(100, 100));
-    EXPECT_EQ(m_view->ZoomFloorOfImage(), m_view->m_nZoom);
+    EXPECT_EQ(m_view->Viewport().LowestRatio(), m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(93, 62), m_placed.extent);
     // During a drag the wheel does not change what the stroke's points mean.
     Press(10, 10);
     m_view->OnCanvasWheel(QPoint(10, 10), 1, QPoint(10, 10));
-    EXPECT_EQ(-32, m_view->m_nZoom);
+    EXPECT_EQ(-32, m_view->Viewport().Ratio());
     Release(10, 10);
 }
 
@@ -130,7 +131,7 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(400, 300));
     m_view->OnCanvasWheel(QPoint(0, 0), 3, QPoint(0, 0)); // 1:1 at the image's corner
-    ASSERT_EQ(1, m_view->m_nZoom);
+    ASSERT_EQ(1, m_view->Viewport().Ratio());
     ASSERT_EQ(QSize(3000, 2000), m_placed.extent);
     const QPoint at = m_placed.at;
 
@@ -147,8 +148,8 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
     for (const QPoint p : {far, far + QPoint(399, 299), far + QPoint(123, 45)})
     {
         const QPoint d = p - m_placed.at;
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(p.y(), p.x()),
-                  m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(p.y(), p.x()),
+                  m_view->CanvasPicture().at<cv::Vec3b>(d.y(), d.x()));
     }
     // Pushed against the far edge the window cannot cover the last column; it does not render
     // again for every scroll there.
@@ -164,10 +165,10 @@ TEST_F(View_Paint, FitShowsTheWholeImageAndActualSizeOneToOne)
     Show(QPoint(0, 0), QSize(1000, 700));
     EXPECT_TRUE(Enabled(ID_ZOOM_FIT));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(2, m_view->m_nZoom);
+    EXPECT_EQ(2, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(800, 600), m_placed.extent);
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(400, 300), m_placed.extent);
 }
 
@@ -176,19 +177,19 @@ TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitFitsAnyPane)
     Open(3000, 2000);
     Show(QPoint(0, 0), QSize(500, 400));
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     // The image point in the pane's middle at -4 stays in its middle.
     EXPECT_EQ(cv::Point(1000, 800), ImageAtCursor(QPoint(250, 200)));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-6, m_view->m_nZoom) << "below the display's reduction";
+    EXPECT_EQ(-6, m_view->Viewport().Ratio()) << "below the display's reduction";
     EXPECT_EQ(QSize(500, 333), m_placed.extent);
     // A pane smaller still, and one smaller than the lowest ratio's image.
     Show(QPoint(0, 0), QSize(100, 80));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-32, m_view->m_nZoom);
+    EXPECT_EQ(-32, m_view->Viewport().Ratio());
     Show(QPoint(0, 0), QSize(50, 40));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-32, m_view->m_nZoom) << "the floor";
+    EXPECT_EQ(-32, m_view->Viewport().Ratio()) << "the floor";
 }
 
 // A 4240 x 2830 photo opens reduced four times on a 1280 x 1024 screen (1060 x 707), larger
@@ -196,32 +197,33 @@ TEST_F(View_Paint, ActualSizeKeepsThePanesMiddleAndFitFitsAnyPane)
 TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
 {
     Open(4240, 2830);
-    ASSERT_EQ(-4, m_view->m_nZoom);
+    ASSERT_EQ(-4, m_view->Viewport().Ratio());
     Show(QPoint(0, 0), QSize(800, 600));
     m_view->OnCommand(ID_ZOOM_FIT);
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     EXPECT_EQ(QSize(706, 471), m_placed.extent);
-    EXPECT_EQ(cv::Size(706, 471), m_view->m_pDispCanvas.size()) << "the canvas is all of it";
+    EXPECT_EQ(cv::Size(706, 471), m_view->CanvasPicture().size()) << "the canvas is all of it";
     // Every canvas pixel shows its image pixel.
     for (const cv::Point d : {cv::Point(0, 0), cv::Point(705, 470), cv::Point(321, 123)})
     {
         cv::Point image;
-        ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x, d.y, &image)) << d;
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image), m_view->m_pDispCanvas.at<cv::Vec3b>(d));
+        ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(d.x, d.y, &image)) << d;
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
+                  m_view->CanvasPicture().at<cv::Vec3b>(d));
     }
     m_view->OnCommand(ID_ZOOM_STEP_OUT);
-    EXPECT_EQ(-8, m_view->m_nZoom);
+    EXPECT_EQ(-8, m_view->Viewport().Ratio());
     m_view->OnCanvasWheel(QPoint(100, 100), -1, QPoint(100, 100));
-    EXPECT_EQ(-12, m_view->m_nZoom);
+    EXPECT_EQ(-12, m_view->Viewport().Ratio());
     m_view->OnCommand(ID_ZOOM_STEP_IN);
     m_view->OnCommand(ID_ZOOM_STEP_IN);
-    EXPECT_EQ(-6, m_view->m_nZoom);
+    EXPECT_EQ(-6, m_view->Viewport().Ratio());
     // A stroke on the reduced canvas lands where it is drawn.
     m_view->OnCommand(ID_LINE_7);
     Drag({{100, 100}, {200, 100}});
     cv::Point middle;
-    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(150, 100, &middle));
-    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
+    ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(150, 100, &middle));
+    EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
 }
 
 namespace
@@ -257,7 +259,7 @@ protected:
     {
         const QPoint picture = ResultMiddlePicturePoint();
         cv::Point image;
-        m_view->m_resultZoom.MapToImage(picture.x(), picture.y(), &image);
+        m_view->ResultRenderer().MapToImage(picture.x(), picture.y(), &image);
         return image;
     }
 
@@ -276,12 +278,12 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     Drag({{100, 100}, {300, 200}});
     Solve(ID_SOLVE_FAST);
     m_view->OnCanvasWheel(QPoint(450, 300), 3, QPoint(450, 300)); // 1:1
-    ASSERT_EQ(1, m_view->m_nZoom);
+    ASSERT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(m_placed.extent, m_result.extent);
     EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
         << CanvasMiddle() << " " << ResultMiddle();
     const QPoint picture = ResultMiddlePicturePoint();
-    const cv::Vec3b shown = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    const cv::Vec3b shown = m_view->Session().Result().at<cv::Vec3b>(ResultMiddle());
     EXPECT_EQ(m_record.result.pixelColor(picture), QColor(shown[2], shown[1], shown[0]));
 
     // Scrolled by the user, the result pane leads: the canvas shows the same middle.
@@ -293,15 +295,16 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     // Every canvas pixel of the new place shows its image pixel.
     const QPoint d = m_placed.scrolledTo + QPoint(300, 200) - m_placed.at;
     cv::Point image;
-    ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x(), d.y(), &image));
-    EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image),
-              m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
+    ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(d.x(), d.y(), &image));
+    EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
+              m_view->CanvasPicture().at<cv::Vec3b>(d.y(), d.x()));
 
     // A click on the result picks the result's pixel under it.
     const QPoint at = ResultMiddlePicturePoint();
     ClickResult(at.x(), at.y());
-    const cv::Vec3b picked = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
-    EXPECT_EQ(m_view->m_crColor, ScribbleColour(picked[2] | (picked[1] << 8) | (picked[0] << 16)));
+    const cv::Vec3b picked = m_view->Session().Result().at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_view->Swatches().Current(),
+              ScribbleColour(Colour{picked[2], picked[1], picked[0]}));
 
     // Unlinked, the pane shows the whole result at the display size again.
     m_view->OnCommand(ID_LINK_PANES);
@@ -320,17 +323,17 @@ TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
     cv::Mat photo = MakeTestImage(600, 400);
     photo(cv::Rect(590, 390, 10, 10)).setTo(cv::Vec3b(7, 80, 160));
     Open(photo);
-    EXPECT_EQ(-2, m_view->m_nZoom) << "fitted to the pane";
+    EXPECT_EQ(-2, m_view->Viewport().Ratio()) << "fitted to the pane";
     EXPECT_EQ(QSize(300, 200), m_placed.extent);
     EXPECT_EQ(QSize(250, 166), m_record.original.size());
     ClickOriginal(249, 165);
-    EXPECT_EQ(m_view->m_crColor, 160u | (80u << 8) | (7u << 16));
+    EXPECT_EQ(m_view->Swatches().Current(), (Colour{160, 80, 7}));
     // The pane grown to the display size shows it as large as that, no larger.
     m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
     EXPECT_EQ(QSize(600, 400), m_record.original.size());
 
     Open(200, 150);
-    EXPECT_EQ(1, m_view->m_nZoom) << "it fits";
+    EXPECT_EQ(1, m_view->Viewport().Ratio()) << "it fits";
 }
 
 TEST_F(View_Paint, ZoomCommandsNeedAnImage)
@@ -339,7 +342,7 @@ TEST_F(View_Paint, ZoomCommandsNeedAnImage)
     EXPECT_FALSE(Enabled(ID_ZOOM_ACTUAL));
     m_view->OnCommand(ID_ZOOM_FIT);
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(1, m_view->m_nZoom);
+    EXPECT_EQ(1, m_view->Viewport().Ratio());
     EXPECT_EQ(-1, m_placed.scrolledTo.x());
 }
 
@@ -378,7 +381,7 @@ TEST_P(View_PaintMove, ShowsOnlyWhatTheMoveChangedAndTheWholeCanvasStaysRight)
     Drag({{100, 100}, {300, 260}, {600, 120}});
     m_view->OnCommand(c.tool);
     m_record.Clear();
-    m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+    m_record.canvas = ToQImage(m_view->CanvasPicture());
 
     Press(90, 110);
     int changes = 0;
@@ -398,11 +401,11 @@ TEST_P(View_PaintMove, ShowsOnlyWhatTheMoveChangedAndTheWholeCanvasStaysRight)
         EXPECT_LE(sent.height(), std::abs(p.y - last.y) + 100) << "at " << p;
         EXPECT_FALSE(sent.isNull()) << "at " << p;
         last = p;
-        const cv::Mat shown = m_view->m_pDispCanvas.clone();
+        const cv::Mat shown = m_view->CanvasPicture().clone();
         m_view->ComposeCanvas(true);
-        EXPECT_EQ(0, cv::norm(shown, m_view->m_pDispCanvas, cv::NORM_INF)) << "at " << p;
-        EXPECT_EQ(ToQImage(m_view->m_pDispCanvas), m_record.canvas) << "the pane's copy at " << p;
-        m_record.canvas = ToQImage(m_view->m_pDispCanvas);
+        EXPECT_EQ(0, cv::norm(shown, m_view->CanvasPicture(), cv::NORM_INF)) << "at " << p;
+        EXPECT_EQ(ToQImage(m_view->CanvasPicture()), m_record.canvas) << "the pane's copy at " << p;
+        m_record.canvas = ToQImage(m_view->CanvasPicture());
     }
     Release(620, 130);
     EXPECT_GE(m_record.canvasShown, changes);
@@ -415,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, View_PaintMove,
                                            MoveCase{"LineMaskOnly", ID_LINE_3, 3, true},
                                            MoveCase{"EraserReduced", ID_ERASER_9, 0, false},
                                            MoveCase{"EraserMagnified", ID_ERASER_5, 4, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 namespace
 {
@@ -467,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"Eraser1Reduced", ID_ERASER_1, 2, 0.5, true},
                       OutlineCase{"Line3ReducedAThird", ID_LINE_3, 1, 1, false},
                       OutlineCase{"ZoomToolShowsNone", ID_ZOOM_IN, 2, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Paint, NoOutlineWithoutAnImageOrWhileARectangleIsArmed)
 {
@@ -484,28 +487,30 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
 {
     Open(500, 400); // shown as is: the display is the image
     Show(QPoint(0, 0), QSize(900, 700));
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size()) << "1:1 there is no more to show";
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size()) << "1:1 there is no more to show";
     m_view->OnCanvasWheel(QPoint(250, 200), 3, QPoint(450, 350)); // 2x, 3x, 4x
-    ASSERT_EQ(4, m_view->m_nZoom);
-    EXPECT_EQ(cv::Size(900, 700), m_view->m_pDispCanvas.size());
+    ASSERT_EQ(4, m_view->Viewport().Ratio());
+    EXPECT_EQ(cv::Size(900, 700), m_view->CanvasPicture().size());
     const QRect window(m_placed.at, QSize(900, 700));
     EXPECT_TRUE(window.contains(QRect(m_placed.scrolledTo, QSize(900, 700))));
     // Every canvas pixel shows its image pixel, and a stroke lands where it is drawn.
-    const ZoomViewport vp = m_view->m_zoomViewport;
+    const ZoomViewport vp = m_view->Viewport().Placement();
     for (const cv::Point d : {cv::Point(0, 0), cv::Point(899, 699), cv::Point(612, 13)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 4, vp.originY + (d.y - vp.offsetY) / 4);
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(i), m_view->m_pDispCanvas.at<cv::Vec3b>(d)) << d;
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(i),
+                  m_view->CanvasPicture().at<cv::Vec3b>(d))
+            << d;
     }
     Drag({{850, 650}, {860, 650}});
     cv::Point image;
-    m_view->m_zoomOp.MapToImage(855, 650, &image);
-    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pScribble.at<cv::Vec3b>(image));
-    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pDispCanvas.at<cv::Vec3b>(650, 855));
+    m_view->CanvasRenderer().MapToImage(855, 650, &image);
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->Session().Scribble().at<cv::Vec3b>(image));
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->CanvasPicture().at<cv::Vec3b>(650, 855));
 
     // A smaller pane: a smaller window, never below the display.
     Show(m_placed.scrolledTo, QSize(300, 200));
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size());
     m_view->OnCommand(ID_ZOOM_ACTUAL);
-    EXPECT_EQ(cv::Size(500, 400), m_view->m_pDispCanvas.size());
+    EXPECT_EQ(cv::Size(500, 400), m_view->CanvasPicture().size());
 }

@@ -57,8 +57,8 @@ TEST_P(View_PictureImage, KeepsEveryPixelOfTheView)
 INSTANTIATE_TEST_SUITE_P(Types, View_PictureImage,
                          testing::Values(PictureCase{"Bgr", CV_8UC3}, PictureCase{"Grey", CV_8UC1},
                                          PictureCase{"BgraShownOpaque", CV_8UC4}),
-                         [](const testing::TestParamInfo<PictureCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PictureCase>& test)
+                         { return std::string(test.param.name); });
 
 TEST(View_PictureImageRefused, AnEmptyOrDeepPictureGivesANullImage)
 {

@@ -9,11 +9,10 @@
 
 namespace
 {
-COLORREF ColourAt(const cv::Mat& image, cv::Point p)
+Colour ColourAt(const cv::Mat& image, cv::Point p)
 {
     const cv::Vec3b v = image.at<cv::Vec3b>(p);
-    return static_cast<COLORREF>(v[2]) | (static_cast<COLORREF>(v[1]) << 8) |
-           (static_cast<COLORREF>(v[0]) << 16);
+    return Colour{v[2], v[1], v[0]};
 }
 
 class View_Reference : public ViewTest
@@ -35,20 +34,19 @@ TEST_F(View_Reference, APhotoOpensInItsPaneAndAClickPicksItsOwnPixel)
     EXPECT_EQ(QSize(1200, 500), shown.size());
     EXPECT_EQ(1, wanted);
     m_view->OnReferencePressed(QPoint(101, 37), Qt::LeftButton);
-    EXPECT_EQ(ColourAt(photo, {203, 75}), m_view->m_crColor);
+    EXPECT_EQ(ColourAt(photo, {203, 75}), m_view->Swatches().Current());
     // Outside the picture, or another button: nothing.
-    const COLORREF picked = m_view->m_crColor;
+    const Colour picked = m_view->Swatches().Current();
     m_view->OnReferencePressed(QPoint(1200, 10), Qt::LeftButton);
     m_view->OnReferencePressed(QPoint(5, 5), Qt::RightButton);
-    EXPECT_EQ(picked, m_view->m_crColor);
-    EXPECT_EQ(m_record.statusChanges.back().colour,
-              QColor(picked & 0xFF, (picked >> 8) & 0xFF, (picked >> 16) & 0xFF));
+    EXPECT_EQ(picked, m_view->Swatches().Current());
+    EXPECT_EQ(m_record.statusChanges.back().colour, QColor(picked.red, picked.green, picked.blue));
 
     // It stays while images are opened and closed.
     Open(200, 100);
     m_view->OnCommand(ID_CLOSE_IMAGE);
     m_view->OnReferencePressed(QPoint(0, 0), Qt::LeftButton);
-    EXPECT_EQ(ColourAt(photo, {1, 1}), m_view->m_crColor);
+    EXPECT_EQ(ColourAt(photo, {1, 1}), m_view->Swatches().Current());
 }
 
 TEST_F(View_Reference, AnUnreadableFileIsReportedAndTheEarlierPhotoStays)
@@ -61,7 +59,7 @@ TEST_F(View_Reference, AnUnreadableFileIsReportedAndTheEarlierPhotoStays)
     ASSERT_EQ(1u, m_fake.Dialogs().Errors().size());
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("Cannot open the reference photo"),
               std::string::npos);
-    EXPECT_EQ(60, m_view->m_pReference.cols);
+    EXPECT_EQ(60, m_view->Reference().cols);
 }
 
 namespace
@@ -90,37 +88,36 @@ TEST_P(View_CanvasPick, TakesThePhotosColourUnderThePointAtAnyZoom)
     m_view->OnCanvasVisibleArea(QRect(0, 0, 600, 400));
     m_view->OnCanvasWheel(QPoint(300, 200), c.wheelSteps, QPoint(300, 200));
     m_view->OnCommand(c.tool);
-    const int brush = m_view->m_nBrush;
-    const int mode = m_view->m_nMouseMode;
+    const CanvasTool tool = m_view->CurrentTool();
     for (const QPoint p : {QPoint(0, 0), QPoint(123, 45), QPoint(749, 499)})
     {
         m_view->OnCanvasPick(p);
         cv::Point image;
-        ASSERT_TRUE(m_view->m_zoomOp.MapToImage(p.x(), p.y(), &image));
-        EXPECT_EQ(ColourAt(m_view->m_pOriginal, image), m_view->m_crColor) << p.x() << "," << p.y();
+        ASSERT_TRUE(m_view->CanvasRenderer().MapToImage(p.x(), p.y(), &image));
+        EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->Swatches().Current())
+            << p.x() << "," << p.y();
     }
-    EXPECT_EQ(brush, m_view->m_nBrush) << "the tool stays";
-    EXPECT_EQ(mode, m_view->m_nMouseMode);
+    EXPECT_EQ(tool, m_view->CurrentTool()) << "the tool stays";
     EXPECT_FALSE(m_view->CanUndo()) << "nothing painted";
-    const COLORREF picked = m_view->m_crColor;
+    const Colour picked = m_view->Swatches().Current();
     m_view->OnCanvasPick(QPoint(750, 10)); // past the display
     m_view->OnCanvasPick(QPoint(-1, 10));
-    EXPECT_EQ(picked, m_view->m_crColor);
+    EXPECT_EQ(picked, m_view->Swatches().Current());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, View_CanvasPick,
                          ::testing::Values(PickCase{"ReducedWithALine", 0, ID_LINE_3},
                                            PickCase{"OneToOneWithAnEraser", 2, ID_ERASER_5},
                                            PickCase{"MagnifiedWithTheZoomTool", 4, ID_ZOOM_IN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Reference, ACanvasPickDuringADragOrWithoutAnImageDoesNothing)
 {
     m_view->OnCanvasPick(QPoint(1, 1));
-    EXPECT_EQ(255u, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->Swatches().Current());
     Open(100, 80);
     Press(10, 10);
     m_view->OnCanvasPick(QPoint(20, 20));
-    EXPECT_EQ(255u, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->Swatches().Current());
     Release(10, 10);
 }

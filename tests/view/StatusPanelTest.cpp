@@ -42,8 +42,8 @@ using View_StatusPanel = ViewTest;
 
 TEST_F(View_StatusPanel, FormatsColourToolAndTime)
 {
-    EXPECT_EQ(FormatColourText(255), "R:255,G:  0,B:  0");
-    EXPECT_EQ(FormatColourText(30 + 20 * 256 + 10 * 65536), "R: 30,G: 20,B: 10");
+    EXPECT_EQ(FormatColourText(Colour{255, 0, 0}), "R:255,G:  0,B:  0");
+    EXPECT_EQ(FormatColourText(Colour{30, 20, 10}), "R: 30,G: 20,B: 10");
     EXPECT_EQ(FormatToolLabel(7), "Line Size:");
     EXPECT_EQ(FormatToolSize(7), "7 pixels");
     EXPECT_EQ(FormatToolLabel(-9), "Eraser Size:");
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolRowCase{"Picker", ID_TOOL_PICKER, "Color Picker:", "click to pick a color"},
                     ToolRowCase{"Rectangle", ID_SELECT_REGION,
                                 "Colorize a Rectangle:", "drag a rectangle"}),
-    [](const testing::TestParamInfo<ToolRowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ToolRowCase>& test) { return std::string(test.param.name); });
 
 TEST_F(View_StatusPanel, ANewViewShowsFiveRowsWithoutTheTime)
 {
@@ -133,7 +133,7 @@ TEST_F(View_StatusPanel, ASolveShowsItsProgressAtOnceAndItsTimeAfterwards)
     EXPECT_FALSE(solverText.isEmpty());
     EXPECT_TRUE(solverText.contains("pixels are colored")) << solverText.toStdString();
     EXPECT_EQ(during.status, "Please wait, processing......");
-    EXPECT_EQ(QString::fromStdString(m_view->m_strStatus), solverText);
+    EXPECT_EQ(QString::fromStdString(m_view->StatusLine()), solverText);
 
     // After it: the tool back in its row, the solver's text below, the time.
     const StatusRows& after = m_record.statusChanges[1];

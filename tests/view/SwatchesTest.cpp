@@ -9,13 +9,22 @@
 
 namespace
 {
+// Colours in their stored form, as the settings hold them: 0xBBGGRR.
+std::vector<Colour> Stored(std::initializer_list<std::uint32_t> stored)
+{
+    std::vector<Colour> colours;
+    for (const std::uint32_t value : stored)
+        colours.push_back(Colour::FromStored(value));
+    return colours;
+}
+
 class View_Swatches : public ViewTest
 {
 protected:
-    // A short stroke in `colour`.
-    void PaintWith(COLORREF colour)
+    // A short stroke in the colour of stored form `colour`.
+    void PaintWith(std::uint32_t colour)
     {
-        m_fake.Dialogs().PushColor(colour);
+        m_fake.Dialogs().PushColor(Colour::FromStored(colour));
         m_view->OnCommand(ID_PALETTE);
         Drag({{10, 10}, {20, 15}});
     }
@@ -38,46 +47,19 @@ TEST_F(View_Swatches, ColoursPaintedWithComeFirstOnceEachAndAtMostTwelve)
     PaintWith(0x0000FF);
     PaintWith(0x00FF00);
     PaintWith(0x0000FF); // again: to the front, not twice
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x0000FF, 0x00FF00}));
+    EXPECT_EQ(m_view->Swatches().Recent(), Stored({0x0000FF, 0x00FF00}));
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), (QList<QColor>{QColor(255, 0, 0), QColor(0, 255, 0)}));
 
     // Choosing a colour alone does not make it a recent one; painting with it does.
-    m_fake.Dialogs().PushColor(0x123456);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x123456));
     m_view->OnCommand(ID_PALETTE);
-    EXPECT_EQ(2u, m_view->RecentColours().size());
-    for (COLORREF c = 1; c <= 14; ++c)
+    EXPECT_EQ(2u, m_view->Swatches().Recent().size());
+    for (std::uint32_t c = 1; c <= 14; ++c)
         PaintWith(c * 0x101010);
-    EXPECT_EQ(CMirelView::kRecentColours, m_view->RecentColours().size());
-    EXPECT_EQ(14u * 0x101010, m_view->RecentColours().front());
-    EXPECT_EQ(3u * 0x101010, m_view->RecentColours().back());
-}
-
-// A colour within a few levels of one already there takes its place at the front: picking the
-// same spot again gives no swatch of its own.
-TEST_F(View_Swatches, ANearDuplicateTakesTheOlderColoursPlace)
-{
-    Open(100, 80);
-    PaintWith(0x336699);
-    PaintWith(0x00FF00);
-    PaintWith(0x376595); // 4, 1 and 4 levels off
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x376595, 0x00FF00}));
-    PaintWith(0x3C6595); // 5 levels off the newest: a colour of its own
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x3C6595, 0x376595, 0x00FF00}));
-}
-
-TEST_F(View_Swatches, TheRecentColoursAreKeptForTheNextStart)
-{
-    Open(100, 80);
-    PaintWith(0x0000FF);
-    PaintWith(0x336699);
-    m_view.reset();
-    CMirelView next(m_fake);
-    EXPECT_EQ(next.RecentColours(), (std::vector<COLORREF>{0x336699, 0x0000FF}));
-    // A hand-edited entry that is no colour is left out.
-    m_fake.Settings()["Recent Colors/Color0"] = -5;
-    CMirelView edited(m_fake);
-    EXPECT_EQ(edited.RecentColours(), (std::vector<COLORREF>{0x0000FF}));
+    EXPECT_EQ(CSwatches::kRecentColours, m_view->Swatches().Recent().size());
+    EXPECT_EQ(Colour::FromStored(14u * 0x101010), m_view->Swatches().Recent().front());
+    EXPECT_EQ(Colour::FromStored(3u * 0x101010), m_view->Swatches().Recent().back());
 }
 
 TEST_F(View_Swatches, AClickOnASwatchMakesItTheCurrentColour)
@@ -86,10 +68,10 @@ TEST_F(View_Swatches, AClickOnASwatchMakesItTheCurrentColour)
     PaintWith(0x0000FF);
     PaintWith(0x00FF00);
     m_view->OnSwatchChosen(1);
-    EXPECT_EQ(0x0000FFu, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), m_view->Swatches().Current());
     m_view->OnSwatchChosen(7); // no such swatch
     m_view->OnSwatchChosen(-1);
-    EXPECT_EQ(0x0000FFu, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), m_view->Swatches().Current());
     EXPECT_EQ(m_record.statusChanges.back().colour, QColor(255, 0, 0));
 }
 
@@ -102,15 +84,15 @@ TEST_F(View_Swatches, APaletteSavedIsReadBackWithItsName)
     m_fake.Dialogs().PushSaveFile(path);
     m_view->OnCommand(ID_SAVE_PALETTE);
     ASSERT_TRUE(m_fake.Dialogs().Errors().empty()) << m_fake.Dialogs().Errors().front();
-    EXPECT_EQ("Skin tones", m_view->PaletteName());
+    EXPECT_EQ("Skin tones", m_view->Swatches().PaletteName());
 
     CFakePlatform other;
     CMirelView next(other);
     other.Dialogs().PushOpenFile(path);
     next.OnCommand(ID_LOAD_PALETTE);
     EXPECT_TRUE(other.Dialogs().Errors().empty());
-    EXPECT_EQ(next.RecentColours(), (std::vector<COLORREF>{0x24558D, 0xA0B4E8}));
-    EXPECT_EQ("Skin tones", next.PaletteName());
+    EXPECT_EQ(next.Swatches().Recent(), Stored({0x24558D, 0xA0B4E8}));
+    EXPECT_EQ("Skin tones", next.Swatches().PaletteName());
 }
 
 TEST_F(View_Swatches, SavingWithoutColoursIsNotOfferedAndAFailedSaveSaysWhy)
@@ -150,7 +132,7 @@ TEST_P(View_SwatchesRefused, LeavesTheSwatchesAndSaysWhy)
     PaintWith(0x0000FF);
     const std::string path = WriteText("bad.gpl", c.text);
     EXPECT_FALSE(m_view->LoadPaletteFile(path));
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x0000FF}));
+    EXPECT_EQ(m_view->Swatches().Recent(), Stored({0x0000FF}));
     ASSERT_EQ(1u, m_fake.Dialogs().Errors().size());
     const std::string& error = m_fake.Dialogs().Errors()[0];
     EXPECT_NE(error.find("Cannot load the palette"), std::string::npos) << error;
@@ -175,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "9 9 9\n10 10 10\n11 11 11\n12 12 12\n13 13 13\n",
                     "more than 12 colours"},
         RefusedCase{"Binary", std::string("GIMP Palette\n\x01\x02\0\x03", 17), "not a text file"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(View_Swatches, AMissingOrHugeFileIsRefused)
 {
@@ -196,7 +178,7 @@ TEST(View_ColourPalette, ReadsCommentsNamesWindowsLineEndsAndAByteOrderMark)
                                    12, &palette, &reason))
         << reason;
     EXPECT_EQ("Faces", palette.name);
-    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201, 0xFFFFFF}))
+    EXPECT_EQ(palette.colours, Stored({0xACBEE8, 0x030201, 0xFFFFFF}))
         << "every channel up to 255 included";
     // What is written is read back the same.
     ColourPalette back;
@@ -204,4 +186,46 @@ TEST(View_ColourPalette, ReadsCommentsNamesWindowsLineEndsAndAByteOrderMark)
     ASSERT_TRUE(ParseColourPalette(FormatColourPalette(palette), 12, &back, &reason)) << reason;
     EXPECT_EQ("Two lines", back.name);
     EXPECT_EQ(palette.colours, back.colours);
+}
+
+// The swatches part alone, on the fake settings.
+TEST(View_SwatchesPart, ANearDuplicateTakesTheOlderColoursPlace)
+{
+    // A colour within a few levels of one already there takes its place at the front: picking
+    // the same spot again gives no swatch of its own.
+    CFakePlatform fake;
+    CSwatches swatches(fake);
+    for (const std::uint32_t colour : {0x336699u, 0x00FF00u, 0x376595u}) // 4, 1 and 4 levels off
+        swatches.Remember(Colour::FromStored(colour));
+    EXPECT_EQ(swatches.Recent(), Stored({0x376595, 0x00FF00}));
+    swatches.Remember(Colour::FromStored(0x3C6595)); // 5 levels off the newest: its own
+    EXPECT_EQ(swatches.Recent(), Stored({0x3C6595, 0x376595, 0x00FF00}));
+}
+
+TEST(View_SwatchesPart, TheColoursAreKeptForTheNextStart)
+{
+    CFakePlatform fake;
+    {
+        CSwatches swatches(fake);
+        swatches.Remember(Colour::FromStored(0x0000FF));
+        swatches.Remember(Colour::FromStored(0x336699));
+        swatches.SetCurrent(Colour::FromStored(0x123456));
+    }
+    const CSwatches next(fake);
+    EXPECT_EQ(next.Recent(), Stored({0x336699, 0x0000FF}));
+    EXPECT_EQ(next.Current(), Colour::FromStored(0x123456));
+    // A hand-edited entry that is no colour is left out.
+    fake.Settings()["Recent Colors/Color0"] = -5;
+    const CSwatches edited(fake);
+    EXPECT_EQ(edited.Recent(), Stored({0x0000FF}));
+}
+
+TEST(View_SwatchesPart, TheCurrentColourIsOneAScribbleCanBePaintedIn)
+{
+    CFakePlatform fake;
+    CSwatches swatches(fake);
+    swatches.SetCurrent(Colour{0, 0, 0});
+    EXPECT_EQ(swatches.Current(), kDarkestNeutralScribble) << "black would erase";
+    swatches.SetCurrent(Colour{10, 20, 30});
+    EXPECT_EQ(swatches.Current(), (Colour{10, 20, 30}));
 }

@@ -64,7 +64,7 @@ TEST(Zoom_ZoomMath, SteppingIn)
     const int floor = ZoomFloor(3000, 2000, 750, 500);
     std::vector<int> ratios;
     for (int z = floor, n = 0; n < 7; ++n)
-        ratios.push_back(z = BoundZoom(StepZoom(z, 2), floor));
+        ratios.push_back(z = BoundZoom(ZoomInStep(z), floor));
     EXPECT_EQ((std::vector<int>{-2, 1, 2, 4, 8, 16, 16}), ratios);
 }
 
@@ -73,7 +73,7 @@ TEST(Zoom_ZoomMath, SteppingOut)
     const int floor = ZoomFloor(3000, 2000, 750, 500);
     std::vector<int> ratios;
     for (int z = 16, n = 0; n < 7; ++n)
-        ratios.push_back(z = BoundZoom(StepZoom(z, -2), floor));
+        ratios.push_back(z = BoundZoom(ZoomOutStep(z), floor));
     EXPECT_EQ((std::vector<int>{8, 4, 2, 1, -2, -4, -4}), ratios);
 }
 
@@ -89,10 +89,8 @@ TEST(Zoom_ZoomMath, SingleStepsAndBounds)
     {
         EXPECT_EQ(s.in, ZoomInStep(s.z)) << s.z;
         EXPECT_EQ(s.out, ZoomOutStep(s.z)) << s.z;
-        EXPECT_EQ(s.in, StepZoom(s.z, 2)) << s.z;
-        EXPECT_EQ(s.out, StepZoom(s.z, -2)) << s.z;
-        EXPECT_EQ(s.z, StepZoom(s.z, 1)) << s.z;
-        EXPECT_EQ(s.z, StepZoom(s.z, -1)) << s.z;
+        EXPECT_EQ(s.in, ZoomInStep(s.z)) << s.z;
+        EXPECT_EQ(s.out, ZoomOutStep(s.z)) << s.z;
     }
     EXPECT_EQ(-2, BoundZoom(-4, -2)); // the first view's step out bounded back to the floor
     EXPECT_EQ(16, BoundZoom(32, -2));

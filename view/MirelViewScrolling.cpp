@@ -6,9 +6,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "view/ChangeScope.h"
 #include "view/MirelView.h"
 #include "view/PictureImage.h"
-#include "view/ViewScopes.h"
 #include "zoom/ZoomMath.h"
 
 namespace
@@ -22,26 +22,12 @@ cv::Point Clamp(cv::Point point, cv::Size extent, cv::Size visible)
 
 CViewportMath CMirelView::CanvasMath() const
 {
-    return CViewportMath(cv::Size(m_nWidth, m_nHeight), CanvasSize());
-}
-
-cv::Size CMirelView::WindowFor(int ratio, const cv::Rect& visible) const
-{
-    const cv::Size display(m_nDispWidth, m_nDispHeight);
-    const cv::Size image(m_nWidth, m_nHeight);
-    const cv::Size whole = ratio >= 1 ? cv::Size(image.width * ratio, image.height * ratio)
-                                      : cv::Size(image.width / -ratio, image.height / -ratio);
-    const cv::Size least(std::min(display.width, whole.width),
-                         std::min(display.height, whole.height));
-    if (visible.empty())
-        return least;
-    return cv::Size(std::clamp(visible.width, least.width, std::max(least.width, whole.width)),
-                    std::clamp(visible.height, least.height, std::max(least.height, whole.height)));
+    return m_viewport.Math(CanvasSize());
 }
 
 bool CMirelView::FitCanvasWindow(int ratio)
 {
-    const cv::Size size = CanvasWindowFor(ratio);
+    const cv::Size size = m_viewport.WindowFor(ratio);
     if (size == CanvasSize())
         return false;
     m_pDispGrey.create(size, CV_8UC3);
@@ -51,35 +37,30 @@ bool CMirelView::FitCanvasWindow(int ratio)
     return true;
 }
 
-cv::Size CMirelView::VisibleSize() const
-{
-    return m_rcVisible.empty() ? cv::Size(m_nDispWidth, m_nDispHeight) : m_rcVisible.size();
-}
-
 void CMirelView::RenderCanvasAround(cv::Point centre)
 {
-    FitCanvasWindow(m_nZoom);
-    m_ptZoomCentre = centre;
-    const ZoomParams params{centre.x, centre.y, m_nZoom};
-    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
-    m_zoomViewport = m_zoomOp.GetViewport();
+    FitCanvasWindow(m_viewport.Ratio());
+    m_viewport.SetCentre(centre);
+    const ZoomParams params{centre.x, centre.y, m_viewport.Ratio()};
+    m_zoomOp.Render(m_pDispGrey, params, m_session.Grey3());
+    m_viewport.SetPlacement(m_zoomOp.GetViewport());
     // Renders the mask with the same parameters, composes and shows the canvas.
     ComposeCanvas(true);
 }
 
 void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     const CViewportMath math = CanvasMath();
-    const cv::Size extent = math.Extent(m_nZoom);
-    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
+    const cv::Size extent = math.Extent(m_viewport.Ratio());
+    const cv::Point at = math.WindowPlace(m_viewport.Ratio(), m_viewport.Placement());
     emit CanvasPlaced(QSize(extent.width, extent.height), QPoint(at.x, at.y));
     if (scrollTo)
     {
-        const cv::Size visible = VisibleSize();
+        const cv::Size visible = m_viewport.VisibleSize();
         const cv::Point topLeft = Clamp(*scrollTo, extent, visible);
-        m_rcVisible = cv::Rect(topLeft, visible);
+        m_viewport.SetVisible(cv::Rect(topLeft, visible));
         emit CanvasScrollTo(QPoint(topLeft.x, topLeft.y));
     }
     FollowCanvas();
@@ -87,9 +68,10 @@ void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
 
 void CMirelView::OnCanvasVisibleArea(QRect visible)
 {
-    m_rcVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
+    m_viewport.SetVisible(cv::Rect(visible.x(), visible.y(), visible.width(), visible.height()));
     // Mid-drag the stroke's points belong to the window they started in.
-    if (!m_bImageOpen || m_bReleasing || m_bPicturesPending || m_bButtonDown || m_rcVisible.empty())
+    if (!m_session.IsOpen() || m_bReleasing || m_bPicturesPending || m_bButtonDown ||
+        m_viewport.Visible().empty())
         return;
     const CChangeScope scope(*this);
     CoverVisibleArea();
@@ -98,27 +80,29 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
 
 void CMirelView::CoverVisibleArea()
 {
-    if (CanvasWindowFor(m_nZoom) != CanvasSize())
+    if (m_viewport.WindowFor(m_viewport.Ratio()) != CanvasSize())
     {
         // The pane grew or shrank: a window of its size, around the same middle.
-        const cv::Rect shown =
-            m_rcVisible & cv::Rect(cv::Point(0, 0), CanvasMath().Extent(m_nZoom));
+        const cv::Rect shown = m_viewport.Visible() &
+                               cv::Rect(cv::Point(0, 0), CanvasMath().Extent(m_viewport.Ratio()));
         const cv::Point centre =
-            CanvasMath().CentreOf(shown.empty() ? m_rcVisible : shown, m_nZoom);
+            CanvasMath().CentreOf(shown.empty() ? m_viewport.Visible() : shown, m_viewport.Ratio());
         RenderCanvasAround(centre);
         PlaceCanvas(nullptr);
         return;
     }
     const CViewportMath math = CanvasMath();
-    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
+    const cv::Point at = math.WindowPlace(m_viewport.Ratio(), m_viewport.Placement());
     const cv::Rect window(at, CanvasSize());
-    const cv::Rect shown = m_rcVisible & cv::Rect(cv::Point(0, 0), math.Extent(m_nZoom));
+    const cv::Rect shown =
+        m_viewport.Visible() & cv::Rect(cv::Point(0, 0), math.Extent(m_viewport.Ratio()));
     if ((shown & window) == shown)
         return;
-    const cv::Point centre = math.CentreOf(shown, m_nZoom);
-    const ZoomViewport next = math.Viewport(centre, m_nZoom);
+    const cv::Point centre = math.CentreOf(shown, m_viewport.Ratio());
+    const ZoomViewport next = math.Viewport(centre, m_viewport.Ratio());
     // Against an edge the window may be unable to cover it all; it moves only when it can.
-    if (next.originX == m_zoomViewport.originX && next.originY == m_zoomViewport.originY)
+    if (next.originX == m_viewport.Placement().originX &&
+        next.originY == m_viewport.Placement().originY)
         return;
     RenderCanvasAround(centre);
     PlaceCanvas(nullptr);
@@ -126,11 +110,11 @@ void CMirelView::CoverVisibleArea()
 
 void CMirelView::ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor)
 {
-    m_nZoom = ratio;
+    m_viewport.SetRatio(ratio);
     FitCanvasWindow(ratio);
     const CViewportMath math = CanvasMath();
     const cv::Point2d anchor = math.ImageToExtent(image, ratio);
-    const cv::Size visible = VisibleSize();
+    const cv::Size visible = m_viewport.VisibleSize();
     const cv::Point topLeft = Clamp(
         cv::Point(static_cast<int>(anchor.x) - cursor.x, static_cast<int>(anchor.y) - cursor.y),
         math.Extent(ratio), visible);
@@ -141,62 +125,65 @@ void CMirelView::ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor)
 void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen || m_bButtonDown || steps == 0)
+    if (!m_session.IsOpen() || m_bButtonDown || steps == 0)
         return;
-    const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
-    if (ratio == m_nZoom)
+    const int ratio =
+        CViewportMath::WheelRatio(m_viewport.Ratio(), steps, m_viewport.LowestRatio());
+    if (ratio == m_viewport.Ratio())
         return;
     const CViewportMath math = CanvasMath();
     // The middle of the picture pixel under the cursor, in fractional image pixels.
-    const cv::Point at = math.WindowPlace(m_nZoom, m_zoomViewport);
-    const cv::Point2d image =
-        math.ExtentToImage(cv::Point2d(at.x + point.x() + 0.5, at.y + point.y() + 0.5), m_nZoom);
+    const cv::Point at = math.WindowPlace(m_viewport.Ratio(), m_viewport.Placement());
+    const cv::Point2d image = math.ExtentToImage(
+        cv::Point2d(at.x + point.x() + 0.5, at.y + point.y() + 0.5), m_viewport.Ratio());
     ZoomKeeping(ratio, image, cv::Point(cursor.x(), cursor.y()));
 }
 
 void CMirelView::OnZoomStep(int steps)
 {
-    if (!m_bImageOpen || m_bButtonDown)
+    if (!m_session.IsOpen() || m_bButtonDown)
         return;
-    const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
-    if (ratio != m_nZoom)
+    const int ratio =
+        CViewportMath::WheelRatio(m_viewport.Ratio(), steps, m_viewport.LowestRatio());
+    if (ratio != m_viewport.Ratio())
         ZoomAboutMiddle(ratio);
 }
 
 void CMirelView::ZoomAboutMiddle(int ratio)
 {
     const CViewportMath math = CanvasMath();
-    const cv::Size visible = VisibleSize();
-    const cv::Point topLeft =
-        m_rcVisible.empty() ? math.WindowPlace(m_nZoom, m_zoomViewport) : m_rcVisible.tl();
+    const cv::Size visible = m_viewport.VisibleSize();
+    const cv::Point topLeft = m_viewport.Visible().empty()
+                                  ? math.WindowPlace(m_viewport.Ratio(), m_viewport.Placement())
+                                  : m_viewport.Visible().tl();
     const cv::Point2d middle = math.ExtentToImage(
-        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0), m_nZoom);
+        cv::Point2d(topLeft.x + visible.width / 2.0, topLeft.y + visible.height / 2.0),
+        m_viewport.Ratio());
     ZoomKeeping(ratio, middle, cv::Point(visible.width / 2, visible.height / 2));
 }
 
 void CMirelView::OnZoomFit()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
-    const int ratio =
-        CViewportMath::FitRatio(cv::Size(m_nWidth, m_nHeight), VisibleSize(), ZoomFloorOfImage());
-    const cv::Size visible = VisibleSize();
-    ZoomKeeping(ratio, cv::Point2d(m_nWidth / 2.0, m_nHeight / 2.0),
+    const int ratio = CViewportMath::FitRatio(cv::Size(m_session.Width(), m_session.Height()),
+                                              m_viewport.VisibleSize(), m_viewport.LowestRatio());
+    const cv::Size visible = m_viewport.VisibleSize();
+    ZoomKeeping(ratio, cv::Point2d(m_session.Width() / 2.0, m_session.Height() / 2.0),
                 cv::Point(visible.width / 2, visible.height / 2));
 }
 
 void CMirelView::OnZoomActual()
 {
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
         ZoomAboutMiddle(1);
 }
 
 double CMirelView::BrushOutlineSide() const
 {
-    if (!m_bImageOpen || m_nBrush == 0 || m_nMouseMode != kModeDraw || m_bSelectArmed)
+    if (!m_session.IsOpen() || !m_tool.IsBrush())
         return 0;
-    const double side = m_nBrush > 0 ? m_nBrush : -m_nBrush;
-    return m_nZoom >= 1 ? side * m_nZoom : side / -m_nZoom;
+    return m_viewport.DisplayLength(m_tool.size);
 }
 
 void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)
@@ -205,7 +192,7 @@ void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)
         CanvasMath().DisplayAreaOf(imageArea, m_zoomOp.GetParams().ratio, m_zoomOp.GetViewport());
     if (area.empty())
         return;
-    m_zoomOp.RenderArea(m_pDispScribble, m_pScribble, area);
+    m_zoomOp.RenderArea(m_pDispScribble, m_session.Scribble(), area);
     const cv::Mat scribble = m_pDispScribble(area);
     cv::Mat canvas = m_pDispCanvas(area);
     if (m_bMaskOnly)
