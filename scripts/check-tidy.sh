@@ -29,32 +29,14 @@ jobs = int(os.environ["MIREL_TIDY_JOBS"])
 check_all = os.environ.get("MIREL_TIDY_ALL") == "1"
 stamps = os.path.join(build, "tidy-stamps")
 
-# Folders whose code is being rewritten and is not checked yet; delete an entry once its rework
-# has landed and the folder is clean.
-REWORKED = ["view", "app", "tests/view", "tests/app"]
-reworked = re.compile("^(" + "|".join(map(re.escape, REWORKED)) + ")/")
-
-# Findings in our own headers count too, except in the reworked folders and the build's
-# generated files. clang-tidy's regular expressions have no look-ahead, so the filter names the
-# folders that count.
-def counted(folder):
-    rel = os.path.relpath(folder, root)
-    inner = [r for r in REWORKED if r.startswith(rel + "/")]
-    if not inner:
-        return [rel]
-    found = []
-    for name in sorted(os.listdir(folder)):
-        sub = os.path.join(folder, name)
-        if os.path.isdir(sub) and os.path.relpath(sub, root) not in REWORKED:
-            found += counted(sub)
-    return found
-
+# Findings in our own headers count too, except in the build's generated files. clang-tidy's
+# regular expressions have no look-ahead, so the filter names the folders that count.
 folders = []
 for name in sorted(os.listdir(root)):
     path = os.path.join(root, name)
-    if (os.path.isdir(path) and not name.startswith((".", "build")) and name not in REWORKED
+    if (os.path.isdir(path) and not name.startswith((".", "build"))
             and os.path.realpath(path) != os.path.realpath(build)):
-        folders += counted(path)
+        folders.append(name)
 header_filter = "^" + re.escape(root) + "/(" + "|".join(map(re.escape, folders)) + ")/"
 
 def digest(data):
@@ -95,7 +77,7 @@ work = []
 for entry in entries:
     path = os.path.realpath(entry["file"])
     rel = os.path.relpath(path, root)
-    if rel.startswith("..") or path.startswith(os.path.realpath(build) + "/") or reworked.match(rel):
+    if rel.startswith("..") or path.startswith(os.path.realpath(build) + "/"):
         continue
     deps = dependencies(entry)
     key = None

@@ -14,7 +14,8 @@ namespace
 {
 Colour ColourAt(const cv::Mat& image, const cv::Point& point)
 {
-    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) +
+                           3 * static_cast<std::ptrdiff_t>(point.x));
 }
 } // namespace
 

@@ -82,7 +82,7 @@ bool CMirelView::LoadPaletteFile(const std::string& path)
     if (error)
         return refuse(tr("the file cannot be read").toStdString());
     // A palette of a few dozen lines; anything this large is something else.
-    if (size > 64 * 1024)
+    if (size > std::uintmax_t{64} * 1024)
         return refuse(tr("the file is too large for a palette").toStdString());
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -12,7 +12,8 @@ namespace
 {
 Colour ColourOf(const cv::Mat& image, cv::Point point)
 {
-    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) +
+                           3 * static_cast<std::ptrdiff_t>(point.x));
 }
 } // namespace
 

@@ -317,7 +317,7 @@ std::string CMirelView::NotSavedText() const
 
 QString CMirelView::ResultPaneTitle() const
 {
-    const QString name = tr(kResultWindow);
+    QString name = tr(kResultWindow);
     if (!m_session.IsOpen() || !m_session.HasResult())
         return name;
     if (m_session.IsResultOutOfDate())

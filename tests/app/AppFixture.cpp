@@ -128,7 +128,7 @@ void AppTest::Trigger(unsigned id)
 
 std::string AppTest::OpenPhoto(const cv::Mat& image, const std::string& name)
 {
-    const std::string path = (m_dir / name).string();
+    std::string path = (m_dir / name).string();
     WriteImage(path, image);
     m_dialogs.PushOpenFile(path);
     Trigger(ID_OPEN_IMAGE);
@@ -159,7 +159,7 @@ void AppTest::SaveScreenshot(QWidget* widget, const std::string& file) const
     EXPECT_TRUE(widget->grab().save(QString::fromStdString(path))) << path;
 }
 
-void AppTest::AnswerModal(std::function<void(QWidget*)> answer)
+void AppTest::AnswerModal(const std::function<void(QWidget*)>& answer)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);

@@ -67,7 +67,7 @@ protected:
     // release at the last (picture points; the tests run at a device pixel ratio of 1).
     void DragOnCanvas(std::initializer_list<cv::Point> points);
     // Once a modal dialog is shown, hands it to `answer`, which must close it.
-    static void AnswerModal(std::function<void(QWidget*)> answer);
+    static void AnswerModal(const std::function<void(QWidget*)>& answer);
     void SaveScreenshot(QWidget* widget, const std::string& file) const;
 
     CScriptedDialogs m_dialogs;

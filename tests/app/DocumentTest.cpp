@@ -57,7 +57,7 @@ protected:
 
     std::string WriteMask(const cv::Mat& mask, const std::string& name)
     {
-        const std::string path = (m_dir / name).string();
+        std::string path = (m_dir / name).string();
         WriteImage(path, mask);
         return path;
     }

@@ -89,7 +89,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     cv::cvtColor(View().Session().Grey(), grey3, cv::COLOR_GRAY2BGR);
     EXPECT_GT(CountDifferences(fast, grey3), 0) << "the fast solve brought no colour";
     EXPECT_TRUE(Frame().Dock(CMirelView::Pane::Result)->isVisible()) << "the result is shown";
-    const cv::Vec3b shown = fast.at<cv::Vec3b>(200, 300);
+    const cv::Vec3b& shown = fast.at<cv::Vec3b>(200, 300);
     EXPECT_EQ(Picture(CMirelView::Pane::Result)->Picture().pixelColor(300, 200),
               QColor(shown[2], shown[1], shown[0]));
 

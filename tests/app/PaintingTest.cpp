@@ -267,7 +267,7 @@ TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheC
     OpenPhoto(photo);
     ASSERT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::AltModifier, QPoint(50, 40));
-    const cv::Vec3b bgr = photo.at<cv::Vec3b>(40, 50);
+    const cv::Vec3b& bgr = photo.at<cv::Vec3b>(40, 50);
     EXPECT_EQ(static_cast<Colour>(Colour{bgr[2], bgr[1], bgr[0]}), View().Swatches().Current());
     EXPECT_EQ(View().CurrentTool(), CanvasTool::Line(3));
     EXPECT_FALSE(View().CanUndo());

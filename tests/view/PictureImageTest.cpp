@@ -44,7 +44,8 @@ TEST_P(View_PictureImage, KeepsEveryPixelOfTheView)
     for (int y = 0; y < picture.rows; ++y)
         for (int x = 0; x < picture.cols; ++x)
         {
-            const uchar* p = picture.ptr<uchar>(y) + x * picture.channels();
+            const uchar* p =
+                picture.ptr<uchar>(y) + static_cast<std::ptrdiff_t>(x) * picture.channels();
             const QRgb expected =
                 picture.channels() == 1 ? qRgb(p[0], p[0], p[0]) : qRgb(p[2], p[1], p[0]);
             if (image.pixel(x, y) != expected && ++wrong <= 5)

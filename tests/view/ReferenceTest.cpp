@@ -11,7 +11,7 @@ namespace
 {
 Colour ColourAt(const cv::Mat& image, cv::Point p)
 {
-    const cv::Vec3b v = image.at<cv::Vec3b>(p);
+    const cv::Vec3b& v = image.at<cv::Vec3b>(p);
     return Colour{v[2], v[1], v[0]};
 }
 

@@ -30,7 +30,7 @@ protected:
     }
     std::string WriteText(const std::string& name, const std::string& text)
     {
-        const std::string path = (m_dir / name).string();
+        std::string path = (m_dir / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

@@ -63,7 +63,7 @@ void ViewTest::SetUp()
 
 std::string ViewTest::WriteImage(const cv::Mat& image, const std::string& name)
 {
-    const std::string path = (m_dir / name).string();
+    std::string path = (m_dir / name).string();
     EXPECT_TRUE(cv::imwrite(path, image)) << path;
     return path;
 }

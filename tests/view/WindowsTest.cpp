@@ -62,7 +62,7 @@ TEST_F(View_Windows, TheOriginalPaneShowsTheImageOrItsReduction)
     const cv::Mat small = MakeTestImage(1024, 768);
     Open(small);
     ASSERT_EQ(m_record.original.size(), QSize(1024, 768));
-    const cv::Vec3b pixel = small.at<cv::Vec3b>(100, 200);
+    const cv::Vec3b& pixel = small.at<cv::Vec3b>(100, 200);
     EXPECT_EQ(m_record.original.pixelColor(200, 100), QColor(pixel[2], pixel[1], pixel[0]))
         << "the image itself, pixel for pixel";
     m_view->OnCommand(ID_CLOSE_IMAGE);
