@@ -164,8 +164,8 @@ bool ReadClipDocumentHeader(const std::string& folder, ClipDocumentHeader& heade
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
     {
-        error = "The folder '" + folder + "' holds no clip scribbles (no " +
-                kClipDocumentFileName + ")";
+        error = "The folder '" + folder + "' holds no clip scribbles (no " + kClipDocumentFileName +
+                ")";
         return false;
     }
     std::ifstream in(file);

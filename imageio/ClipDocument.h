@@ -31,8 +31,8 @@ struct KeyframeFrames
 
 struct KeyframeMask
 {
-    int index = 0;   // in the clip, from 0
-    int number = 0;  // its frame number
+    int index = 0;  // in the clip, from 0
+    int number = 0; // its frame number
     std::string path;
     cv::Mat mask; // CV_8UC3, BGR, of the clip's frame size
 };
