@@ -29,7 +29,10 @@ enum class FileKind
     Result,    // the colourised image (save)
     Scribbled, // the grey image with the scribbles painted over it (save)
     Palette,   // the swatches' colours as a palette file (open, save)
-    Reference  // a colour photo to pick colours from (open)
+    Reference, // a colour photo to pick colours from (open)
+    Clip,      // a clip (open: a video, a frame of a folder of frames, or a clip's scribbles)
+    ClipScribbles, // the clip's scribbles: a folder of keyframe masks (save)
+    ClipResult     // the colourised clip: a video, or a folder of frames (save)
 };
 
 struct FileRequest
