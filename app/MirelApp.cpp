@@ -16,6 +16,7 @@
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
 #include "platform/PictureView.h"
+#include "platform/QtColour.h"
 #include "platform/Settings.h"
 #include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
@@ -166,15 +167,10 @@ void CMirelApp::Connect()
 
 void CMirelApp::ShowSwatches()
 {
-    const auto colour = [](COLORREF c)
-    {
-        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                      static_cast<int>((c >> 16) & 0xFF));
-    };
     QList<QColor> recent;
-    for (const COLORREF c : m_pView->RecentColours())
-        recent << colour(c);
-    m_pMainFrame->Swatches()->SetColours(colour(m_pView->m_crColor), recent,
+    for (const Colour c : m_pView->RecentColours())
+        recent << ToQColor(c);
+    m_pMainFrame->Swatches()->SetColours(ToQColor(m_pView->m_crColor), recent,
                                          QString::fromStdString(m_pView->PaletteName()));
 }
 
@@ -322,7 +318,7 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
         const std::string path = QFile::encodeName(file).toStdString();
         cv::Mat image;
         std::string reason;
-        if (m_pView->m_bImageOpen && ReadColourImage(path, &image, &reason) &&
+        if (m_pView->Session().IsOpen() && ReadColourImage(path, &image, &reason) &&
             m_pView->LooksLikeMask(image))
             OpenDocumentFile(path);
         else

@@ -114,7 +114,7 @@ bool CMirelDoc::DoFileSave()
 
 bool CMirelDoc::DoSaveAs()
 {
-    if (!m_pView || !m_pView->m_bImageOpen)
+    if (!m_pView || !m_pView->Session().IsOpen())
     {
         Dialogs().ShowError(Tr("There are no scribbles to save: open an image first."));
         return false;
@@ -161,7 +161,7 @@ bool CMirelDoc::AskToSaveModified(const QString& question)
 
 bool CMirelDoc::IsModified() const
 {
-    return m_pView && m_pView->m_bImageOpen && m_pView->IsMaskModified();
+    return m_pView && m_pView->IsMaskModified();
 }
 
 void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
@@ -172,7 +172,7 @@ void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
             : QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath())
                   .toStdString();
     if (addToRecentFiles && m_pRecentFiles && !m_strPathName.empty() && m_pView &&
-        m_pView->m_bImageOpen)
+        m_pView->Session().IsOpen())
         m_pRecentFiles->SetScribbles(QFile::decodeName(m_pView->ImagePath().c_str()),
                                      QFile::decodeName(m_strPathName.c_str()));
     TitleChanged();
@@ -180,7 +180,7 @@ void CMirelDoc::SetPathName(const std::string& path, bool addToRecentFiles)
 
 std::string CMirelDoc::GetTitle() const
 {
-    if (!m_pView || !m_pView->m_bImageOpen)
+    if (!m_pView || !m_pView->Session().IsOpen())
         return QCoreApplication::translate("Menu", kUntitledName).toStdString();
     const QString photo = FileName(m_pView->ImagePath());
     if (m_strPathName.empty())

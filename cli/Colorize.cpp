@@ -126,12 +126,12 @@ PhotoOutcome ColorizePhoto(const std::string& imagePath, const std::string& mask
     const ColorizeOutcome run = ColorizeImage(std::move(grey), mask, result, settings, names);
     PhotoOutcome outcome;
     outcome.solveTime = run.solveTime;
-    if (run.code == CChromaSolver::kCancelled)
+    if (run.code == SolveOutcome::Cancelled)
     {
         outcome.interrupted = true;
         return outcome;
     }
-    if (run.code != CChromaSolver::kSolved)
+    if (run.code != SolveOutcome::Solved)
         return Failed(run.error);
     if (!WriteImageFile(outPath, result, &reason, JobsOnThreads(threads)))
         return Failed(Named("OUT", outPath) + ": " + reason);

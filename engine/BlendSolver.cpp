@@ -1,5 +1,6 @@
 #include "engine/BlendSolver.h"
 
+#include "engine/ColourModel.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
@@ -36,10 +37,10 @@ struct ChromaTerms
         for (int v = 0; v < 256; ++v)
         {
             const double c = v - 128;
-            greenFromCr[v] = c * 0.714;
-            greenFromCb[v] = c * 0.344;
-            const double redTerm = c * 1.403;
-            const double blueTerm = c * 1.773;
+            greenFromCr[v] = c * colour_model::kGreenFromCr;
+            greenFromCb[v] = c * colour_model::kGreenFromCb;
+            const double redTerm = c * colour_model::kRedFromCr;
+            const double blueTerm = c * colour_model::kBlueFromCb;
             for (int lum = 0; lum < 256; ++lum)
             {
                 red[v][lum] = ClampToByte(redTerm + lum);
@@ -114,26 +115,26 @@ constexpr std::size_t kChunkPixels = std::size_t(1) << 15;
 
 CBlendSolver::CBlendSolver() = default;
 
-int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                      SolveRegion region)
+SolveOutcome CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble,
+                               int scale, SolveRegion region)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return kRefused;
+        return SolveOutcome::Refused;
     StartProgress();
     m_step = SolveStep{};
-    const int solved = SolveChromaPlanes(grey, scribble, scale, region);
-    if (solved != kSolved)
+    const SolveOutcome solved = SolveChromaPlanes(grey, scribble, scale, region);
+    if (solved != SolveOutcome::Solved)
         return solved;
     if (m_region.width == 0 || m_region.height == 0)
     {
         ReportFraction(1.0);
-        return kSolved;
+        return SolveOutcome::Solved;
     }
     // The last point at which a cancel is taken: the result is written whole or not at all.
     if (IsCancelled())
     {
         m_region = {0, 0, 0, 0};
-        return kCancelled;
+        return SolveOutcome::Cancelled;
     }
     if (m_nScale == 1)
     {
@@ -154,33 +155,33 @@ int CBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scrib
                         { ExpandResult(result, grey, firstRow, endRow); });
     }
     ReportFraction(1.0);
-    return kSolved;
+    return SolveOutcome::Solved;
 }
 
-int CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                              SolveRegion region)
+SolveOutcome CBlendSolver::SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                       SolveRegion region)
 {
     StartProgress();
     return SolveChromaStep(grey, scribble, scale, region, SolveStep{});
 }
 
-int CBlendSolver::SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                                  SolveRegion region, const SolveStep& step)
+SolveOutcome CBlendSolver::SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                           SolveRegion region, const SolveStep& step)
 {
     m_step = step;
-    const int solved = SolveChromaPlanes(grey, scribble, scale, region);
-    if (solved == kSolved)
+    const SolveOutcome solved = SolveChromaPlanes(grey, scribble, scale, region);
+    if (solved == SolveOutcome::Solved)
         ReportSolveFraction(1.0);
     m_step = SolveStep{};
     return solved;
 }
 
-int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                                    SolveRegion region)
+SolveOutcome CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble,
+                                             int scale, SolveRegion region)
 {
     if (scale < 1 || grey.empty() || scribble.empty() || grey.type() != CV_8UC1 ||
         scribble.type() != CV_8UC3 || grey.dims != 2 || scribble.size() != grey.size())
-        return kRefused;
+        return SolveOutcome::Refused;
     m_lastCounts = PropagationCounts{};
     m_region = region;
     m_nScale = scale;
@@ -191,7 +192,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         m_region.height = grey.rows;
     m_region = ClipToImage(m_region, grey.cols, grey.rows);
     if (m_region.width == 0)
-        return kSolved;
+        return SolveOutcome::Solved;
     // An image smaller than one reduction block cannot be reduced; solve it at full size.
     if (m_nScale > 1 && (grey.cols / m_nScale == 0 || grey.rows / m_nScale == 0))
         m_nScale = 1;
@@ -210,7 +211,7 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
         {
             EndOfRun();
             m_region = {0, 0, 0, 0};
-            return kSolved;
+            return SolveOutcome::Solved;
         }
     }
 
@@ -269,10 +270,10 @@ int CBlendSolver::SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble
     if (!going)
     {
         m_region = {0, 0, 0, 0};
-        return kCancelled;
+        return SolveOutcome::Cancelled;
     }
     ReportSolveFraction(kBlendedFraction);
-    return kSolved;
+    return SolveOutcome::Solved;
 }
 
 void CBlendSolver::CopyCandidateRow(int y, BlendCell* out) const
@@ -436,13 +437,10 @@ void CBlendSolver::ConvertToPlanes(int firstRow, int endRow)
                 pcr[x] = 128;
                 continue;
             }
-            double lum = 0.587 * g + 0.299 * r;
-            lum = lum + 0.114 * b;
-            const double cr = (r - lum) * 0.713 + 128;
-            const double cb = (b - lum) * 0.564 + 128;
+            const double lum = colour_model::Luminance(b, g, r);
             py[x] = static_cast<unsigned char>(static_cast<int>(lum));
-            pcb[x] = static_cast<unsigned char>(static_cast<int>(cb));
-            pcr[x] = static_cast<unsigned char>(static_cast<int>(cr));
+            pcb[x] = static_cast<unsigned char>(colour_model::CbOf(b, lum));
+            pcr[x] = static_cast<unsigned char>(colour_model::CrOf(r, lum));
         }
     }
 }
@@ -503,7 +501,7 @@ int CBlendSolver::PlantSeeds(int firstRow, int endRow)
 
 void CBlendSolver::ReportStatus() const
 {
-    if (!m_pfnProgress && !m_onStatus)
+    if (!Reports().status)
         return;
     // The rectangle described, in working coordinates, and its seeds: those planted in it,
     // which until blending are the non-zero luminances of m_pPlaneY.
@@ -533,10 +531,7 @@ void CBlendSolver::ReportStatus() const
         std::snprintf(text, sizeof text,
                       "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
                       percent, m_nScale * described.width, m_nScale * described.height);
-    if (m_pfnProgress)
-        m_pfnProgress(0, text);
-    if (m_onStatus)
-        m_onStatus(text);
+    Reports().status(text);
 }
 
 void CBlendSolver::ReportSolveFraction(double fraction)
@@ -546,21 +541,21 @@ void CBlendSolver::ReportSolveFraction(double fraction)
 
 void CBlendSolver::ReportFraction(double fraction)
 {
-    if (!m_onFraction)
+    if (!Reports().fraction)
         return;
     fraction = std::min(fraction, 1.0);
     // Only noticeable steps, and always the final 1.
     if (fraction <= m_fractionReported || (fraction < 1.0 && fraction < m_fractionReported + 0.01))
         return;
     m_fractionReported = fraction;
-    m_onFraction(fraction);
+    Reports().fraction(fraction);
 }
 
 bool CBlendSolver::Propagate()
 {
     const double span = kPropagatedFraction - kSeededFraction;
     std::function<void(double)> report;
-    if (m_onFraction)
+    if (Reports().fraction)
         report = [this, span](double done) { ReportSolveFraction(kSeededFraction + span * done); };
     if (m_mode == Propagation::Pipelined)
     {

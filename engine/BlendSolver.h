@@ -25,25 +25,23 @@ class CWorkerPool;
 // Run(result, grey, scribble, scale, region): region {0, 0, 0, 0} is the whole image (a width or
 // height of 0 is the image's, counted from x or y), clipped to the image; scale s > 1 solves on
 // nearest-neighbour reductions by s and writes the region rounded down to multiples of s. Only the
-// written region of result changes. One status line goes to m_pfnProgress after seeding.
+// written region of result changes. The status line is reported once, after seeding.
 //
 // The planes and cells are kept from one run to the next while the working size stays the same;
 // every run starts from new cells.
 //
 // Threads, cancelling and progress (none of them changes a result, a status line or what is
 // written): a run uses SetThreadCount threads, all cores by default, and gives the serial
-// solver's result bit for bit on any count. Every callback is called on the thread that called
-// Run or SolveChroma, never on a helper thread, so a solver can run on a worker thread of its
-// owner's and report through callbacks that carry the owner's context. One solver runs one run
-// at a time; separate solvers may run at once on separate threads.
+// solver's result bit for bit on any count. The reports (SetReports) come on the thread that
+// called Run or SolveChroma. One solver runs one run at a time; separate solvers may run at once
+// on separate threads.
 class CBlendSolver : public CChromaSolver
 {
 public:
     CBlendSolver();
 
-    // Returns kSolved, kRefused (nothing written) or kCancelled (nothing written).
-    int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-            SolveRegion region) override;
+    SolveOutcome Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                     SolveRegion region) override;
     // Gives back the planes, cells and frontier, and ends the helper threads.
     void ReleaseBuffers() override;
     ~CBlendSolver() override;
@@ -52,10 +50,11 @@ public:
     // but composes no result. Afterwards GetPlaneCb() / GetPlaneCr() hold the blended chroma of
     // the working region GetWorkingRegion(), which at a scale s > 1 is in the coordinates of the
     // images reduced by GetScale() (after a whole Run it is the written region, at full size);
-    // an empty working region means there was nothing to solve. Returns kRefused (0), solving
-    // nothing, when grey or scribble is unusable or the scale is below 1, and kCancelled with an
+    // an empty working region means there was nothing to solve. Returns Refused, solving
+    // nothing, when grey or scribble is unusable or the scale is below 1, and Cancelled with an
     // empty working region when the cancel flag stopped it.
-    int SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale, SolveRegion region);
+    SolveOutcome SolveChroma(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                             SolveRegion region);
     const cv::Mat& GetPlaneCb() const { return m_pPlaneCb; }
     const cv::Mat& GetPlaneCr() const { return m_pPlaneCr; }
     SolveRegion GetWorkingRegion() const { return m_region; }
@@ -88,24 +87,9 @@ public:
 
     // A flag that later runs poll, from their own threads: once it reads true the run stops
     // within a small fraction of a second (well under 0.1 s at 24 megapixels), writes nothing
-    // into the result and returns kCancelled. Set it from any thread; clear it before the next
+    // into the result and returns Cancelled. Set it from any thread; clear it before the next
     // run. nullptr (the default): runs are never cancelled. The flag must outlive the runs.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_pCancel = cancel; }
-
-    // Called with the estimated fraction of a run done: from 0 to 1, never falling, at steps of
-    // about a hundredth at the finest, ending with 1 when the run is solved (not when it is
-    // refused or cancelled). An estimate for a progress bar: propagation, most of a full run,
-    // has no known length in advance.
-    void SetProgressCallback(std::function<void(double fraction)> onFraction)
-    {
-        m_onFraction = std::move(onFraction);
-    }
-
-    // Called with the status line, just after m_pfnProgress gets it (which stays as it is).
-    void SetStatusCallback(std::function<void(const std::string& text)> onStatus)
-    {
-        m_onStatus = std::move(onStatus);
-    }
 
 protected:
     // For a derived form whose run has steps of its own around the chroma solve; each takes
@@ -122,8 +106,8 @@ protected:
         SolveRegion statusRegion = {0, 0, 0, 0};
     };
     // SolveChroma as a step: the same work and answers, reported as the step says.
-    int SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale, SolveRegion region,
-                        const SolveStep& step);
+    SolveOutcome SolveChromaStep(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                 SolveRegion region, const SolveStep& step);
 
     // A runner for the row loops of a step over a rectangle of this many pixels: on the
     // solver's threads (on the calling thread alone for a small one), and polling the cancel
@@ -132,7 +116,7 @@ protected:
     bool IsCancelled() const;
     // A run's progress starts anew: the next fraction may be any.
     void StartProgress() { m_fractionReported = -1.0; }
-    // Reports the run's fraction done to the progress callback, in noticeable steps.
+    // Reports the run's fraction done, in noticeable steps.
     void ReportFraction(double fraction);
 
 private:
@@ -142,8 +126,8 @@ private:
         Pipelined // the pass pipeline on several threads
     };
 
-    int SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                          SolveRegion region);
+    SolveOutcome SolveChromaPlanes(const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                                   SolveRegion region);
     void EndOfRun();
     void ReleaseWorkingMemory();
     void AllocateBuffers();
@@ -181,8 +165,6 @@ private:
     // Run settings.
     int m_nThreads = 0;
     const std::atomic<bool>* m_pCancel = nullptr;
-    std::function<void(double)> m_onFraction;
-    std::function<void(const std::string&)> m_onStatus;
 
     // The threads and the threaded propagation's bookkeeping, kept like the cells.
     std::unique_ptr<CWorkerPool> m_pool;

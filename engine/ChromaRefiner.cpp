@@ -1,7 +1,7 @@
 #include "engine/ChromaRefiner.h"
 
 #include "engine/BandRunner.h"
-#include "engine/ScribbleChroma.h"
+#include "engine/ColourModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +32,11 @@ GridPlace PlaceOnGrid(int pixel, int cellSize, int cells)
     return {first, first + 1, static_cast<float>(g - first)};
 }
 
-// Inverse of the conversion to chroma, as the exact composition uses it.
-constexpr float kBlueFromCb = 1.773f;
-constexpr float kRedFromCr = 1.403f;
-constexpr float kGreenFromCr = -0.714f;
-constexpr float kGreenFromCb = -0.344f;
+// The colour model's composition in single precision.
+constexpr float kBlueFromCb = static_cast<float>(colour_model::kBlueFromCb);
+constexpr float kRedFromCr = static_cast<float>(colour_model::kRedFromCr);
+constexpr float kGreenFromCr = -static_cast<float>(colour_model::kGreenFromCr);
+constexpr float kGreenFromCb = -static_cast<float>(colour_model::kGreenFromCb);
 
 // dest = a * b, cell by cell.
 void Multiply(const cv::Mat& a, const cv::Mat& b, cv::Mat& dest, CBandRunner& loops)
@@ -141,7 +141,7 @@ void KeepScribbledChroma(const std::uint8_t* scribble, int width, float* cbRow, 
     {
         int cb = 0;
         int cr = 0;
-        if (ScribbleChroma(scribble + 3 * x, &cb, &cr))
+        if (colour_model::SeedChroma(scribble + 3 * x, &cb, &cr))
         {
             cbRow[x] = static_cast<float>(cb - 128);
             crRow[x] = static_cast<float>(cr - 128);

@@ -14,11 +14,11 @@ bool CChromaSolver::AcceptsInputs(const cv::Mat& result, const cv::Mat& grey,
     return result.dims == 2 && grey.size() == result.size() && scribble.size() == result.size();
 }
 
-int CChromaSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                       SolveRegion /*region*/)
+SolveOutcome CChromaSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble,
+                                int scale, SolveRegion /*region*/)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return 0;
+        return SolveOutcome::Refused;
     m_pResultImage = &result;
     m_pGreyImage = &grey;
     m_pScribbleImage = &scribble;
@@ -38,7 +38,7 @@ int CChromaSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scri
 
     ReleaseBuffers();
     cv::cvtColor(*m_pResultImage, *m_pResultImage, cv::COLOR_YCrCb2BGR);
-    return 1;
+    return SolveOutcome::Solved;
 }
 
 void CChromaSolver::ReleaseBuffers()

@@ -108,17 +108,14 @@ ColorizeOutcome ColorizeImage(cv::Mat image, const cv::Mat& mask, cv::Mat& resul
         else
             solver = std::make_unique<CBlendSolver>();
         solver->SetThreadCount(settings.threads);
-        if (settings.onStatus)
-            solver->SetStatusCallback(settings.onStatus);
-        if (settings.onProgress)
-            solver->SetProgressCallback(settings.onProgress);
+        solver->SetReports({settings.onStatus, settings.onProgress});
         solver->SetCancelFlag(settings.cancel);
         const auto start = std::chrono::steady_clock::now();
         outcome.code = solver->Run(result, grey, mask, settings.scale, region);
         outcome.solveTime = std::chrono::steady_clock::now() - start;
         if (settings.cancel && settings.cancel->load())
-            outcome.code = CChromaSolver::kCancelled;
-        if (outcome.code == CChromaSolver::kRefused)
+            outcome.code = SolveOutcome::Cancelled;
+        if (outcome.code == SolveOutcome::Refused)
             return Refused("the solver refused the inputs of " + names.namedImage);
     }
     catch (const std::bad_alloc&)

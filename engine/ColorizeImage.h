@@ -23,7 +23,7 @@ struct ColorizeSettings
     bool quality = false;              // CQualitySolver's run instead of the exact CBlendSolver's
     // Gets the solver's status line as soon as the solver reports it.
     std::function<void(const std::string& status)> onStatus;
-    // Gets the estimated fraction done (CBlendSolver::SetProgressCallback).
+    // Gets the estimated fraction done (SolveReports::fraction).
     std::function<void(double fraction)> onProgress;
     // Polled by the run (CBlendSolver::SetCancelFlag); nullptr: never cancelled.
     const std::atomic<bool>* cancel = nullptr;
@@ -42,9 +42,9 @@ struct InputNames
 
 struct ColorizeOutcome
 {
-    // CChromaSolver::kSolved; kRefused with error saying why; kCancelled (the cancel flag was
-    // seen, also at the very end of a run).
-    int code = CChromaSolver::kRefused;
+    // Solved; Refused with error saying why; Cancelled (the cancel flag was seen, also at the
+    // very end of a run).
+    SolveOutcome code = SolveOutcome::Refused;
     std::string error;
     bool outOfMemory = false; // the refusal is for want of memory or threads
     std::chrono::steady_clock::duration solveTime{};

@@ -63,11 +63,11 @@ void CQualitySolver::ForgetKept()
     m_keptPrint = GreyPrint{};
 }
 
-int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-                        SolveRegion region)
+SolveOutcome CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble,
+                                 int scale, SolveRegion region)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return kRefused;
+        return SolveOutcome::Refused;
     StartProgress();
     m_dGrain = 0.0;
     // As in the exact run, an image smaller than one reduction block is solved at full size.
@@ -80,7 +80,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     if (working.empty())
     {
         ReportFraction(1.0);
-        return kSolved;
+        return SolveOutcome::Solved;
     }
     // Its edges are also moved out to the filter's grid as a whole-image run lays it, so that
     // the cells of both are the same and give the same chroma.
@@ -124,7 +124,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     print.read = read;
     print.lanes = quality::Fingerprint(grey, read, smoothingLoops);
     if (smoothingLoops.Cancelled())
-        return kCancelled;
+        return SolveOutcome::Cancelled;
     ReportFraction(printedAt);
     if (!(print == m_keptPrint))
         ForgetKept();
@@ -134,7 +134,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         ForgetKept();
         quality::SmoothGrey(grey, smoothed, m_pSmoothGrey, smoothingLoops);
         if (smoothingLoops.Cancelled())
-            return kCancelled;
+            return SolveOutcome::Cancelled;
         m_smoothedRect = smoothed;
         m_keptPrint = print;
     }
@@ -149,7 +149,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         step.statusRegion = {working.x - solved.x, working.y - solved.y, working.width,
                              working.height};
     cv::Mat guide;
-    int outcome = kRefused;
+    SolveOutcome outcome = SolveOutcome::Refused;
     if (s == 1)
     {
         // The solver is handed the solved rectangle alone.
@@ -163,12 +163,12 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
             {solvedPixels.x, solvedPixels.y, solvedPixels.width, solvedPixels.height}, step);
         guide = smooth(solvedPixels);
     }
-    if (outcome != kSolved)
+    if (outcome != SolveOutcome::Solved)
         return outcome;
 
     CBandRunner loops = RowLoopsFor(static_cast<std::size_t>(Area(solvedPixels)), true);
     if (!BlendByConfidence(guide, s, loops))
-        return kCancelled;
+        return SolveOutcome::Cancelled;
     ReportFraction(blendedAt);
     // The grain estimate reads pixels of the smoothed rectangle only, which the print covers.
     if (m_dKeptGrain < 0.0 || m_grainRect != solvedPixels)
@@ -176,18 +176,18 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
         m_dKeptGrain = -1.0;
         const double estimate = quality::EstimateGrain(grey(solvedPixels), loops);
         if (loops.Cancelled())
-            return kCancelled;
+            return SolveOutcome::Cancelled;
         m_dKeptGrain = estimate;
         m_grainRect = solvedPixels;
     }
     const double grain = m_dKeptGrain;
     m_refiner.Fit(guide, GetPlaneCb(), GetPlaneCr(), s, radius, loops);
     if (loops.Cancelled())
-        return kCancelled;
+        return SolveOutcome::Cancelled;
     ReportFraction(fittedAt);
     // The last point at which a cancel is taken: the result is written whole or not at all.
     if (IsCancelled())
-        return kCancelled;
+        return SolveOutcome::Cancelled;
 
     m_dGrain = grain;
     CBandRunner composing = RowLoopsFor(static_cast<std::size_t>(Area(written)), false);
@@ -195,7 +195,7 @@ int CQualitySolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scr
     m_refiner.Compose(dest, grey(written), scribble(written), guide,
                       written.tl() - solvedPixels.tl(), kLumShiftPerGrain * grain, composing);
     ReportFraction(1.0);
-    return kSolved;
+    return SolveOutcome::Solved;
 }
 
 bool CQualitySolver::BlendByConfidence(const cv::Mat& guide, int scale, CBandRunner& loops)

@@ -28,7 +28,7 @@
 //      reduced to fit. The exact run clips such colours.
 //
 // Run takes the arguments of CBlendSolver::Run with the same meaning, refuses the same inputs
-// (returning kRefused, writing nothing) and writes the same pixels of result: the solve region at
+// (returning Refused, writing nothing) and writes the same pixels of result: the solve region at
 // scale 1, the region rounded down to multiples of s at scale s > 1. The status line is the exact
 // run's, reported at the same point (after seeding). A region is solved with a margin of the
 // filter's reach around it (CChromaRefiner::Reach), moved out to the filter's grid as a run over
@@ -37,7 +37,7 @@
 //
 // The run controls are the blend solver's: the steps run on its threads (SetThreadCount) with the
 // same result for every count; the cancel flag is polled throughout them, and a cancelled run
-// writes nothing and returns kCancelled. A cancel is taken until the composition starts, which
+// writes nothing and returns Cancelled. A cancel is taken until the composition starts, which
 // then writes the whole result. The progress fraction covers the whole run, the quality steps
 // with the solve, and ends with 1.
 //
@@ -54,8 +54,8 @@ public:
 
     CQualitySolver() = default;
 
-    int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-            SolveRegion region) override;
+    SolveOutcome Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                     SolveRegion region) override;
     void ReleaseBuffers() override;
 
     // Grain of the last run's grey image over the solved rectangle, standard deviation in grey

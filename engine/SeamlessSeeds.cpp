@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ColourModel.h"
+
+using namespace colour_model;
+
 namespace
 {
-// The blend solver's conversion of a mask colour to (luminance, Cb, Cr), each truncated.
-void Convert(int b, int g, int r, int* lum, int* cb, int* cr)
-{
-    double y = 0.587 * g + 0.299 * r;
-    y = y + 0.114 * b;
-    *lum = static_cast<int>(y);
-    *cb = static_cast<int>((b - y) * 0.564 + 128);
-    *cr = static_cast<int>((r - y) * 0.713 + 128);
-}
-
 bool InCube(int v)
 {
     return v >= 0 && v <= 255;
@@ -31,8 +25,8 @@ cv::Mat ChromaOfColours(const cv::Mat& result, const cv::Mat& grey)
         cv::Vec2b* out = chroma.ptr<cv::Vec2b>(y);
         for (int x = 0; x < result.cols; ++x)
         {
-            out[x][0] = cv::saturate_cast<unsigned char>((in[x][0] - lum[x]) * 0.564 + 128.5);
-            out[x][1] = cv::saturate_cast<unsigned char>((in[x][2] - lum[x]) * 0.713 + 128.5);
+            out[x][0] = cv::saturate_cast<unsigned char>(CbOfComposed(in[x][0], lum[x]));
+            out[x][1] = cv::saturate_cast<unsigned char>(CrOfComposed(in[x][2], lum[x]));
         }
     }
     return chroma;
@@ -42,8 +36,8 @@ bool SeedColourFor(int cb, int cr, cv::Vec3b* colour)
 {
     // The colour differences that give the chroma, tried on luminances from the middle out,
     // with the neighbouring whole values around the rounded guess.
-    const double db = (cb - 128 + 0.5) / 0.564;
-    const double dr = (cr - 128 + 0.5) / 0.713;
+    const double db = (cb - 128 + 0.5) / kCbPerBlue;
+    const double dr = (cr - 128 + 0.5) / kCrPerRed;
     for (int step = 0; step < 256; ++step)
     {
         const int base = 128 + ((step & 1) ? -(step + 1) / 2 : step / 2);
@@ -53,17 +47,16 @@ bool SeedColourFor(int cb, int cr, cv::Vec3b* colour)
         const int r0 = static_cast<int>(std::lround(base + dr));
         if (b0 < -1 || b0 > 256 || r0 < -1 || r0 > 256)
             continue;
-        const int g0 = static_cast<int>(
-            std::lround((base - 0.299 * (base + dr) - 0.114 * (base + db)) / 0.587));
+        const int g0 = static_cast<int>(std::lround(
+            (base - kRedWeight * (base + dr) - kBlueWeight * (base + db)) / kGreenWeight));
         for (int b = b0 - 1; b <= b0 + 1; ++b)
             for (int r = r0 - 1; r <= r0 + 1; ++r)
                 for (int g = g0 - 1; g <= g0 + 1; ++g)
                 {
                     if (!InCube(b) || !InCube(g) || !InCube(r))
                         continue;
-                    int lum = 0, gotCb = 0, gotCr = 0;
-                    Convert(b, g, r, &lum, &gotCb, &gotCr);
-                    if (lum != 0 && gotCb == cb && gotCr == cr)
+                    const double lum = Luminance(b, g, r);
+                    if (static_cast<int>(lum) != 0 && CbOf(b, lum) == cb && CrOf(r, lum) == cr)
                     {
                         *colour =
                             cv::Vec3b(static_cast<unsigned char>(b), static_cast<unsigned char>(g),

@@ -61,7 +61,7 @@ LayerResult ColorizeLayers(const cv::Mat& photo, const cv::Mat& scribbles, const
         names.region = "the selection's rectangle";
         names.scale = "the fast form's scale";
         const ColorizeOutcome solved = ColorizeImage(grey, mask, result, settings, names);
-        if (solved.code != CChromaSolver::kSolved)
+        if (solved.code != SolveOutcome::Solved)
         {
             outcome.error = "Colorize from Scribbles: " + solved.error + ".";
             return outcome;

@@ -22,10 +22,10 @@ bool TooFarForThickLine(cv::Point p)
            std::abs(std::int64_t{p.y}) > kFarthestThickLinePoint;
 }
 
-cv::Scalar ColourScalar(std::uint32_t colour)
+// The mask holds blue, green, red.
+cv::Scalar ColourScalar(const Colour& colour)
 {
-    // COLORREF holds red in the low byte; the mask holds blue, green, red.
-    return cv::Scalar((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 0);
+    return cv::Scalar(colour.blue, colour.green, colour.red, 0);
 }
 
 } // namespace

@@ -2,20 +2,20 @@
 // A colour scribble painted into the colour mask: the straight segments of one drag, press to
 // release, as one undoable step.
 
-#include <cstdint>
 #include <vector>
 
+#include "engine/Colour.h"
 #include "operations/PaintOp.h"
 
 // One segment as the canvas reports it.
 struct StrokeParams
 {
-    cv::Point from;           // start, canvas display coordinates
-    cv::Point to;             // end, canvas display coordinates
-    std::uint32_t colour = 0; // COLORREF: red bits 0-7, green 8-15, blue 16-23
-    int thickness = 1;        // image pixels, 1 to 32767
-    int ratio = 1;            // canvas zoom ratio when the segment was drawn
-    ZoomViewport viewport;    // where that rendering put the image on the display
+    cv::Point from; // start, canvas display coordinates
+    cv::Point to;   // end, canvas display coordinates
+    Colour colour;
+    int thickness = 1;     // image pixels, 1 to 32767
+    int ratio = 1;         // canvas zoom ratio when the segment was drawn
+    ZoomViewport viewport; // where that rendering put the image on the display
 };
 
 // One segment as the stroke keeps it: mapped to the image.
@@ -23,7 +23,7 @@ struct StrokeSegment
 {
     cv::Point from;
     cv::Point to;
-    std::uint32_t colour = 0;
+    Colour colour;
     int thickness = 1;
 };
 

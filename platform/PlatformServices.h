@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-using COLORREF = std::uint32_t; // red in bits 0-7, green 8-15, blue 16-23
+#include "engine/Colour.h"
 
 // Answer of the save-changes prompt.
 enum class SaveChoice
@@ -54,7 +54,7 @@ public:
     virtual bool GetOpenFileName(const FileRequest& request, std::string* path) = 0;
     virtual bool GetSaveFileName(const FileRequest& request, std::string* path) = 0;
     // Returns false on cancel; on OK *colour and custom[0..15] hold the dialog's values.
-    virtual bool ChooseColor(COLORREF* colour, COLORREF custom[16]) = 0;
+    virtual bool ChooseColor(Colour* colour, Colour custom[16]) = 0;
     virtual void ShowError(const QString& text) = 0;
     virtual SaveChoice AskSaveChanges(const QString& text) = 0;
     // Asks whether to go on with what `acceptText` names ("Open as Scribbles"); the other

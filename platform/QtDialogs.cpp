@@ -1,6 +1,7 @@
 #include "platform/QtDialogs.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/QtColour.h"
 
 #include <algorithm>
 
@@ -12,17 +13,6 @@
 namespace
 {
 const char* const kTitle = "Mirel";
-
-QColor FromColorRef(COLORREF colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-COLORREF ToColorRef(const QColor& colour)
-{
-    return static_cast<COLORREF>(colour.red()) | static_cast<COLORREF>(colour.green()) << 8 |
-           static_cast<COLORREF>(colour.blue()) << 16;
-}
 } // namespace
 
 QWidget* CQtDialogs::Parent() const
@@ -48,28 +38,28 @@ namespace
 // when the program ends if any custom colour was set since it started. So a custom colour is
 // given to Qt only where Qt's differs from the one the workbench keeps: a cancelled dialog that
 // changed nothing leaves Qt nothing to write.
-void GiveCustomColours(const COLORREF custom[16], int count)
+void GiveCustomColours(const Colour custom[16], int count)
 {
     for (int i = 0; i < count; ++i)
-        if (QColorDialog::customColor(i).rgb() != FromColorRef(custom[i]).rgb())
-            QColorDialog::setCustomColor(i, FromColorRef(custom[i]));
+        if (QColorDialog::customColor(i).rgb() != ToQColor(custom[i]).rgb())
+            QColorDialog::setCustomColor(i, ToQColor(custom[i]));
 }
 } // namespace
 
-bool CQtDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
+bool CQtDialogs::ChooseColor(Colour* colour, Colour custom[16])
 {
     const int count = std::min(QColorDialog::customCount(), 16);
     GiveCustomColours(custom, count);
-    QColorDialog dialog(FromColorRef(*colour), Parent());
+    QColorDialog dialog(ToQColor(*colour), Parent());
     if (dialog.exec() != QDialog::Accepted)
     {
         // Custom colours edited in a cancelled dialog are not kept.
         GiveCustomColours(custom, count);
         return false;
     }
-    *colour = ToColorRef(dialog.selectedColor());
+    *colour = FromQColor(dialog.selectedColor());
     for (int i = 0; i < count; ++i)
-        custom[i] = ToColorRef(QColorDialog::customColor(i));
+        custom[i] = FromQColor(QColorDialog::customColor(i));
     return true;
 }
 

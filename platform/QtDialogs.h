@@ -17,7 +17,7 @@ public:
     // Through RunFileDialog (FileDialogs.h).
     bool GetOpenFileName(const FileRequest& request, std::string* path) override;
     bool GetSaveFileName(const FileRequest& request, std::string* path) override;
-    bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
+    bool ChooseColor(Colour* colour, Colour custom[16]) override;
     void ShowError(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
     bool Confirm(const QString& text, const QString& acceptText) override;

@@ -209,13 +209,13 @@ py::array_t<std::uint8_t> Colorize(const py::array& grey, const py::array& scrib
             cv::cvtColor(maskPixels, mask,
                          maskChannels == 3 ? cv::COLOR_RGB2BGR : cv::COLOR_RGBA2BGR);
             outcome = ColorizeImage(greyImage, mask, result, settings, names);
-            if (outcome.code == CChromaSolver::kSolved)
+            if (outcome.code == SolveOutcome::Solved)
                 SwapRedAndBlue(result);
         }
         catch (const std::exception&)
         {
             // The conversions' own copies, before the run: only memory can fail them.
-            outcome.code = CChromaSolver::kRefused;
+            outcome.code = SolveOutcome::Refused;
             outcome.outOfMemory = true;
             outcome.error = "not enough memory to colourise the " +
                             std::to_string(maskPixels.cols) + "x" +
@@ -224,9 +224,9 @@ py::array_t<std::uint8_t> Colorize(const py::array& grey, const py::array& scrib
     }
     if (raised)
         std::rethrow_exception(raised);
-    if (outcome.code == CChromaSolver::kCancelled)
+    if (outcome.code == SolveOutcome::Cancelled)
         RaiseError(g_cancelledError, "the colourisation was cancelled");
-    if (outcome.code != CChromaSolver::kSolved)
+    if (outcome.code != SolveOutcome::Solved)
         RaiseError(outcome.outOfMemory ? PyExc_MemoryError : PyExc_ValueError, outcome.error);
     return out;
 }

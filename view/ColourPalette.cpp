@@ -73,9 +73,9 @@ bool ParseColourPalette(const std::string& text, std::size_t maxColours, ColourP
         if (read.colours.size() == maxColours)
             return refuse("it holds more than " + std::to_string(maxColours) +
                           " colours, which is all the swatches hold");
-        read.colours.push_back(static_cast<std::uint32_t>(red) |
-                               (static_cast<std::uint32_t>(green) << 8) |
-                               (static_cast<std::uint32_t>(blue) << 16));
+        read.colours.push_back(Colour{static_cast<std::uint8_t>(red),
+                                      static_cast<std::uint8_t>(green),
+                                      static_cast<std::uint8_t>(blue)});
     }
     if (read.colours.empty())
         return refuse("it holds no colours");
@@ -90,10 +90,9 @@ std::string FormatColourPalette(const ColourPalette& palette)
         if (c == '\n' || c == '\r')
             c = ' '; // a name is one line
     std::string text = "GIMP Palette\nName: " + name + "\nColumns: 6\n#\n";
-    for (const std::uint32_t colour : palette.colours)
+    for (const Colour colour : palette.colours)
     {
-        const unsigned red = colour & 0xFF, green = (colour >> 8) & 0xFF,
-                       blue = (colour >> 16) & 0xFF;
+        const unsigned red = colour.red, green = colour.green, blue = colour.blue;
         char line[40];
         std::snprintf(line, sizeof line, "%3u %3u %3u\t#%02X%02X%02X\n", red, green, blue, red,
                       green, blue);

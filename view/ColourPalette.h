@@ -13,14 +13,15 @@
 // with '#' and empty lines are skipped; every other line is a colour: red, green and blue from 0
 // to 255 separated by blanks, then an optional name of the colour (kept only as text).
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/Colour.h"
 
 struct ColourPalette
 {
     std::string name;
-    std::vector<std::uint32_t> colours; // COLORREF: red bits 0-7, green 8-15, blue 16-23
+    std::vector<Colour> colours;
 };
 
 // Reads a palette's text. At most `maxColours` colours are taken: a file with more is refused,

@@ -7,6 +7,7 @@
 
 #include "imageio/ImageFiles.h"
 #include "platform/Logging.h"
+#include "platform/QtColour.h"
 #include <cstdlib>
 
 #include "view/BrushSizes.h"
@@ -44,7 +45,7 @@ CommandState Checked(bool enabled, bool checked)
 CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform)
 {
-    m_history.SetRecompose([this] { ComposeCanvas(true); });
+    m_session.SetRecompose([this] { ComposeCanvas(true); });
     // A tenth of a second: the bar moves smoothly and the clock costs nothing.
     m_progressTick.setInterval(100);
     connect(&m_progressTick, &QTimer::timeout, this, [this] { const CChangeScope scope(*this); });
@@ -71,7 +72,7 @@ CMirelView::CMirelView(CPlatformServices& platform, QObject* parent)
 
 CMirelView::~CMirelView()
 {
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
         CloseSession();
     EndSolves();
 }
@@ -265,9 +266,9 @@ bool CMirelView::OnCommand(unsigned id)
 
 CommandState CMirelView::GetCommandState(unsigned id) const
 {
-    const bool open = m_bImageOpen != 0;
-    const bool canUndo = CanUndo();
-    const bool canRedo = CanRedo();
+    const bool open = m_session.IsOpen() != 0;
+    const bool canUndo = m_session.CanUndo();
+    const bool canRedo = m_session.CanRedo();
     switch (id)
     {
     case ID_CLOSE_IMAGE:
@@ -309,7 +310,7 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_SOLVE_FAST:
         return Enabled(open && !IsCommandSolving());
     case ID_SELECT_REGION:
-        return Checked(open && m_bResultValid && !IsCommandSolving(), m_bSelectArmed != 0);
+        return Checked(open && m_session.HasResult() && !IsCommandSolving(), m_bSelectArmed != 0);
     case ID_CANCEL_SOLVE:
         return Enabled(IsSolveShown());
     case ID_LIVE_PREVIEW:
@@ -321,12 +322,12 @@ CommandState CMirelView::GetCommandState(unsigned id) const
     case ID_LINK_PANES:
         return Checked(true, m_bLinkPanes != 0);
     case ID_CLEAR_SCRIBBLES:
-        return Enabled(open && HasScribbles());
+        return Enabled(open && m_session.HasScribbles());
     case ID_SHOW_MASK:
         return Checked(open, m_bMaskOnly != 0);
     case ID_SAVE_RESULT:
         // A save may run the full colorization first; one such run at a time.
-        return Enabled(open && m_bResultValid && !IsCommandSolving());
+        return Enabled(open && m_session.HasResult() && !IsCommandSolving());
     case ID_UNDO_OPERATION:
         return Enabled(open && canUndo);
     case ID_FILE_SAVE:
@@ -375,9 +376,7 @@ StatusRows CMirelView::GetStatusRows() const
     StatusRows rows;
     rows.zoom = FormatZoomText(m_nZoom);
     rows.colourLabel = CurrentColourLabel();
-    rows.colour =
-        QColor(static_cast<int>(m_crColor & 0xFF), static_cast<int>((m_crColor >> 8) & 0xFF),
-               static_cast<int>((m_crColor >> 16) & 0xFF));
+    rows.colour = ToQColor(m_crColor);
     rows.colourText = FormatColourText(m_crColor);
     const ToolRow tool = ToolRowOf(CurrentTool(), std::abs(m_nBrush));
     rows.toolLabel = tool.label;
@@ -400,16 +399,9 @@ StatusRows CMirelView::GetStatusRows() const
 // ----------------------------------------------------------------------------------------------
 // Working images
 
-void CMirelView::CreateWorkImages()
+void CMirelView::CreatePictures()
 {
-    const cv::Size image(m_nWidth, m_nHeight);
     const cv::Size display(m_nDispWidth, m_nDispHeight);
-    m_pGrey3.create(image, CV_8UC3);
-    m_pGrey.create(image, CV_8UC1);
-    m_pScribble.create(image, CV_8UC3);
-    // The result is black until the first solve: the save and the picker may read it before.
-    m_pResult = cv::Mat::zeros(image, CV_8UC3);
-    m_pWorkMask.create(image, CV_8UC1);
     m_pDispResult = cv::Mat::zeros(display, CV_8UC3);
     m_pDispOriginal.create(display, CV_8UC3);
     m_pDispGrey.create(display, CV_8UC3);
@@ -418,21 +410,10 @@ void CMirelView::CreateWorkImages()
     m_pDispMask.create(display, CV_8UC1);
 }
 
-void CMirelView::ResetWorkImages()
+void CMirelView::ReleasePictures()
 {
-    // Written in place: the edits and the renderer work on these very buffers.
-    cv::cvtColor(m_pOriginal, m_pGrey, cv::COLOR_BGR2GRAY);
-    const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
-    cv::merge(planes, 3, m_pGrey3);
-    m_pScribble.setTo(cv::Scalar::all(0));
-}
-
-void CMirelView::ReleaseWorkImages()
-{
-    for (cv::Mat* image :
-         {&m_pGrey3, &m_pGrey, &m_pScribble, &m_pWorkMask, &m_pResult, &m_pResultChroma,
-          &m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble, &m_pDispCanvas,
-          &m_pDispMask, &m_pOriginal, &m_pDispResultWindow})
+    for (cv::Mat* image : {&m_pDispResult, &m_pDispOriginal, &m_pDispGrey, &m_pDispScribble,
+                           &m_pDispCanvas, &m_pDispMask, &m_pDispResultWindow})
         image->release();
 }
 
@@ -442,7 +423,7 @@ void CMirelView::ReleaseWorkImages()
 void CMirelView::OnOpenImage()
 {
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_strImageFolder},
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Photo, "bmp", "", m_session.Folder()},
                                               &path))
         return;
     OpenImageFile(path);
@@ -471,25 +452,21 @@ bool CMirelView::OpenImageFile(const std::string& path)
         return false;
     }
 
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
     {
         // Another image in place of the open one: its scribbles are not lost unasked.
         if (!MayDiscardMask(tr("The scribbles have changed. Save them before opening another "
                                "image?")))
             return false;
         CloseSession();
-        m_bImageOpen = 0;
         EndRectangleTool();
         if (m_fnImageClosed)
             m_fnImageClosed();
     }
 
-    m_pOriginal = loaded;
     const QFileInfo file(QFile::decodeName(path.c_str()));
-    m_strImagePath = QFile::encodeName(file.absoluteFilePath()).toStdString();
-    m_strImageFolder = QFile::encodeName(file.absolutePath()).toStdString();
-    m_nWidth = m_nDispWidth = m_pOriginal.cols;
-    m_nHeight = m_nDispHeight = m_pOriginal.rows;
+    m_session.Open(loaded, QFile::encodeName(file.absoluteFilePath()).toStdString(),
+                   QFile::encodeName(file.absolutePath()).toStdString());
     m_zoomOp.Reset();
 
     m_nDispWidth = fit.dispWidth;
@@ -497,22 +474,16 @@ bool CMirelView::OpenImageFile(const std::string& path)
     m_nZoom = fit.halvings == 0 ? 1 : -(1 << fit.halvings);
     // A mode that zooms but takes no step: the first view is rendered at the fitted ratio.
     m_nMouseMode = -1;
-    m_rcSelect = cv::Rect(0, 0, m_nWidth, m_nHeight);
-    m_ptZoomCentre = cv::Point(m_nWidth / 2, m_nHeight / 2);
+    m_rcSelect = cv::Rect(0, 0, m_session.Width(), m_session.Height());
+    m_ptZoomCentre = cv::Point(m_session.Width() / 2, m_session.Height() / 2);
 
-    m_bImageOpen = 1;
     m_bMaskOnly = 0;
     // The panes move as they learn of the new pictures; the first view is rendered below.
     m_bPicturesPending = true;
     CreateWindows();
-    ResetWorkImages();
-    // The empty mask of a new image is its clean state.
-    m_history.MarkClean();
-    m_bCleanMaskBlank = 1;
-    m_scribblesCheckedAt.reset();
 
     const cv::Point start(0, 0);
-    const cv::Point end(m_nWidth, m_nHeight);
+    const cv::Point end(m_session.Width(), m_session.Height());
     OnApplyZoom(&start, &end);
     m_nMouseMode = kModeDraw;
     m_bPicturesPending = false;
@@ -540,28 +511,23 @@ void CMirelView::CloseSession()
 {
     // Nothing of a running solve reaches a closed image.
     EndSolves();
-    ClearHistory();
-    if (m_bImageOpen)
+    const bool open = m_session.IsOpen();
+    m_session.ClearHistory();
+    if (open)
     {
         // The panes shrink and scroll as their pictures go; nothing is rendered for them now.
         m_bReleasing = true;
         emit PicturesReleased();
         m_bReleasing = false;
     }
-    ReleaseWorkImages();
-    m_strImagePath.clear();
-    m_strImageFolder.clear();
+    ReleasePictures();
+    m_session.Close();
     m_zoomOp.Reset();
     m_resultZoom.Reset();
     m_rcResultPlaced = cv::Rect();
-    if (m_pSolver)
-    {
-        m_pSolver->ReleaseBuffers();
-        m_pSolver.reset();
-    }
-    m_nSolveScale = 0;
-    m_bResultValid = 0;
-    m_bResultIsPreview = 0;
+    if (m_keptSolver.solver)
+        m_keptSolver.solver->ReleaseBuffers();
+    m_keptSolver = SolverOfForm();
     // The status line and the time were of this image's runs.
     m_strStatus.clear();
     m_bTimeValid = 0;
@@ -586,12 +552,11 @@ bool CMirelView::MayDiscardMask(const QString& question)
 void CMirelView::OnCloseImage()
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     if (!MayDiscardMask(tr("The scribbles have changed. Save them before closing the image?")))
         return;
     CloseSession();
-    m_bImageOpen = 0;
     EndRectangleTool();
     if (m_fnImageClosed)
         m_fnImageClosed();
@@ -602,72 +567,17 @@ void CMirelView::OnCloseImage()
 
 void CMirelView::ApplyOperation(std::unique_ptr<CImageOp> op)
 {
-    // A drag's step painted so far comes before this one.
-    EndCanvasStep();
-    m_history.ApplyOperation(std::move(op), m_pScribble);
-    NoteScribbleEdit();
+    m_session.ApplyOperation(std::move(op));
 }
 
 void CMirelView::OnUndo()
 {
     const CChangeScope scope(*this);
-    if (!CanUndo())
-        return;
-    m_history.OnUndo(m_pScribble);
-    NoteScribbleEdit();
+    m_session.Undo();
 }
 
 void CMirelView::OnRedo()
 {
     const CChangeScope scope(*this);
-    if (!CanRedo())
-        return;
-    m_history.OnRedo(m_pScribble);
-    NoteScribbleEdit();
-}
-
-bool CMirelView::CanUndo() const
-{
-    return m_bImageOpen && m_history.CanUndo() && !m_pOpenStroke && !m_pOpenErase;
-}
-
-bool CMirelView::CanRedo() const
-{
-    return m_bImageOpen && m_history.CanRedo() && !m_pOpenStroke && !m_pOpenErase;
-}
-
-std::string CMirelView::GetUndoText() const
-{
-    return CanUndo() ? m_history.GetUndoText() : "Undo";
-}
-
-std::string CMirelView::GetRedoText() const
-{
-    return CanRedo() ? m_history.GetRedoText() : "Redo";
-}
-
-void CMirelView::EndCanvasStep()
-{
-    std::unique_ptr<CPaintOp> step;
-    if (m_pOpenStroke)
-        step = std::move(m_pOpenStroke);
-    else
-        step = std::move(m_pOpenErase);
-    if (!step)
-        return;
-    step->EndGesture();
-    m_history.RecordApplied(std::move(step));
-}
-
-void CMirelView::MarkMaskClean()
-{
-    m_history.MarkClean();
-    m_bCleanMaskBlank = cv::countNonZero(m_pScribble.reshape(1)) == 0 ? 1 : 0;
-}
-
-void CMirelView::ClearHistory()
-{
-    m_pOpenStroke.reset();
-    m_pOpenErase.reset();
-    m_history.ClearHistory();
+    m_session.Redo();
 }

@@ -32,8 +32,9 @@
 #include "operations/StrokeOp.h"
 #include "platform/PlatformServices.h"
 #include "platform/StatusRows.h"
+#include "view/ImageSession.h"
 #include "view/RunProgress.h"
-#include "view/SolveJob.h"
+#include "view/SolveQueue.h"
 #include "view/StatusTexts.h"
 #include "zoom/ViewportMath.h"
 #include "zoom/ZoomOp.h"
@@ -51,11 +52,11 @@ constexpr int kModePick = 3; // the colour picker: a click picks the photo's col
 
 // The darkest scribble colour that the solver takes as a scribble: grey (2, 2, 2), whose chroma
 // is neutral, so that it keeps the photo's grey where it is painted.
-constexpr COLORREF kDarkestNeutralScribble = 0x020202;
+constexpr Colour kDarkestNeutralScribble{2, 2, 2};
 // The colour a scribble of `colour` is painted in: the colour itself, or the darkest neutral
 // scribble for black and the colours darkest of all, whose luminance the solver takes as below
 // 1 and which it would not take as scribbles at all (painting with them would erase).
-COLORREF ScribbleColour(COLORREF colour);
+Colour ScribbleColour(Colour colour);
 
 // A command's state as its menu item and button show it.
 struct CommandState
@@ -112,8 +113,10 @@ public:
     // time.
     void CloseSession();
     // The open photo's file and folder (absolute); empty while no image is open.
-    const std::string& ImagePath() const { return m_strImagePath; }
-    const std::string& ImageFolder() const { return m_strImageFolder; }
+    const std::string& ImagePath() const { return m_session.Path(); }
+    const std::string& ImageFolder() const { return m_session.Folder(); }
+    // The photo, its mask, history and result (ImageSession.h).
+    const CImageSession& Session() const { return m_session; }
 
     // --- The colour mask, for the document ------------------------------------------------------
     // Whether LoadMask would take `image`: an image is open, and `image` is three-channel 8-bit
@@ -130,7 +133,7 @@ public:
     bool LooksLikeMask(const cv::Mat& image) const;
     // Whether the colour mask holds any scribble pixel (any that is not black). Cheap while the
     // mask stays as it is: the answer is kept until the next edit.
-    bool HasScribbles() const;
+    bool HasScribbles() const { return m_session.HasScribbles(); }
     // Writes the colour mask, the format following the extension. A failure is reported through
     // the dialogs and leaves an earlier file intact. Refused with the reason: a format that does
     // not give back every pixel (JPEG would turn a few scribbles into many blurred ones), and the
@@ -138,10 +141,7 @@ public:
     bool SaveMask(const std::string& path);
     // Whether the colour mask differs from its clean state: as the image was opened, or a mask
     // was last loaded or saved. Undoing and redoing back to that state makes it clean again.
-    bool IsMaskModified() const
-    {
-        return m_bImageOpen && (!m_history.IsClean() || m_pOpenStroke || m_pOpenErase);
-    }
+    bool IsMaskModified() const { return m_session.IsModified(); }
     // Set by the document: saves the colour mask as its File Save does (asking for a name when it
     // has none). Returns false when the user cancelled or the save failed. Used when a close
     // asks to save a changed mask; without it such a close is cancelled.
@@ -152,14 +152,12 @@ public:
     // Set by the document: called once an image has been opened (ImagePath names it).
     std::function<void()> m_fnImageOpened;
 
-    // --- Working images -------------------------------------------------------------------------
-    void CreateWorkImages();
-    void ResetWorkImages();
-    void ReleaseWorkImages();
-
     // --- The pictures ---------------------------------------------------------------------------
     // Working images and pane names; announces the display size (PicturesCreated).
     void CreateWindows();
+    // The pictures at the display size, made with the window and gone with it.
+    void CreatePictures();
+    void ReleasePictures();
     void ComposeCanvas(bool rerender);
     void ShowCanvas();
     void ShowOriginal();
@@ -208,11 +206,11 @@ public:
 
     // --- Swatches (MirelViewSwatches.cpp) -------------------------------------------------------
     // The colour to paint with (m_crColor), as a scribble can be painted in it: ScribbleColour.
-    void SetCurrentColour(COLORREF colour);
+    void SetCurrentColour(Colour colour);
     // The colours painted with lately, newest first, at most kRecentColours; kept in the
     // settings. A stroke's colour joins them when the stroke begins.
     static constexpr std::size_t kRecentColours = 12;
-    const std::vector<COLORREF>& RecentColours() const { return m_recentColours; }
+    const std::vector<Colour>& RecentColours() const { return m_recentColours; }
     // The name of the palette the swatches were loaded from or saved as; empty before.
     const std::string& PaletteName() const { return m_strPaletteName; }
     // Writes the swatches as a palette file (ColourPalette.h) named after the file. A failure is
@@ -239,14 +237,12 @@ public:
     // Undo and Redo wait while a drag paints: they never take half a stroke.
     void OnUndo();
     void OnRedo();
-    bool CanUndo() const;
-    bool CanRedo() const;
+    bool CanUndo() const { return m_session.CanUndo(); }
+    bool CanRedo() const { return m_session.CanRedo(); }
     // The Edit menu's texts for the steps Undo and Redo would take: "Undo Stroke", "Redo Erase",
     // "Undo Load Scribbles"; plain "Undo" and "Redo" when they have none.
-    std::string GetUndoText() const;
-    std::string GetRedoText() const;
-    // Destroys every step, also the one a drag is painting.
-    void ClearHistory();
+    std::string GetUndoText() const { return m_session.UndoText(); }
+    std::string GetRedoText() const { return m_session.RedoText(); }
 
     // --- Commands -----------------------------------------------------------------------------
     // B, E and I: the line and the eraser at the sizes they had last, the colour picker. Every
@@ -292,9 +288,11 @@ public:
     // View > Link Panes (on by default, remembered): the Colorized Image pane shows the result at
     // the canvas's zoom, with the image point in the middle of the canvas in its own middle.
     void OnToggleLinkPanes();
-    bool IsResultLinked() const { return m_bLinkPanes && m_bImageOpen && m_bResultValid; }
+    bool IsResultLinked() const { return m_bLinkPanes && m_session.HasResult(); }
     // A solve is running or waiting to run (also a live preview).
-    bool IsSolving() const { return m_pJob != nullptr || m_pending.has_value(); }
+    bool IsSolving() const { return m_solves.IsBusy(); }
+    // The running and the waiting run (SolveQueue.h).
+    const CSolveQueue& Solves() const { return m_solves; }
     // The Colorized Image pane's title: marked when the result is a live preview, or out of
     // date because the scribbles changed after the run that made it.
     QString ResultPaneTitle() const;
@@ -302,25 +300,15 @@ public:
     // --- State, in declaration order. The document, the application and the tests read it; the
     // view's handlers keep it consistent, so others leave it alone. An empty cv::Mat is the null
     // image.
-    std::unique_ptr<CBlendSolver> m_pSolver; // kept between whole-image runs
-    int m_bImageOpen = 0;
+    SolverOfForm m_keptSolver;  // kept between whole-image runs
     int m_bMaskOnly = 0;        // the canvas shows the colour mask alone
     int m_bTimeValid = 0;       // m_dwTime holds the duration of the last finished solve
     std::uint32_t m_dwTime = 0; // start of the running solve, then its duration (ms)
-    int m_nSolveScale = 0;      // whole-image solves since the open: 0 none, 1 full, 4 fast
     int m_nBrush = 3;           // > 0 line thickness, < 0 eraser side, 0 no drawing tool
     int m_nLineSize = 3;        // the line's size when it was last the tool
     int m_nEraserSize = 5;      // the eraser's
-    COLORREF m_crColor = 255;   // pure red
-    int m_nWidth = 0, m_nHeight = 0;
+    Colour m_crColor{255, 0, 0};
     int m_nDispWidth = 0, m_nDispHeight = 0;
-    cv::Mat m_pOriginal;                   // loaded image, BGR
-    cv::Mat m_pGrey;                       // image size, 1 channel
-    cv::Mat m_pGrey3;                      // the grey image in 3 channels
-    cv::Mat m_pScribble;                   // colour mask: scribble colours on black
-    cv::Mat m_pWorkMask;                   // scratch, 1 channel, lent to the edits
-    cv::Mat m_pResult;                     // colourised result (black until the first solve)
-    cv::Mat m_pResultChroma;               // the chroma that composed it (Cb, Cr), after a solve
     std::array<std::string, 3> m_szWindow; // original, canvas, result
     cv::Mat m_pDispGrey;                   // display size, 3 channels
     cv::Mat m_pDispScribble;
@@ -335,19 +323,7 @@ public:
     int m_nMouseMode = kModeDraw;
     ZoomViewport m_zoomViewport;
     CZoomOp m_zoomOp;
-    COperationHistory m_history; // the undo and redo lists
-    // The step the canvas drag is painting, at most one of the two; it enters the history when
-    // the drag ends.
-    std::unique_ptr<CStrokeOp> m_pOpenStroke;
-    std::unique_ptr<CEraseOp> m_pOpenErase;
     std::string m_strStatus;
-    std::string m_strImagePath;   // the open photo's file
-    std::string m_strImageFolder; // the open photo's folder, where its saves start
-    int m_bCleanMaskBlank = 0;    // the clean state of the colour mask is all black
-    // HasScribbles' answer and the edit count it holds for; none after an open.
-    mutable std::optional<std::uint64_t> m_scribblesCheckedAt;
-    mutable bool m_bHasScribbles = false;
-    int m_bResultValid = 0; // m_pResult holds a solve of the open image
     // The canvas gesture: kept across closing and opening images, as a drag's last point is.
     int m_bButtonDown = 0;     // the left button went down on the canvas and is not up yet
     cv::Point m_ptLast;        // previous point of the running stroke
@@ -359,19 +335,16 @@ public:
     bool m_bReleasing = false; // the pictures are being released: no rendering for the panes
     bool m_bPicturesPending = false; // an open is making the pictures: nor before its first view
     // Colorize menu settings, kept in the settings' "Colorize" section.
-    int m_bLive = 1;                   // a fast run follows every finished edit of the scribbles
-    int m_bRefine = 1;                 // runs use the quality solver
-    int m_bExactRectangle = 0;         // rectangle runs use only the scribbles inside the rectangle
-    int m_bLinkPanes = 1;              // the result pane follows the canvas (View section)
-    cv::Mat m_pDispResultWindow;       // the linked result pane's picture
-    CZoomOp m_resultZoom;              // its renderer, with the canvas's ratio
-    cv::Rect m_rcResultVisible;        // the part of its extent the result pane shows
-    cv::Rect m_rcResultPlaced;         // where the view last scrolled the linked result pane
-    cv::Rect m_rcOriginalVisible;      // what the Original Image pane shows
-    bool m_bPlacingResult = false;     // the view is placing the linked result pane
-    std::uint64_t m_nScribbleEdit = 0; // counts the changes of the colour mask
-    std::uint64_t m_nResultEdit = 0;   // the count the result's run was started at
-    int m_bResultIsPreview = 0;        // the result is a live preview (a fast run)
+    int m_bLive = 1;               // a fast run follows every finished edit of the scribbles
+    int m_bRefine = 1;             // runs use the quality solver
+    int m_bExactRectangle = 0;     // rectangle runs use only the scribbles inside the rectangle
+    int m_bLinkPanes = 1;          // the result pane follows the canvas (View section)
+    cv::Mat m_pDispResultWindow;   // the linked result pane's picture
+    CZoomOp m_resultZoom;          // its renderer, with the canvas's ratio
+    cv::Rect m_rcResultVisible;    // the part of its extent the result pane shows
+    cv::Rect m_rcResultPlaced;     // where the view last scrolled the linked result pane
+    cv::Rect m_rcOriginalVisible;  // what the Original Image pane shows
+    bool m_bPlacingResult = false; // the view is placing the linked result pane
 
 public slots:
     // The canvas's gestures, in picture (display) pixels. The left button paints, erases,
@@ -496,10 +469,6 @@ private:
     cv::Size CanvasSize() const { return m_pDispCanvas.size(); }
     // Shows what the newest shape of the drag's step changed.
     void ComposeCanvasArea(const cv::Rect& imageArea);
-    // Records the step the canvas drag has painted so far, if any.
-    void EndCanvasStep();
-    // The present colour mask becomes the clean state.
-    void MarkMaskClean();
     // The image region of a selection dragged from a to b (display points), when there is one
     // to solve: both corners on the display and inside the image, and both sides at least 8.
     bool SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const;
@@ -511,41 +480,31 @@ private:
     // Emits the signals of what changed since the last announcement.
     void AnnounceChanges();
 
-    // A run asked for and not yet started: the running one has to end first.
-    struct PendingSolve
-    {
-        SolveKind kind = SolveKind::Full;
-        cv::Rect region;
-    };
     void RequestSolve(SolveKind kind, const cv::Rect& region = cv::Rect());
     void StartPendingSolve();
     void OnJobStatus(const QString& text);
     void OnJobProgress(double fraction);
-    void OnJobFinished(int code);
+    void OnJobFinished(SolveOutcome outcome);
     // Ends a running solve and forgets a waiting one, waiting for its thread (a close).
     void EndSolves();
-    // The colour mask changed: results from before are out of date.
-    void NoteScribbleEdit();
     // Starts the live preview when the mask changed since the last run was asked for and no
     // drag is painting.
     void MaybeStartPreview();
     // A run the user asked for (not a preview) is running or waiting.
-    bool IsCommandSolving() const;
+    bool IsCommandSolving() const { return m_solves.IsUserRunActive(); }
     // The key of m_runDurations for a run of this kind on the open image; none for a rectangle.
-    std::optional<std::tuple<int, int, int, int>> RunKey(SolveKind kind) const;
-    // The result is a run the user asked for, of the scribbles as they are.
-    bool IsResultFinal() const;
+    std::optional<std::tuple<int, int, int, int>> RunKey(const SolveRequest& request) const;
     // The status line of a save that waited for a run which did not end.
     std::string NotSavedText() const;
     // A run is under way or waits, and not cancelled: the progress bar and Cancel show.
-    bool IsSolveShown() const;
+    bool IsSolveShown() const { return m_solves.IsShown(); }
     void ReadColorizeSettings();
     void ReadViewSettings();
     void WriteColorizeSetting(const char* entry, int value);
 
     CPlatformServices& m_platform;
-    std::unique_ptr<CSolveJob> m_pJob;
-    std::optional<PendingSolve> m_pending;
+    CImageSession m_session;
+    CSolveQueue m_solves;
     std::uint64_t m_nRequestedEdit = 0; // the mask's count at the last run asked for
     std::string m_strSaveAfterRun;      // the result's file, written when the full run ends
     std::uint32_t m_dwJobStart = 0;
@@ -563,15 +522,15 @@ private:
     bool m_bAnnouncedModified = false;
     double m_announcedOutline = 0;
     bool m_bAnnouncedSquare = false;
-    std::vector<COLORREF> m_recentColours;
+    std::vector<Colour> m_recentColours;
     std::string m_strPaletteName;
-    COLORREF m_announcedColour = 255;
-    std::vector<COLORREF> m_announcedRecent;
+    Colour m_announcedColour{255, 0, 0};
+    std::vector<Colour> m_announcedRecent;
     std::string m_strAnnouncedPalette;
 
     void RestoreRecentColours();
     void KeepRecentColours();
     // A colour painted with: to the front of the recent colours.
-    void RememberColour(COLORREF colour);
+    void RememberColour(Colour colour);
     void AnnounceSwatches();
 };

@@ -18,7 +18,7 @@
 namespace
 {
 constexpr const char* kCustomColourSection = "Custom Color";
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr Colour kWhite{255, 255, 255};
 // The tool, its sizes and the colour, kept for the next start.
 constexpr const char* kToolSection = "Tools";
 constexpr const char* kBrushEntry = "Brush";
@@ -58,9 +58,9 @@ void CMirelView::ReadToolSettings()
     const int brush = m_platform.GetProfileInt(kToolSection, kBrushEntry, m_nBrush);
     m_nBrush = brush < 0 ? -m_nEraserSize : m_nLineSize;
     const int colour =
-        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor));
-    if (colour >= 0 && colour <= 0xFFFFFF)
-        m_crColor = ScribbleColour(static_cast<COLORREF>(colour));
+        m_platform.GetProfileInt(kToolSection, kColourEntry, static_cast<int>(m_crColor.Stored()));
+    if (Colour::IsStored(colour))
+        m_crColor = ScribbleColour(Colour::FromStored(static_cast<std::uint32_t>(colour)));
 }
 
 void CMirelView::KeepTool()
@@ -139,20 +139,19 @@ void CMirelView::OnEraser9()
 
 void CMirelView::OnClearScribbles()
 {
-    if (!m_bImageOpen || !HasScribbles())
+    if (!m_session.IsOpen() || !m_session.HasScribbles())
         return;
     // One step, as a loaded mask is: Undo brings the scribbles back.
-    const cv::Mat black = cv::Mat::zeros(m_pScribble.size(), m_pScribble.type());
+    const cv::Mat black = cv::Mat::zeros(m_session.Scribble().size(), m_session.Scribble().type());
     ApplyOperation(std::make_unique<CReplaceOp>(black, "Clear Scribbles"));
     // The cleared mask is the clean one again when that was empty too.
-    if (m_bCleanMaskBlank)
-        m_history.MarkClean();
+    m_session.MarkCleanIfCleanWasBlank();
     ComposeCanvas(true);
 }
 
 void CMirelView::OnToggleMask()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     m_bMaskOnly = 1 - m_bMaskOnly;
     ComposeCanvas(true);
@@ -161,24 +160,24 @@ void CMirelView::OnToggleMask()
 void CMirelView::OnPalette()
 {
     CPlatformServices& services = m_platform;
-    COLORREF custom[16];
+    Colour custom[16];
     for (int i = 0; i < 16; ++i)
-        custom[i] = static_cast<COLORREF>(services.GetProfileInt(
-            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite)));
-    COLORREF colour = m_crColor;
+        custom[i] = Colour::FromStored(static_cast<std::uint32_t>(services.GetProfileInt(
+            kCustomColourSection, CustomColourEntry(i), static_cast<int>(kWhite.Stored()))));
+    Colour colour = m_crColor;
     if (!services.Dialogs().ChooseColor(&colour, custom))
         return;
     SetCurrentColour(colour);
     for (int i = 0; i < 16; ++i)
         services.WriteProfileInt(kCustomColourSection, CustomColourEntry(i),
-                                 static_cast<int>(custom[i]));
+                                 static_cast<int>(custom[i].Stored()));
 }
 
 void CMirelView::OnSaveResult()
 {
-    if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
+    if (!m_session.IsOpen() || !m_session.HasResult() || IsCommandSolving())
         return;
-    if (!IsResultFinal() && !HasScribbles())
+    if (!m_session.IsResultFinal() && !m_session.HasScribbles())
     {
         // The full run it would take has nothing to colourise.
         m_strStatus = PaintFirstText().toStdString();
@@ -186,13 +185,13 @@ void CMirelView::OnSaveResult()
     }
     std::string path;
     const QString offered =
-        QFileInfo(QFile::decodeName(m_strImagePath.c_str())).completeBaseName() +
+        QFileInfo(QFile::decodeName(m_session.Path().c_str())).completeBaseName() +
         QStringLiteral("-colorized.png");
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_strImageFolder},
+            {FileKind::Result, "png", QFile::encodeName(offered).toStdString(), m_session.Folder()},
             &path))
         return;
-    if (IsResultFinal())
+    if (m_session.IsResultFinal())
     {
         SaveResultTo(path);
         return;
@@ -205,30 +204,30 @@ void CMirelView::OnSaveResult()
 
 void CMirelView::OnSaveScribbled()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     std::string path;
     if (!m_platform.Dialogs().GetSaveFileName(
-            {FileKind::Scribbled, "jpg", "Scribble.jpg", m_strImageFolder}, &path))
+            {FileKind::Scribbled, "jpg", "Scribble.jpg", m_session.Folder()}, &path))
         return;
     SaveScribbledTo(path);
 }
 
 bool CMirelView::SaveResultTo(const std::string& path)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
     {
         ShowSaveError(tr("colorized image"), path, tr("no image is open").toStdString());
         return false;
     }
-    if (!m_bResultValid)
+    if (!m_session.HasResult())
     {
         ShowSaveError(tr("colorized image"), path,
                       tr("the image has not been colorized yet").toStdString());
         return false;
     }
     std::string reason;
-    if (!WriteImageFile(path, m_pResult, &reason))
+    if (!WriteImageFile(path, m_session.Result(), &reason))
     {
         ShowSaveError(tr("colorized image"), path, reason);
         return false;
@@ -238,18 +237,18 @@ bool CMirelView::SaveResultTo(const std::string& path)
 
 bool CMirelView::SaveScribbledTo(const std::string& path)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
     {
         ShowSaveError(tr("scribbled image"), path, tr("no image is open").toStdString());
         return false;
     }
     // Scribbles whose grey value is 0 stay grey, as on the canvas.
-    cv::cvtColor(m_pScribble, m_pWorkMask, cv::COLOR_BGR2GRAY);
-    m_pScribble.copyTo(m_pGrey3, m_pWorkMask);
+    cv::cvtColor(m_session.Scribble(), m_session.WorkMask(), cv::COLOR_BGR2GRAY);
+    m_session.Scribble().copyTo(m_session.Grey3(), m_session.WorkMask());
     std::string reason;
-    const bool written = WriteImageFile(path, m_pGrey3, &reason);
-    const cv::Mat planes[] = {m_pGrey, m_pGrey, m_pGrey};
-    cv::merge(planes, 3, m_pGrey3);
+    const bool written = WriteImageFile(path, m_session.Grey3(), &reason);
+    const cv::Mat planes[] = {m_session.Grey(), m_session.Grey(), m_session.Grey()};
+    cv::merge(planes, 3, m_session.Grey3());
     if (!written)
         ShowSaveError(tr("scribbled image"), path, reason);
     return written;

@@ -12,12 +12,9 @@
 
 namespace
 {
-// Colour of a BGR pixel as a COLORREF.
-COLORREF ColourAt(const cv::Mat& image, const cv::Point& point)
+Colour ColourAt(const cv::Mat& image, const cv::Point& point)
 {
-    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
-    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
-           (static_cast<COLORREF>(pixel[0]) << 16);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
 }
 } // namespace
 
@@ -37,7 +34,7 @@ void CMirelView::OnCanvasPressed(QPoint point, Qt::MouseButton button)
     OnCanvasErase(point.x(), point.y());
     m_ptStart = cv::Point(point.x(), point.y());
     // A zoom click without a drag zooms at the clicked point, not around an older rectangle.
-    if (m_bImageOpen && IsZooming())
+    if (m_session.IsOpen() && IsZooming())
         TrackSelectionRect(m_ptStart, m_ptStart, CanvasSize().width, CanvasSize().height,
                            TrackMode::Zoom, &m_rcSelect);
     if (m_nMouseMode == kModePick)
@@ -115,20 +112,20 @@ void CMirelView::OnResultPressed(QPoint point, Qt::MouseButton button)
 
 void CMirelView::OnPickOriginal(int x, int y)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     // The window shows the whole image at its picture's size, whatever the canvas's zoom. A
     // point outside its picture is ignored rather than read.
     cv::Point point;
-    if (!PictureToImage(x, y, m_pOriginal.size(), m_pDispOriginal.size(), &point))
+    if (!PictureToImage(x, y, m_session.Original().size(), m_pDispOriginal.size(), &point))
         return;
-    SetCurrentColour(ColourAt(m_pOriginal, point));
+    SetCurrentColour(ColourAt(m_session.Original(), point));
 }
 
 void CMirelView::OnPickResult(int x, int y)
 {
     // Before a solve of this image the result holds no colours to pick.
-    if (!m_bImageOpen || !m_bResultValid)
+    if (!m_session.IsOpen() || !m_session.HasResult())
         return;
     cv::Point point;
     if (IsResultLinked())
@@ -138,9 +135,10 @@ void CMirelView::OnPickResult(int x, int y)
             !m_resultZoom.MapToImage(x, y, &point))
             return;
     }
-    else if (!PictureToImage(x, y, m_pResult.size(), cv::Size(m_nDispWidth, m_nDispHeight), &point))
+    else if (!PictureToImage(x, y, m_session.Result().size(), cv::Size(m_nDispWidth, m_nDispHeight),
+                             &point))
         return;
-    SetCurrentColour(ColourAt(m_pResult, point));
+    SetCurrentColour(ColourAt(m_session.Result(), point));
 }
 
 void CMirelView::ClampToDisplay(cv::Point* point) const
@@ -157,7 +155,7 @@ void CMirelView::ClampToDisplay(cv::Point* point) const
 
 void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
 {
-    if (m_nBrush == 0 || !m_bImageOpen || !start || !end)
+    if (m_nBrush == 0 || !m_session.IsOpen() || !start || !end)
         return;
     cv::Point from = *start;
     cv::Point to = *end;
@@ -167,58 +165,42 @@ void CMirelView::OnCanvasStroke(const cv::Point* start, const cv::Point* end)
     {
         const StrokeParams params{from,     to,      ScribbleColour(m_crColor),
                                   m_nBrush, m_nZoom, m_zoomViewport};
-        if (m_pOpenStroke)
-            m_pOpenStroke->Extend(m_pScribble, params);
-        else
-        {
-            // The first segment of the drag, or the first since a tool change made it a stroke.
-            EndCanvasStep();
-            auto stroke = std::make_unique<CStrokeOp>(&m_pWorkMask, params);
-            if (stroke->Apply(m_pScribble))
-            {
-                m_pOpenStroke = std::move(stroke);
-                RememberColour(params.colour);
-            }
-        }
-        if (m_pOpenStroke)
-            ComposeCanvasArea(m_pOpenStroke->NewestShapeBox(m_pScribble.size()));
+        if (CStrokeOp* open = m_session.OpenStroke())
+            open->Extend(m_session.Scribble(), params);
+        // The first segment of the drag, or the first since a tool change made it a stroke.
+        else if (m_session.BeginStroke(std::make_unique<CStrokeOp>(&m_session.WorkMask(), params)))
+            RememberColour(params.colour);
+        if (const CStrokeOp* open = m_session.OpenStroke())
+            ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
     }
     else
     {
         const EraseParams params{from, to, -m_nBrush, m_nZoom, m_zoomViewport};
-        if (m_pOpenErase)
-            m_pOpenErase->Extend(m_pScribble, params);
+        if (CEraseOp* open = m_session.OpenErase())
+            open->Extend(m_session.Scribble(), params);
         else
-        {
-            EndCanvasStep();
-            auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
-            if (erase->Apply(m_pScribble))
-                m_pOpenErase = std::move(erase);
-        }
-        if (m_pOpenErase)
-            ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
+            m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
+        if (const CEraseOp* open = m_session.OpenErase())
+            ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
     }
-    NoteScribbleEdit();
+    m_session.NoteEdit();
 }
 
 void CMirelView::OnCanvasErase(int x, int y)
 {
-    if (m_nBrush >= 0 || !m_bImageOpen)
+    if (m_nBrush >= 0 || !m_session.IsOpen())
         return;
     // A press begins a drag of its own.
-    EndCanvasStep();
     const EraseParams params{{x, y}, {x, y}, -m_nBrush, m_nZoom, m_zoomViewport};
-    auto erase = std::make_unique<CEraseOp>(&m_pWorkMask, params);
-    if (erase->Apply(m_pScribble))
-        m_pOpenErase = std::move(erase);
-    if (m_pOpenErase)
-        ComposeCanvasArea(m_pOpenErase->NewestShapeBox(m_pScribble.size()));
-    NoteScribbleEdit();
+    m_session.BeginErase(std::make_unique<CEraseOp>(&m_session.WorkMask(), params));
+    if (const CEraseOp* open = m_session.OpenErase())
+        ComposeCanvasArea(open->NewestShapeBox(m_session.Size()));
+    m_session.NoteEdit();
 }
 
 void CMirelView::OnCanvasRelease()
 {
-    EndCanvasStep();
+    m_session.EndOpenStep();
 }
 
 bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) const
@@ -234,7 +216,7 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
     // too (a drag to the display's edge); one beyond would hand the solver a region past the
     // image's edge.
     const auto isCorner = [this](cv::Point p)
-    { return p.x >= 0 && p.y >= 0 && p.x <= m_nWidth && p.y <= m_nHeight; };
+    { return p.x >= 0 && p.y >= 0 && p.x <= m_session.Width() && p.y <= m_session.Height(); };
     if (!isCorner(p1) || !isCorner(p2))
         return false;
     *region = SelectionRegion(p1, p2);
@@ -247,16 +229,16 @@ bool CMirelView::SelectionToSolve(cv::Point a, cv::Point b, cv::Rect* region) co
 
 int CMirelView::ZoomFloorOfImage() const
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return 1;
     // Low enough to fit any pane, and never above the ratio the image opened at.
-    return std::min(ZoomFloor(m_nWidth, m_nHeight, m_nDispWidth, m_nDispHeight),
-                    CViewportMath::LowestRatio(cv::Size(m_nWidth, m_nHeight)));
+    return std::min(ZoomFloor(m_session.Width(), m_session.Height(), m_nDispWidth, m_nDispHeight),
+                    CViewportMath::LowestRatio(cv::Size(m_session.Width(), m_session.Height())));
 }
 
 void CMirelView::OnZoomIn()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     if (m_nZoom >= kMaxZoom)
     {
@@ -270,7 +252,7 @@ void CMirelView::OnZoomIn()
 
 void CMirelView::OnZoomOut()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     // The tool's own steps end at a sixteenth; the wheel goes lower.
     if (m_nZoom <= std::max(ZoomFloorOfImage(), -kMaxZoom))
@@ -287,7 +269,7 @@ void CMirelView::OnTrackSelection(const cv::Point* start, const cv::Point* curre
 {
     if (!IsZooming() && !m_bSelectArmed)
         return;
-    if (!m_bImageOpen || !start || !current)
+    if (!m_session.IsOpen() || !start || !current)
         return;
     const bool zooming = IsZooming();
     TrackSelectionRect(*start, *current, CanvasSize().width, CanvasSize().height,
@@ -311,7 +293,7 @@ void CMirelView::DrawDashedRect(cv::Mat& image, cv::Point topLeft, cv::Point bot
 
 void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*current*/)
 {
-    if (!IsZooming() || !m_bImageOpen)
+    if (!IsZooming() || !m_session.IsOpen())
         return;
     const int floor = ZoomFloorOfImage();
     const int z = StepZoom(m_nZoom, m_nMouseMode);
@@ -325,8 +307,8 @@ void CMirelView::OnApplyZoom(const cv::Point* /*start*/, const cv::Point* /*curr
     FitCanvasWindow(m_nZoom);
 
     const ZoomParams params{m_ptZoomCentre.x, m_ptZoomCentre.y, m_nZoom};
-    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
-    m_zoomOp.Render(m_pDispScribble, params, m_pScribble);
+    m_zoomOp.Render(m_pDispGrey, params, m_session.Grey3());
+    m_zoomOp.Render(m_pDispScribble, params, m_session.Scribble());
     m_zoomViewport = m_zoomOp.GetViewport();
     ComposeCanvas(true);
     // The pane shows the middle of the new window.

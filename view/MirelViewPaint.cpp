@@ -22,13 +22,13 @@ cv::Point Clamp(cv::Point point, cv::Size extent, cv::Size visible)
 
 CViewportMath CMirelView::CanvasMath() const
 {
-    return CViewportMath(cv::Size(m_nWidth, m_nHeight), CanvasSize());
+    return CViewportMath(cv::Size(m_session.Width(), m_session.Height()), CanvasSize());
 }
 
 cv::Size CMirelView::WindowFor(int ratio, const cv::Rect& visible) const
 {
     const cv::Size display(m_nDispWidth, m_nDispHeight);
-    const cv::Size image(m_nWidth, m_nHeight);
+    const cv::Size image(m_session.Width(), m_session.Height());
     const cv::Size whole = ratio >= 1 ? cv::Size(image.width * ratio, image.height * ratio)
                                       : cv::Size(image.width / -ratio, image.height / -ratio);
     const cv::Size least(std::min(display.width, whole.width),
@@ -61,7 +61,7 @@ void CMirelView::RenderCanvasAround(cv::Point centre)
     FitCanvasWindow(m_nZoom);
     m_ptZoomCentre = centre;
     const ZoomParams params{centre.x, centre.y, m_nZoom};
-    m_zoomOp.Render(m_pDispGrey, params, m_pGrey3);
+    m_zoomOp.Render(m_pDispGrey, params, m_session.Grey3());
     m_zoomViewport = m_zoomOp.GetViewport();
     // Renders the mask with the same parameters, composes and shows the canvas.
     ComposeCanvas(true);
@@ -69,7 +69,7 @@ void CMirelView::RenderCanvasAround(cv::Point centre)
 
 void CMirelView::PlaceCanvas(const cv::Point* scrollTo)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     const CViewportMath math = CanvasMath();
     const cv::Size extent = math.Extent(m_nZoom);
@@ -89,7 +89,8 @@ void CMirelView::OnCanvasVisibleArea(QRect visible)
 {
     m_rcVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
     // Mid-drag the stroke's points belong to the window they started in.
-    if (!m_bImageOpen || m_bReleasing || m_bPicturesPending || m_bButtonDown || m_rcVisible.empty())
+    if (!m_session.IsOpen() || m_bReleasing || m_bPicturesPending || m_bButtonDown ||
+        m_rcVisible.empty())
         return;
     const CChangeScope scope(*this);
     CoverVisibleArea();
@@ -141,7 +142,7 @@ void CMirelView::ZoomKeeping(int ratio, cv::Point2d image, cv::Point cursor)
 void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
 {
     const CChangeScope scope(*this);
-    if (!m_bImageOpen || m_bButtonDown || steps == 0)
+    if (!m_session.IsOpen() || m_bButtonDown || steps == 0)
         return;
     const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
     if (ratio == m_nZoom)
@@ -156,7 +157,7 @@ void CMirelView::OnCanvasWheel(QPoint point, int steps, QPoint cursor)
 
 void CMirelView::OnZoomStep(int steps)
 {
-    if (!m_bImageOpen || m_bButtonDown)
+    if (!m_session.IsOpen() || m_bButtonDown)
         return;
     const int ratio = CViewportMath::WheelRatio(m_nZoom, steps, ZoomFloorOfImage());
     if (ratio != m_nZoom)
@@ -176,24 +177,24 @@ void CMirelView::ZoomAboutMiddle(int ratio)
 
 void CMirelView::OnZoomFit()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
-    const int ratio =
-        CViewportMath::FitRatio(cv::Size(m_nWidth, m_nHeight), VisibleSize(), ZoomFloorOfImage());
+    const int ratio = CViewportMath::FitRatio(cv::Size(m_session.Width(), m_session.Height()),
+                                              VisibleSize(), ZoomFloorOfImage());
     const cv::Size visible = VisibleSize();
-    ZoomKeeping(ratio, cv::Point2d(m_nWidth / 2.0, m_nHeight / 2.0),
+    ZoomKeeping(ratio, cv::Point2d(m_session.Width() / 2.0, m_session.Height() / 2.0),
                 cv::Point(visible.width / 2, visible.height / 2));
 }
 
 void CMirelView::OnZoomActual()
 {
-    if (m_bImageOpen)
+    if (m_session.IsOpen())
         ZoomAboutMiddle(1);
 }
 
 double CMirelView::BrushOutlineSide() const
 {
-    if (!m_bImageOpen || m_nBrush == 0 || m_nMouseMode != kModeDraw || m_bSelectArmed)
+    if (!m_session.IsOpen() || m_nBrush == 0 || m_nMouseMode != kModeDraw || m_bSelectArmed)
         return 0;
     const double side = m_nBrush > 0 ? m_nBrush : -m_nBrush;
     return m_nZoom >= 1 ? side * m_nZoom : side / -m_nZoom;
@@ -205,7 +206,7 @@ void CMirelView::ComposeCanvasArea(const cv::Rect& imageArea)
         CanvasMath().DisplayAreaOf(imageArea, m_zoomOp.GetParams().ratio, m_zoomOp.GetViewport());
     if (area.empty())
         return;
-    m_zoomOp.RenderArea(m_pDispScribble, m_pScribble, area);
+    m_zoomOp.RenderArea(m_pDispScribble, m_session.Scribble(), area);
     const cv::Mat scribble = m_pDispScribble(area);
     cv::Mat canvas = m_pDispCanvas(area);
     if (m_bMaskOnly)

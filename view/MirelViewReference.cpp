@@ -10,18 +10,16 @@
 
 namespace
 {
-COLORREF ColourOf(const cv::Mat& image, cv::Point point)
+Colour ColourOf(const cv::Mat& image, cv::Point point)
 {
-    const cv::Vec3b& pixel = image.at<cv::Vec3b>(point.y, point.x);
-    return static_cast<COLORREF>(pixel[2]) | (static_cast<COLORREF>(pixel[1]) << 8) |
-           (static_cast<COLORREF>(pixel[0]) << 16);
+    return Colour::FromBgr(image.ptr<std::uint8_t>(point.y) + 3 * point.x);
 }
 } // namespace
 
 void CMirelView::OnOpenReference()
 {
     std::string path;
-    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Reference, "", "", m_strImageFolder},
+    if (!m_platform.Dialogs().GetOpenFileName({FileKind::Reference, "", "", m_session.Folder()},
                                               &path))
         return;
     OpenReferenceFile(path);
@@ -67,7 +65,7 @@ void CMirelView::OnReferencePressed(QPoint point, Qt::MouseButton button)
 void CMirelView::OnCanvasPick(QPoint point)
 {
     // Mid-drag the press belongs to the drag.
-    if (!m_bImageOpen || m_bButtonDown)
+    if (!m_session.IsOpen() || m_bButtonDown)
         return;
     const CChangeScope scope(*this);
     PickPhotoAt(point);
@@ -79,5 +77,5 @@ void CMirelView::PickPhotoAt(QPoint point)
     if (point.x() < 0 || point.y() < 0 || point.x() >= CanvasSize().width ||
         point.y() >= CanvasSize().height || !m_zoomOp.MapToImage(point.x(), point.y(), &image))
         return;
-    SetCurrentColour(ColourOf(m_pOriginal, image));
+    SetCurrentColour(ColourOf(m_session.Original(), image));
 }

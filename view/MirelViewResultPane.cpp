@@ -34,7 +34,7 @@ void CMirelView::OnToggleLinkPanes()
 {
     m_bLinkPanes = 1 - m_bLinkPanes;
     m_platform.WriteProfileInt(kViewSection, kLinkPanesEntry, m_bLinkPanes);
-    if (m_bResultValid)
+    if (m_session.HasResult())
         ShowResult();
 }
 
@@ -75,8 +75,9 @@ void CMirelView::PlaceLinkedResult()
                        m_rcResultVisible.width + 2 * margin, m_rcResultVisible.height + 2 * margin);
     const cv::Size window = WindowFor(m_nZoom, wanted);
     m_pDispResultWindow.create(window, CV_8UC3);
-    m_resultZoom.Render(m_pDispResultWindow, ZoomParams{centre.x, centre.y, m_nZoom}, m_pResult);
-    const CViewportMath math(cv::Size(m_nWidth, m_nHeight), window);
+    m_resultZoom.Render(m_pDispResultWindow, ZoomParams{centre.x, centre.y, m_nZoom},
+                        m_session.Result());
+    const CViewportMath math(cv::Size(m_session.Width(), m_session.Height()), window);
     const cv::Size extent = math.Extent(m_nZoom);
     const cv::Point at = math.WindowPlace(m_nZoom, m_resultZoom.GetViewport());
     emit ResultChanged(ToQImage(m_pDispResultWindow));

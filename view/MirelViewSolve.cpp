@@ -2,7 +2,6 @@
 // thread on copies of the images, one at a time. A run asked for while another runs waits for
 // it; a newer preview, or a run the user asked for, cancels a running preview first.
 
-#include "engine/QualitySolver.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
 #include "view/StatusTexts.h"
@@ -50,7 +49,7 @@ void CMirelView::OnToggleExactRectangle()
 
 void CMirelView::OnSelectRegion()
 {
-    if (!m_bImageOpen || !m_bResultValid || IsCommandSolving())
+    if (!m_session.IsOpen() || !m_session.HasResult() || IsCommandSolving())
         return;
     // A tool: chosen again, it stays; another tool ends it.
     m_bSelectArmed = 1;
@@ -70,9 +69,9 @@ void CMirelView::EndRectangleTool()
 // changes, so the full and the fast run share the kept solver.
 void CMirelView::OnSolveFull()
 {
-    if (!m_bImageOpen || IsCommandSolving())
+    if (!m_session.IsOpen() || IsCommandSolving())
         return;
-    if (!HasScribbles())
+    if (!m_session.HasScribbles())
     {
         m_strStatus = PaintFirstText().toStdString();
         return;
@@ -82,9 +81,9 @@ void CMirelView::OnSolveFull()
 
 void CMirelView::OnSolveFast()
 {
-    if (!m_bImageOpen || IsCommandSolving())
+    if (!m_session.IsOpen() || IsCommandSolving())
         return;
-    if (!HasScribbles())
+    if (!m_session.HasScribbles())
     {
         m_strStatus = PaintFirstText().toStdString();
         return;
@@ -95,7 +94,7 @@ void CMirelView::OnSolveFast()
 void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
 {
     // The tool stays for the next rectangle.
-    if (!m_bSelectArmed || !m_bImageOpen || !start || !end)
+    if (!m_bSelectArmed || !m_session.IsOpen() || !start || !end)
         return;
     cv::Rect region;
     const bool solving = IsCommandSolving();
@@ -113,88 +112,68 @@ void CMirelView::OnSolveSelection(const cv::Point* start, const cv::Point* end)
     RequestSolve(SolveKind::Rectangle, region);
 }
 
-bool CMirelView::IsCommandSolving() const
-{
-    return (m_pJob && m_pJob->Order().kind != SolveKind::Preview && !m_pJob->IsCancelled()) ||
-           (m_pending && m_pending->kind != SolveKind::Preview);
-}
-
 void CMirelView::RequestSolve(SolveKind kind, const cv::Rect& region)
 {
-    const bool preview = kind == SolveKind::Preview;
-    // A run the user asked for is never dropped for a preview; the preview comes after it if
-    // the scribbles changed meanwhile.
-    if (preview && m_pending && m_pending->kind != SolveKind::Preview)
-        return;
-    m_pending = PendingSolve{kind, region};
-    if (m_pJob)
-    {
-        // A running preview gives way to anything newer.
-        if (m_pJob->Order().kind == SolveKind::Preview)
-            m_pJob->Cancel();
-        return;
-    }
-    StartPendingSolve();
+    if (m_solves.Submit({kind, region}))
+        StartPendingSolve();
 }
 
 void CMirelView::StartPendingSolve()
 {
-    if (!m_pending || m_pJob || !m_bImageOpen)
+    if (m_solves.Running() || !m_session.IsOpen())
         return;
-    const PendingSolve next = *m_pending;
-    m_pending.reset();
+    const std::optional<SolveRequest> next = m_solves.TakeNext();
+    if (!next)
+        return;
 
     SolveOrder order;
-    order.kind = next.kind;
-    order.scale = next.kind == SolveKind::Fast || next.kind == SolveKind::Preview ? 4 : 1;
-    order.region = next.region;
-    order.seamless = next.kind == SolveKind::Rectangle && !m_bExactRectangle;
-    const bool whole = next.kind != SolveKind::Rectangle;
+    order.request = *next;
+    order.run.scale = next->Scale();
+    order.run.region = next->region;
+    order.run.seamless = !next->IsWholeImage() && !m_bExactRectangle;
+    const bool whole = next->IsWholeImage();
     // Whole-image runs keep their solver (and its buffers) between runs; a rectangle run has
     // one of its own. The kept one serves as long as it is of the form asked for.
-    const bool keptFits = m_pSolver && (dynamic_cast<CQualitySolver*>(m_pSolver.get()) !=
-                                        nullptr) == (m_bRefine != 0);
-    if (whole && keptFits)
-        order.solver = std::move(m_pSolver);
+    const SolverForm form = m_bRefine ? SolverForm::Quality : SolverForm::Exact;
+    if (whole && m_keptSolver.solver && m_keptSolver.form == form)
+        order.solver = std::move(m_keptSolver);
     else
     {
         // A kept solver of the other form goes; the new one is kept after the run instead.
         if (whole)
-            m_pSolver.reset();
-        if (m_bRefine)
-            order.solver = std::make_unique<CQualitySolver>();
-        else
-            order.solver = std::make_unique<CBlendSolver>();
+            m_keptSolver = SolverOfForm();
+        order.solver = SolverOfForm::Make(form);
     }
-    order.grey = m_pGrey.clone();
-    order.scribble = m_pScribble.clone();
+    order.run.grey = m_session.Grey().clone();
+    order.run.scribble = m_session.Scribble().clone();
     // A whole-image run writes every pixel (the strips a fast run leaves are filled after it);
     // a rectangle run starts from the result around it.
-    if (next.kind == SolveKind::Rectangle)
+    if (!whole)
     {
-        order.result = m_pResult.clone();
-        order.chroma = m_pResultChroma.clone();
+        order.run.result = m_session.Result().clone();
+        order.run.chroma = m_session.ResultChroma().clone();
     }
     else
-        order.result.create(m_pResult.size(), m_pResult.type());
-    order.edit = m_nScribbleEdit;
-    m_nRequestedEdit = m_nScribbleEdit;
+        order.run.result.create(m_session.Result().size(), m_session.Result().type());
+    order.edit = m_session.EditCount();
+    m_nRequestedEdit = m_session.EditCount();
 
     m_dwJobStart = m_platform.TimeGetTime();
     std::optional<std::uint32_t> expected;
-    if (const auto key = RunKey(next.kind))
+    if (const auto key = RunKey(*next))
         if (const auto it = m_runDurations.find(*key); it != m_runDurations.end())
             expected = it->second;
     m_runProgress.Start(m_dwJobStart, expected);
-    if (next.kind != SolveKind::Preview)
+    if (next->IsUserRun())
     {
         // A preview leaves the time of the last run in the panel, so that it does not flicker
         // at every stroke.
         m_bTimeValidBefore = m_bTimeValid;
         m_bTimeValid = 0;
     }
-    m_pJob = std::make_unique<CSolveJob>(std::move(order));
-    CSolveJob* job = m_pJob.get();
+    auto owned = std::make_unique<CSolveJob>(std::move(order));
+    CSolveJob* job = owned.get();
+    m_solves.Start(std::move(owned));
     // Queued onto this thread, and gone with the job: a job thrown away sends nothing more.
     connect(
         job, &CSolveJob::Status, job, [this](const QString& text) { OnJobStatus(text); },
@@ -203,89 +182,83 @@ void CMirelView::StartPendingSolve()
         job, &CSolveJob::Progress, job, [this](double fraction) { OnJobProgress(fraction); },
         Qt::QueuedConnection);
     connect(
-        job, &CSolveJob::Finished, job, [this](int code) { OnJobFinished(code); },
+        job, &CSolveJob::Finished, job, [this](SolveOutcome outcome) { OnJobFinished(outcome); },
         Qt::QueuedConnection);
     job->Start();
 }
 
 void CMirelView::OnJobStatus(const QString& text)
 {
-    if (!m_pJob || m_pJob->IsCancelled())
+    const CSolveJob* job = m_solves.Running();
+    if (!job || job->IsCancelled())
         return;
     const CChangeScope scope(*this);
     // A reduced run describes the image rounded down to whole blocks; the line names the
     // image's own size, as the full run's does.
-    const SolveKind kind = m_pJob->Order().kind;
-    m_strStatus = (kind == SolveKind::Fast || kind == SolveKind::Preview
-                       ? WithImageSize(text, m_nWidth, m_nHeight)
-                       : text)
-                      .toStdString();
+    const SolveRequest& request = job->Order().request;
+    m_strStatus =
+        (request.Scale() != 1 ? WithImageSize(text, m_session.Width(), m_session.Height()) : text)
+            .toStdString();
     // A preview's line goes to the status row alone; a run the user waits for shows it in the
     // tool's row, with the waiting text in the status row.
-    if (m_pJob->Order().kind != SolveKind::Preview)
+    if (request.IsUserRun())
         m_strProgress = m_strStatus;
 }
 
 void CMirelView::OnJobProgress(double fraction)
 {
-    if (!m_pJob || m_pJob->IsCancelled())
+    const CSolveJob* job = m_solves.Running();
+    if (!job || job->IsCancelled())
         return;
     const CChangeScope scope(*this);
     m_runProgress.Report(fraction, m_platform.TimeGetTime());
 }
 
-void CMirelView::OnJobFinished(int code)
+void CMirelView::OnJobFinished(SolveOutcome outcome)
 {
-    if (!m_pJob)
+    if (!m_solves.Running())
         return;
     const CChangeScope scope(*this);
-    std::unique_ptr<CSolveJob> job = std::move(m_pJob);
+    std::unique_ptr<CSolveJob> job = m_solves.TakeFinished();
     job->Wait();
-    const SolveOrder& order = job->Order();
-    const bool solved = code == CChromaSolver::kSolved && !job->IsCancelled();
-    std::unique_ptr<CBlendSolver> solver = job->TakeSolver();
-    if (order.kind != SolveKind::Rectangle && solver && !m_pSolver)
-        m_pSolver = std::move(solver);
-    if (order.kind != SolveKind::Preview)
+    const SolveRequest& request = job->Order().request;
+    const std::uint64_t edit = job->Order().edit;
+    const bool solved = outcome == SolveOutcome::Solved && !job->IsCancelled();
+    SolverOfForm solver = job->TakeSolver();
+    if (request.IsWholeImage() && solver.solver && !m_keptSolver.solver)
+        m_keptSolver = std::move(solver);
+    if (request.IsUserRun())
         m_strProgress.clear();
     if (solved)
     {
-        const bool firstResult = m_bResultValid == 0;
-        m_pResult = job->Result();
-        m_pResultChroma = job->Chroma();
-        m_nResultEdit = order.edit;
+        const bool firstResult = m_session.HasResult() == 0;
         // A rectangle refines the result it lies in, so a preview stays a preview.
-        if (order.kind != SolveKind::Rectangle)
-            m_bResultIsPreview = order.kind == SolveKind::Preview ? 1 : 0;
-        if (order.kind == SolveKind::Full)
-            m_nSolveScale = 1;
-        else if (order.kind != SolveKind::Rectangle)
-            m_nSolveScale = 4;
+        m_session.TakeResult(std::move(job->Result()), std::move(job->Chroma()), edit,
+                             request.IsWholeImage() ? request.Scale() : 0, request.GivesWay());
         m_dwTime = m_platform.TimeGetTime() - m_dwJobStart;
         m_bTimeValid = 1;
-        if (const auto key = RunKey(order.kind))
+        if (const auto key = RunKey(request))
             m_runDurations[*key] = m_dwTime;
-        m_bResultValid = 1;
         ShowResult();
         // A run the user asked for is there to be seen, and from now on a click on it picks
         // its colour. A preview updates the pane without bringing it forward, except the
         // image's first: otherwise the live colours would stay behind the Original Image tab.
-        if (order.kind != SolveKind::Preview || firstResult)
+        if (request.IsUserRun() || firstResult)
             emit PaneWanted(Pane::Result);
-        if (order.kind == SolveKind::Rectangle)
+        if (!request.IsWholeImage())
         {
             ComposeCanvas(true);
             ShowCanvas();
         }
     }
-    else if (order.kind != SolveKind::Preview && m_bTimeValid == 0)
+    else if (request.IsUserRun() && m_bTimeValid == 0)
     {
         // Cancelled or refused: the panel shows the last finished run's time again.
         m_bTimeValid = m_bTimeValidBefore;
     }
-    if (!solved && order.kind == SolveKind::Rectangle)
+    if (!solved && !request.IsWholeImage())
         ComposeCanvas(true); // the dashed rectangle goes
-    if (order.kind == SolveKind::Full && !m_strSaveAfterRun.empty())
+    if (request.kind == SolveKind::Full && !m_strSaveAfterRun.empty())
     {
         const std::string path = std::move(m_strSaveAfterRun);
         m_strSaveAfterRun.clear();
@@ -298,20 +271,13 @@ void CMirelView::OnJobFinished(int code)
     StartPendingSolve();
 }
 
-bool CMirelView::IsSolveShown() const
-{
-    return (m_pJob && !m_pJob->IsCancelled()) || m_pending.has_value();
-}
-
 void CMirelView::OnCancelSolve()
 {
     if (!IsSolveShown())
         return;
     // A run waiting behind a preview that gives way to it goes too.
     const bool command = IsCommandSolving();
-    m_pending.reset();
-    if (m_pJob)
-        m_pJob->Cancel();
+    m_solves.Cancel();
     // Answered at once; the run's thread ends on its own within a fraction of a second and
     // leaves the result as it was.
     m_strProgress.clear();
@@ -321,49 +287,31 @@ void CMirelView::OnCancelSolve()
     if (command && m_bTimeValid == 0)
         m_bTimeValid = m_bTimeValidBefore;
     // The scribbles of the cancelled run count as asked for: no preview restarts it.
-    m_nRequestedEdit = m_nScribbleEdit;
+    m_nRequestedEdit = m_session.EditCount();
 }
 
 void CMirelView::EndSolves()
 {
-    m_pending.reset();
     m_strSaveAfterRun.clear();
-    if (m_pJob)
-    {
-        m_pJob->Cancel();
-        if (m_pJob->Order().kind != SolveKind::Preview)
-            m_bTimeValid = m_bTimeValidBefore;
-        m_pJob.reset(); // waits for the thread; its queued signals die with it
-    }
+    if (m_solves.End())
+        m_bTimeValid = m_bTimeValidBefore;
     m_strProgress.clear();
-}
-
-void CMirelView::NoteScribbleEdit()
-{
-    ++m_nScribbleEdit;
 }
 
 void CMirelView::MaybeStartPreview()
 {
-    if (!m_bLive || !m_bImageOpen || m_bButtonDown || m_pOpenStroke || m_pOpenErase ||
-        m_nScribbleEdit == m_nRequestedEdit)
+    if (!m_bLive || !m_session.IsOpen() || m_bButtonDown || m_session.HasOpenStep() ||
+        m_session.EditCount() == m_nRequestedEdit)
         return;
-    m_nRequestedEdit = m_nScribbleEdit;
+    m_nRequestedEdit = m_session.EditCount();
     RequestSolve(SolveKind::Preview);
 }
 
-std::optional<std::tuple<int, int, int, int>> CMirelView::RunKey(SolveKind kind) const
+std::optional<std::tuple<int, int, int, int>> CMirelView::RunKey(const SolveRequest& request) const
 {
-    if (kind == SolveKind::Rectangle)
+    if (!request.IsWholeImage())
         return std::nullopt;
-    // A preview is a fast run.
-    const int scale = kind == SolveKind::Full ? 1 : 4;
-    return std::make_tuple(scale, m_bRefine, m_nWidth, m_nHeight);
-}
-
-bool CMirelView::IsResultFinal() const
-{
-    return m_bResultValid && !m_bResultIsPreview && m_nResultEdit == m_nScribbleEdit;
+    return std::make_tuple(request.Scale(), m_bRefine, m_session.Width(), m_session.Height());
 }
 
 std::string CMirelView::NotSavedText() const
@@ -374,11 +322,11 @@ std::string CMirelView::NotSavedText() const
 QString CMirelView::ResultPaneTitle() const
 {
     const QString name = tr(kResultWindow);
-    if (!m_bImageOpen || !m_bResultValid)
+    if (!m_session.IsOpen() || !m_session.HasResult())
         return name;
-    if (m_nResultEdit != m_nScribbleEdit)
+    if (m_session.IsResultOutOfDate())
         return tr("%1 (out of date)").arg(name);
-    if (m_bResultIsPreview)
+    if (m_session.IsPreviewResult())
         return tr("%1 (live preview)").arg(name);
     return name;
 }

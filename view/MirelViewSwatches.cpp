@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ColourModel.h"
+#include "platform/QtColour.h"
 #include "view/ColourPalette.h"
 #include "view/MirelView.h"
 #include "view/ViewScopes.h"
@@ -22,11 +24,6 @@ std::string RecentEntry(std::size_t index)
     return "Color" + std::to_string(index);
 }
 
-QColor ToQColor(COLORREF colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
 } // namespace
 
 void CMirelView::RestoreRecentColours()
@@ -37,8 +34,8 @@ void CMirelView::RestoreRecentColours()
     {
         const int value = m_platform.GetProfileInt(kRecentSection, RecentEntry(i), -1);
         // A value that is no colour (edited by hand) is left out rather than shown wrong.
-        if (value >= 0 && value <= 0xFFFFFF)
-            m_recentColours.push_back(static_cast<COLORREF>(value));
+        if (Colour::IsStored(value))
+            m_recentColours.push_back(Colour::FromStored(static_cast<std::uint32_t>(value)));
     }
 }
 
@@ -48,20 +45,18 @@ void CMirelView::KeepRecentColours()
                                static_cast<int>(m_recentColours.size()));
     for (std::size_t i = 0; i < m_recentColours.size(); ++i)
         m_platform.WriteProfileInt(kRecentSection, RecentEntry(i),
-                                   static_cast<int>(m_recentColours[i]));
+                                   static_cast<int>(m_recentColours[i].Stored()));
 }
 
-void CMirelView::RememberColour(COLORREF colour)
+void CMirelView::RememberColour(Colour colour)
 {
     // A colour a few levels from one already there (picked from the same spot again) takes its
     // place instead of a swatch of its own.
-    const auto near = [colour](COLORREF other)
+    const auto near = [colour](Colour other)
     {
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((colour >> shift) & 0xFF) -
-                         static_cast<int>((other >> shift) & 0xFF)) > kNearColourLevels)
-                return false;
-        return true;
+        const auto close = [](int a, int b) { return std::abs(a - b) <= kNearColourLevels; };
+        return close(colour.red, other.red) && close(colour.green, other.green) &&
+               close(colour.blue, other.blue);
     };
     const auto it = std::find_if(m_recentColours.begin(), m_recentColours.end(), near);
     if (it == m_recentColours.begin() && it != m_recentColours.end() && *it == colour)
@@ -74,22 +69,17 @@ void CMirelView::RememberColour(COLORREF colour)
     KeepRecentColours();
 }
 
-COLORREF ScribbleColour(COLORREF colour)
+Colour ScribbleColour(Colour colour)
 {
-    const int r = static_cast<int>(colour & 0xFF);
-    const int g = static_cast<int>((colour >> 8) & 0xFF);
-    const int b = static_cast<int>((colour >> 16) & 0xFF);
-    // The solver's own luminance, in its order of terms: (1, 1, 1) comes to 0.99999... and is
-    // no seed either.
-    double luminance = 0.587 * g + 0.299 * r;
-    luminance = luminance + 0.114 * b;
-    return static_cast<int>(luminance) >= 1 ? colour : kDarkestNeutralScribble;
+    return colour_model::IsScribbleColour(colour.blue, colour.green, colour.red)
+               ? colour
+               : kDarkestNeutralScribble;
 }
 
-void CMirelView::SetCurrentColour(COLORREF colour)
+void CMirelView::SetCurrentColour(Colour colour)
 {
     m_crColor = ScribbleColour(colour);
-    m_platform.WriteProfileInt("Tools", "Colour", static_cast<int>(m_crColor));
+    m_platform.WriteProfileInt("Tools", "Colour", static_cast<int>(m_crColor.Stored()));
 }
 
 void CMirelView::AnnounceSwatches()
@@ -101,7 +91,7 @@ void CMirelView::AnnounceSwatches()
     m_announcedRecent = m_recentColours;
     m_strAnnouncedPalette = m_strPaletteName;
     QList<QColor> recent;
-    for (const COLORREF colour : m_recentColours)
+    for (const Colour colour : m_recentColours)
         recent << ToQColor(colour);
     emit SwatchesChanged(ToQColor(m_crColor), recent, QString::fromStdString(m_strPaletteName));
 }

@@ -19,17 +19,17 @@
 
 void CMirelView::CreateWindows()
 {
-    CreateWorkImages();
+    CreatePictures();
     m_szWindow = {kOriginalWindow, kCanvasWindow, kResultWindow};
     emit PicturesCreated(QSize(m_nDispWidth, m_nDispHeight));
 }
 
 void CMirelView::ComposeCanvas(bool rerender)
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     if (rerender)
-        m_zoomOp.Render(m_pDispScribble, m_zoomOp.GetParams(), m_pScribble);
+        m_zoomOp.Render(m_pDispScribble, m_zoomOp.GetParams(), m_session.Scribble());
     if (m_bMaskOnly)
     {
         m_pDispScribble.copyTo(m_pDispCanvas);
@@ -46,7 +46,7 @@ void CMirelView::ComposeCanvas(bool rerender)
 
 void CMirelView::ShowCanvas()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     emit CanvasChanged(ToQImage(m_pDispCanvas));
 }
@@ -66,18 +66,18 @@ cv::Size CMirelView::OriginalPictureSize() const
 
 void CMirelView::ShowOriginal()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     const cv::Size shown = OriginalPictureSize();
-    if (shown == m_pOriginal.size())
+    if (shown == m_session.Original().size())
     {
-        m_pDispOriginal = m_pOriginal;
-        emit OriginalChanged(ToQImage(m_pOriginal));
+        m_pDispOriginal = m_session.Original();
+        emit OriginalChanged(ToQImage(m_session.Original()));
         return;
     }
     // Reduced more than the display is, by area, so that no detail flickers away.
     m_pDispOriginal.create(shown, CV_8UC3);
-    cv::resize(m_pOriginal, m_pDispOriginal, shown, 0, 0,
+    cv::resize(m_session.Original(), m_pDispOriginal, shown, 0, 0,
                shown == cv::Size(m_nDispWidth, m_nDispHeight) ? cv::INTER_LINEAR : cv::INTER_AREA);
     emit OriginalChanged(ToQImage(m_pDispOriginal));
 }
@@ -86,13 +86,14 @@ void CMirelView::OnOriginalVisibleArea(QRect visible)
 {
     const cv::Size before = OriginalPictureSize();
     m_rcOriginalVisible = cv::Rect(visible.x(), visible.y(), visible.width(), visible.height());
-    if (m_bImageOpen && !m_bReleasing && !m_bPicturesPending && OriginalPictureSize() != before)
+    if (m_session.IsOpen() && !m_bReleasing && !m_bPicturesPending &&
+        OriginalPictureSize() != before)
         ShowOriginal();
 }
 
 void CMirelView::ShowResult()
 {
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return;
     if (IsResultLinked())
     {
@@ -100,12 +101,12 @@ void CMirelView::ShowResult()
         return;
     }
     emit ResultPlaced(QSize(), QPoint());
-    if (m_nDispWidth == m_nWidth && m_nDispHeight == m_nHeight)
+    if (m_nDispWidth == m_session.Width() && m_nDispHeight == m_session.Height())
     {
-        emit ResultChanged(ToQImage(m_pResult));
+        emit ResultChanged(ToQImage(m_session.Result()));
         return;
     }
-    cv::resize(m_pResult, m_pDispResult, m_pDispResult.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_session.Result(), m_pDispResult, m_pDispResult.size(), 0, 0, cv::INTER_LINEAR);
     emit ResultChanged(ToQImage(m_pDispResult));
 }
 
@@ -117,12 +118,12 @@ bool CMirelView::CanLoadMask(const cv::Mat& image, std::string* reason) const
             *reason = text;
         return false;
     };
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
         return refuse("no image is open");
-    if (image.cols != m_nWidth || image.rows != m_nHeight)
+    if (image.cols != m_session.Width() || image.rows != m_session.Height())
         return refuse("the mask's size " + std::to_string(image.cols) + "x" +
                       std::to_string(image.rows) + " differs from the image's " +
-                      std::to_string(m_nWidth) + "x" + std::to_string(m_nHeight));
+                      std::to_string(m_session.Width()) + "x" + std::to_string(m_session.Height()));
     if (image.type() != CV_8UC3)
         return refuse("the mask is not a three-channel 8-bit colour image");
     return true;
@@ -130,8 +131,8 @@ bool CMirelView::CanLoadMask(const cv::Mat& image, std::string* reason) const
 
 bool CMirelView::LooksLikeMask(const cv::Mat& image) const
 {
-    if (!m_bImageOpen || image.cols != m_nWidth || image.rows != m_nHeight ||
-        image.type() != CV_8UC3)
+    if (!m_session.IsOpen() || image.cols != m_session.Width() ||
+        image.rows != m_session.Height() || image.type() != CV_8UC3)
         return false;
     cv::Mat black;
     cv::inRange(image, cv::Scalar::all(0), cv::Scalar::all(0), black);
@@ -153,50 +154,7 @@ const ImageFormat* WrittenFormatOf(const std::string& path)
                 return &format;
     return nullptr;
 }
-
-// Whether any byte of an 8-bit image is not 0, a row at a time; words of eight bytes, so that a
-// blank 24-megapixel mask is read in a few milliseconds.
-bool AnyNonZero(const cv::Mat& image)
-{
-    const std::size_t rowBytes = image.cols * image.elemSize();
-    for (int y = 0; y < image.rows; ++y)
-    {
-        const unsigned char* row = image.ptr<unsigned char>(y);
-        std::size_t i = 0;
-        for (; i + 64 <= rowBytes; i += 64)
-        {
-            std::uint64_t any = 0;
-            for (std::size_t k = 0; k < 64; k += 8)
-            {
-                std::uint64_t word;
-                std::memcpy(&word, row + i + k, sizeof word);
-                any |= word;
-            }
-            if (any != 0)
-                return true;
-        }
-        for (; i < rowBytes; ++i)
-            if (row[i] != 0)
-                return true;
-    }
-    return false;
-}
 } // namespace
-
-bool CMirelView::HasScribbles() const
-{
-    if (!m_bImageOpen)
-        return false;
-    // A drag paints (or has just erased) in the mask; it is looked at again once the drag ends.
-    if (m_pOpenStroke || m_pOpenErase)
-        return true;
-    if (m_scribblesCheckedAt != m_nScribbleEdit)
-    {
-        m_bHasScribbles = AnyNonZero(m_pScribble);
-        m_scribblesCheckedAt = m_nScribbleEdit;
-    }
-    return m_bHasScribbles;
-}
 
 bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
 {
@@ -204,7 +162,7 @@ bool CMirelView::LoadMask(const cv::Mat& image, std::string* reason)
     if (!CanLoadMask(image, reason))
         return false;
     ApplyOperation(std::make_unique<CReplaceOp>(image));
-    MarkMaskClean();
+    m_session.MarkClean();
     ComposeCanvas(true);
     return true;
 }
@@ -213,7 +171,7 @@ bool CMirelView::SaveMask(const std::string& path)
 {
     const CChangeScope scope(*this);
     const QString what = tr("scribbles");
-    if (!m_bImageOpen)
+    if (!m_session.IsOpen())
     {
         ShowSaveError(what, path, tr("no image is open").toStdString());
         return false;
@@ -229,20 +187,20 @@ bool CMirelView::SaveMask(const std::string& path)
     }
     if (target.exists() &&
         target.canonicalFilePath() ==
-            QFileInfo(QFile::decodeName(m_strImagePath.c_str())).canonicalFilePath())
+            QFileInfo(QFile::decodeName(m_session.Path().c_str())).canonicalFilePath())
     {
         ShowSaveError(what, path, tr("it is the photo being colorized").toStdString());
         return false;
     }
     // A drag under way: what it painted so far is in the file, so it is a step of its own.
-    EndCanvasStep();
+    m_session.EndOpenStep();
     std::string reason;
-    if (!WriteImageFile(path, m_pScribble, &reason))
+    if (!WriteImageFile(path, m_session.Scribble(), &reason))
     {
         ShowSaveError(what, path, reason);
         return false;
     }
-    MarkMaskClean();
+    m_session.MarkClean();
     return true;
 }
 

@@ -22,13 +22,13 @@ QString FormatZoomText(int zoom)
     return Tr("Zoom Ratio 100%");
 }
 
-QString FormatColourText(COLORREF colour)
+QString FormatColourText(Colour colour)
 {
     // Each number three characters wide, padded with blanks, as "%3d" gives.
     return Tr("R:%1,G:%2,B:%3")
-        .arg(static_cast<int>(colour & 0xFF), 3)
-        .arg(static_cast<int>((colour >> 8) & 0xFF), 3)
-        .arg(static_cast<int>((colour >> 16) & 0xFF), 3);
+        .arg(int{colour.red}, 3)
+        .arg(int{colour.green}, 3)
+        .arg(int{colour.blue}, 3);
 }
 
 QString FormatToolLabel(int brush)

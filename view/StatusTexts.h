@@ -6,13 +6,13 @@
 
 #include <QString>
 
-#include "platform/PlatformServices.h"
+#include "engine/Colour.h"
 
 // "Zoom Ratio 100%" for 1, "Zoom Ratio 200%" for 2, "Zoom Ratio 25%" for -4 (-100 / zoom,
 // truncated toward zero).
 QString FormatZoomText(int zoom);
 // "R:255,G:  0,B:  0" for pure red.
-QString FormatColourText(COLORREF colour);
+QString FormatColourText(Colour colour);
 // "Line Size:" for a line tool (brush > 0), "Eraser Size:" otherwise (erasers and no tool).
 QString FormatToolLabel(int brush);
 // "%d pixels" with |brush|.

@@ -153,7 +153,7 @@ void BM_CancelLatency(benchmark::State& state, int threads)
     {
         cancel.store(false);
         std::atomic<bool> propagating{false};
-        solver.SetStatusCallback([&](const std::string&) { propagating.store(true); });
+        solver.SetReports({[&](const std::string&) { propagating.store(true); }, {}});
         std::chrono::steady_clock::time_point setAt;
         std::thread canceller(
             [&]
@@ -164,10 +164,10 @@ void BM_CancelLatency(benchmark::State& state, int threads)
                 setAt = std::chrono::steady_clock::now();
                 cancel.store(true);
             });
-        const int outcome = solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
+        const SolveOutcome outcome = solver.Run(result, c.grey, c.mask, 1, {0, 0, 0, 0});
         const auto returned = std::chrono::steady_clock::now();
         canceller.join();
-        if (outcome != CChromaSolver::kCancelled)
+        if (outcome != SolveOutcome::Cancelled)
         {
             state.SkipWithError("the run ended before the cancel");
             return;

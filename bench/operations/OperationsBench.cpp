@@ -40,10 +40,12 @@ std::unique_ptr<CStrokeOp> PaintStroke(cv::Mat& mask, cv::Mat& work,
                                        const std::vector<cv::Point>& path, int thickness)
 {
     auto stroke = std::make_unique<CStrokeOp>(
-        &work, StrokeParams{path[0], path[1], 0x0000FF, thickness, 1, {}});
+        &work, StrokeParams{path[0], path[1], Colour::FromStored(0x0000FF), thickness, 1, {}});
     stroke->Apply(mask);
     for (std::size_t i = 2; i < path.size(); ++i)
-        stroke->Extend(mask, StrokeParams{path[i - 1], path[i], 0x0000FF, thickness, 1, {}});
+        stroke->Extend(
+            mask,
+            StrokeParams{path[i - 1], path[i], Colour::FromStored(0x0000FF), thickness, 1, {}});
     stroke->EndGesture();
     return stroke;
 }

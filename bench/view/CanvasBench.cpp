@@ -26,7 +26,7 @@ class CNoDialogs final : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return false; }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return false; }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
+    bool ChooseColor(Colour*, Colour*) override { return false; }
     void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool Confirm(const QString&, const QString&) override { return false; }
@@ -155,7 +155,7 @@ void BM_PanStep(benchmark::State& state)
     bench.view.OnCommand(ID_ZOOM_FIT);
     bench.ZoomTo(static_cast<int>(state.range(0)));
     const CMirelView& view = bench.view;
-    const cv::Size extent = CViewportMath(cv::Size(view.m_nWidth, view.m_nHeight),
+    const cv::Size extent = CViewportMath(cv::Size(view.Session().Width(), view.Session().Height()),
                                           cv::Size(view.m_nDispWidth, view.m_nDispHeight))
                                 .Extent(view.m_nZoom);
     const QRect visible = QRect(0, 0, 1200, 800);

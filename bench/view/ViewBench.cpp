@@ -25,7 +25,7 @@ class CNoDialogs : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return false; }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return false; }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return false; }
+    bool ChooseColor(Colour*, Colour*) override { return false; }
     void ShowError(const QString&) override {}
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool Confirm(const QString&, const QString&) override { return false; }

@@ -1,5 +1,7 @@
 #include "engine/clip/CarriedScribbles.h"
 
+#include "engine/ColourModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -21,12 +23,10 @@ float RankOf(int keyframe, int x, int y)
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
-// The blend solver's test for a seed: a colour whose luminance truncates to 0 is none.
+// The solvers' test for a seed: a colour whose luminance truncates to 0 is none.
 bool IsSeed(const cv::Vec3b& bgr)
 {
-    double lum = 0.587 * bgr[1] + 0.299 * bgr[2];
-    lum = lum + 0.114 * bgr[0];
-    return static_cast<int>(lum) != 0;
+    return colour_model::IsSeedColour(bgr[0], bgr[1], bgr[2]);
 }
 } // namespace
 

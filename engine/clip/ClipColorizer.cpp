@@ -1,6 +1,7 @@
 #include "engine/clip/ClipColorizer.h"
 
 #include "engine/BlendSolver.h"
+#include "engine/ColourModel.h"
 #include "engine/QualitySolver.h"
 #include "engine/WorkerPool.h"
 #include "engine/clip/CarriedScribbles.h"
@@ -68,9 +69,7 @@ cv::Mat SeedMask(const cv::Mat& mask)
         unsigned char* out = seeds.ptr<unsigned char>(y);
         for (int x = 0; x < mask.cols; ++x)
         {
-            double lum = 0.587 * row[x][1] + 0.299 * row[x][2];
-            lum = lum + 0.114 * row[x][0];
-            out[x] = static_cast<int>(lum) != 0;
+            out[x] = colour_model::IsSeedColour(row[x][0], row[x][1], row[x][2]);
         }
     }
     return seeds;

@@ -132,7 +132,7 @@ std::string AppTest::OpenPhoto(const cv::Mat& image, const std::string& name)
     WriteImage(path, image);
     m_dialogs.PushOpenFile(path);
     Trigger(ID_OPEN_IMAGE);
-    EXPECT_TRUE(View().m_bImageOpen) << "the photo did not open";
+    EXPECT_TRUE(View().Session().IsOpen()) << "the photo did not open";
     return path;
 }
 

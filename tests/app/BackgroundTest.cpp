@@ -21,7 +21,7 @@ protected:
         DragOnCanvas({{20, 20}, {200, 100}, {300, 200}});
         Trigger(ID_SOLVE_FAST);
         WaitForSolves();
-        return View().m_pResult.clone();
+        return View().Session().Result().clone();
     }
     CSolveProgress* Progress() const { return Frame().SolveProgress(); }
 };
@@ -60,7 +60,7 @@ TEST_P(App_BackgroundCancel, StopsTheRunAndKeepsTheResult)
     EXPECT_FALSE(Progress()->isVisibleTo(&Frame())) << "the bar goes at once";
     EXPECT_FALSE(Action(ID_CANCEL_SOLVE)->isEnabled());
     WaitForSolves();
-    EXPECT_EQ(CountDifferences(View().m_pResult, before), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Result(), before), 0);
     EXPECT_EQ(Frame().StatusPanel()->Rows().status, "Colorization cancelled");
 }
 

@@ -74,7 +74,7 @@ TEST_F(App_Document, OpenedMaskShowsAndBecomesTheDocumentsFile)
     m_dialogs.PushOpenFile(path);
     Trigger(ID_FILE_OPEN);
 
-    EXPECT_EQ(CountDifferences(View().m_pScribble, mask), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), mask), 0);
     // The canvas shows the scribbles over the grey image at once.
     const cv::Vec3b red = View().m_pDispCanvas.at<cv::Vec3b>(2, 2);
     EXPECT_EQ(red, cv::Vec3b(0, 0, 255));
@@ -119,7 +119,7 @@ TEST_P(App_DocumentRefused, LeavesEverythingAsItWasAndSaysWhy)
         ASSERT_TRUE(m_app->OpenDocumentFile(kept));
         Scribble();
     }
-    const cv::Mat before = View().m_pScribble.clone();
+    const cv::Mat before = View().Session().Scribble().clone();
     const std::string title = Frame().windowTitle().toStdString();
     const QStringList recent = m_app->RecentFiles().Files();
 
@@ -138,8 +138,8 @@ TEST_P(App_DocumentRefused, LeavesEverythingAsItWasAndSaysWhy)
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_NE(m_dialogs.Errors()[0].find(path), std::string::npos) << m_dialogs.Errors()[0];
     EXPECT_NE(m_dialogs.Errors()[0].find(c.reason), std::string::npos) << m_dialogs.Errors()[0];
-    EXPECT_EQ(View().m_pScribble.empty(), before.empty());
-    EXPECT_EQ(CountDifferences(View().m_pScribble, before), 0);
+    EXPECT_EQ(View().Session().Scribble().empty(), before.empty());
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), before), 0);
     EXPECT_EQ(Frame().windowTitle().toStdString(), title);
     EXPECT_EQ(m_app->RecentFiles().Files(), recent);
     EXPECT_EQ(Doc().IsModified(), c.imageOpen);
@@ -174,7 +174,7 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     EXPECT_EQ(m_dialogs.SaveCalls()[0].kind, FileKind::Scribbles);
     EXPECT_EQ(m_dialogs.SaveCalls()[0].defaultSuffix, "png");
     EXPECT_EQ(m_dialogs.SaveCalls()[0].initialName, "photo-scribbles.png") << "after the photo";
-    EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
+    EXPECT_EQ(CountDifferences(ReadImage(path), View().Session().Scribble()), 0);
     EXPECT_EQ(Frame().windowTitle(), "photo.png (scribbles.bmp)[*] - Mirel");
     ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
     EXPECT_EQ(m_app->RecentFiles().Entries()[0].scribbles, QString::fromStdString(path));
@@ -187,7 +187,7 @@ TEST_F(App_Document, SaveAsNamesTheDocumentAndSaveWritesBackWithoutAsking)
     Frame().activateWindow();
     QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(m_dialogs.SaveCalls().size(), 1u);
-    EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
+    EXPECT_EQ(CountDifferences(ReadImage(path), View().Session().Scribble()), 0);
     EXPECT_FALSE(Doc().IsModified());
 
     // Save As again: the dialog is offered the mask's own path, not its bare name.
@@ -226,11 +226,11 @@ TEST_F(App_Document, APhotoIsTakenForScribblesOnlyWhenAskedAndSaveNeverWritesOve
     ASSERT_EQ(m_dialogs.ConfirmPrompts().size(), 1u);
     EXPECT_NE(m_dialogs.ConfirmPrompts()[0].find("does not look like scribbles"), std::string::npos)
         << m_dialogs.ConfirmPrompts()[0];
-    EXPECT_EQ(cv::countNonZero(View().m_pScribble.reshape(1)), 0) << "nothing taken";
+    EXPECT_EQ(cv::countNonZero(View().Session().Scribble().reshape(1)), 0) << "nothing taken";
 
     m_dialogs.PushConfirm(true);
     ASSERT_TRUE(m_app->OpenDocumentFile(other));
-    EXPECT_EQ(CountDifferences(View().m_pScribble, otherPhoto), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), otherPhoto), 0);
     EXPECT_TRUE(Doc().GetPathName().empty()) << "not the document's file";
     EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
 
@@ -292,7 +292,7 @@ TEST_F(App_Document, RecentWorkKeepsTheFourNewestPhotosWithTheirScribblesAcrossA
     OpenPhoto(MakePhoto(64, 48), "other.png");
     Trigger(ID_FILE_MRU_FILE1 + 2);
     EXPECT_EQ(View().ImagePath(), photos[4]);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), MakeMask(64, 48)), 0);
     EXPECT_EQ(Frame().windowTitle(), "e.png (scribbles-e.png)[*] - Mirel");
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_TRUE(m_dialogs.Errors().empty());
@@ -311,7 +311,7 @@ TEST_F(App_Document, AnEarlierVersionsScribblesEntryOpensOntoTheOpenPhoto)
     EXPECT_FALSE(m_app->RecentFiles().Entries()[0].photo);
     OpenPhoto(MakePhoto(64, 48));
     Trigger(ID_FILE_MRU_FILE1 + 1); // the photo came first
-    EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), MakeMask(64, 48)), 0);
     // Now the photo's entry names them, and they are not listed alone any more.
     ASSERT_EQ(m_app->RecentFiles().Entries().size(), 1u);
     EXPECT_EQ(m_app->RecentFiles().Entries()[0].scribbles, QString::fromStdString(mask));
@@ -347,11 +347,11 @@ TEST_P(App_DocumentVanished, AVanishedFileOfARecentEntryIsReported)
     {
         EXPECT_TRUE(m_app->RecentFiles().Entries().empty()) << "the entry is dropped";
         EXPECT_EQ(RecentMenuTexts(Frame()), std::vector<std::string>{"Recent File"});
-        EXPECT_FALSE(View().m_bImageOpen);
+        EXPECT_FALSE(View().Session().IsOpen());
     }
     else
     {
-        EXPECT_TRUE(View().m_bImageOpen) << "the photo opens without them";
+        EXPECT_TRUE(View().Session().IsOpen()) << "the photo opens without them";
         EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
     }
 }
@@ -369,9 +369,9 @@ TEST_F(App_Document, CommandLineOpensTheImageAndThenItsMask)
     const std::string mask = WriteMask(MakeMask(64, 48), "photo-mask.png");
     Start({photo, mask});
     EXPECT_TRUE(Frame().isVisible());
-    ASSERT_TRUE(View().m_bImageOpen);
-    EXPECT_EQ(View().m_nWidth, 64);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, MakeMask(64, 48)), 0);
+    ASSERT_TRUE(View().Session().IsOpen());
+    EXPECT_EQ(View().Session().Width(), 64);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), MakeMask(64, 48)), 0);
     EXPECT_EQ(Frame().windowTitle(), "photo.png (photo-mask.png)[*] - Mirel");
     EXPECT_TRUE(Action(ID_CLOSE_IMAGE)->isEnabled());
 }
@@ -381,7 +381,7 @@ TEST_F(App_Document, UnreadableCommandLineImageIsReportedAndTheProgramGoesOn)
     const std::string missing = (m_dir / "missing.png").string();
     Start({missing, (m_dir / "missing-mask.png").string()});
     EXPECT_TRUE(Frame().isVisible());
-    EXPECT_FALSE(View().m_bImageOpen);
+    EXPECT_FALSE(View().Session().IsOpen());
     ASSERT_EQ(m_dialogs.Errors().size(), 1u); // the mask is not tried without its image
     EXPECT_NE(m_dialogs.Errors()[0].find(missing), std::string::npos);
     EXPECT_TRUE(Action(ID_OPEN_IMAGE)->isEnabled());
@@ -427,7 +427,7 @@ TEST_P(App_DocumentExit, ChangedMaskIsNeverThrownAwaySilently)
     EXPECT_EQ(std::filesystem::exists(path), c.written);
     if (c.written)
     {
-        EXPECT_EQ(CountDifferences(ReadImage(path), View().m_pScribble), 0);
+        EXPECT_EQ(CountDifferences(ReadImage(path), View().Session().Scribble()), 0);
     }
 }
 
@@ -454,7 +454,7 @@ TEST_F(App_Document, OpeningAnotherMaskAsksAboutTheChangedOne)
 {
     OpenPhoto(MakePhoto(64, 48));
     Scribble();
-    const cv::Mat painted = View().m_pScribble.clone();
+    const cv::Mat painted = View().Session().Scribble().clone();
     const std::string other = WriteMask(MakeMask(64, 48), "other.png");
     m_dialogs.PushOpenFile(other);
     m_dialogs.PushSaveChoice(SaveChoice::Cancel);
@@ -462,7 +462,7 @@ TEST_F(App_Document, OpeningAnotherMaskAsksAboutTheChangedOne)
     ASSERT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
     EXPECT_EQ(m_dialogs.SaveChangesPrompts()[0],
               "The scribbles have changed. Save them before opening others?");
-    EXPECT_EQ(CountDifferences(View().m_pScribble, painted), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), painted), 0);
     EXPECT_EQ(Frame().windowTitle(), "photo.png[*] - Mirel");
 }
 

@@ -54,7 +54,7 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     const std::string sampleMask = (SamplesDir() / "coffee-mask.png").string();
     m_dialogs.PushOpenFile(photo);
     Trigger(ID_OPEN_IMAGE);
-    ASSERT_TRUE(View().m_bImageOpen);
+    ASSERT_TRUE(View().Session().IsOpen());
     // Larger than the canvas pane of the offscreen window, the sample opens fitted to it; at
     // 100 % the canvas is the whole image, and canvas points are image points.
     EXPECT_LT(View().m_nZoom, 1);
@@ -62,31 +62,31 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     ASSERT_EQ(View().m_nZoom, 1);
     m_dialogs.PushOpenFile(sampleMask);
     Trigger(ID_FILE_OPEN);
-    ASSERT_EQ(CountDifferences(View().m_pScribble, ReadImage(sampleMask)), 0);
+    ASSERT_EQ(CountDifferences(View().Session().Scribble(), ReadImage(sampleMask)), 0);
 
     // A green 7-pixel stroke painted with the mouse on the canvas window: one segment.
-    m_dialogs.PushColor(0x00C000);
+    m_dialogs.PushColor(Colour::FromStored(0x00C000));
     Trigger(ID_PALETTE);
     Trigger(ID_LINE_7);
-    const cv::Mat beforeStroke = View().m_pScribble.clone();
+    const cv::Mat beforeStroke = View().Session().Scribble().clone();
     DragOnCanvas({{420, 60}, {520, 70}});
-    EXPECT_EQ(View().m_pScribble.at<cv::Vec3b>(65, 470), cv::Vec3b(0, 0xC0, 0));
-    const cv::Mat afterStroke = View().m_pScribble.clone();
+    EXPECT_EQ(View().Session().Scribble().at<cv::Vec3b>(65, 470), cv::Vec3b(0, 0xC0, 0));
+    const cv::Mat afterStroke = View().Session().Scribble().clone();
     EXPECT_TRUE(Doc().IsModified());
 
     // Ctrl+Z on the canvas undoes the stroke; Redo brings it back.
     QApplication::processEvents();
     QTest::keyClick(Picture(CMirelView::Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, beforeStroke), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), beforeStroke), 0);
     Trigger(ID_REDO_OPERATION);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), afterStroke), 0);
 
     Trigger(ID_SOLVE_FAST);
     WaitForSolves();
     EXPECT_TRUE(View().m_bTimeValid);
-    const cv::Mat fast = View().m_pResult.clone();
+    const cv::Mat fast = View().Session().Result().clone();
     cv::Mat grey3;
-    cv::cvtColor(View().m_pGrey, grey3, cv::COLOR_GRAY2BGR);
+    cv::cvtColor(View().Session().Grey(), grey3, cv::COLOR_GRAY2BGR);
     EXPECT_GT(CountDifferences(fast, grey3), 0) << "the fast solve brought no colour";
     EXPECT_TRUE(Frame().Dock(CMirelView::Pane::Result)->isVisible()) << "the result is shown";
     const cv::Vec3b shown = fast.at<cv::Vec3b>(200, 300);
@@ -101,11 +101,11 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     EXPECT_TRUE(View().m_bSelectArmed) << "the rectangle is the tool until another is chosen";
     Trigger(ID_LINE_7);
     const cv::Rect region(96, 80, 160, 120);
-    const cv::Mat selective = View().m_pResult.clone();
+    const cv::Mat selective = View().Session().Result().clone();
     ExpectSamePicture(Outside(selective, region), Outside(fast, region), m_dir, "outside-region");
     EXPECT_GT(CountDifferences(selective(region), fast(region)), 0)
         << "the rectangle was not solved again";
-    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0) << "the drag painted";
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), afterStroke), 0) << "the drag painted";
 
     // The result file is the engine's own output for the same grey image and mask.
     const std::string resultPath = (m_dir / "coffee-grey-colorized.png").string();
@@ -133,12 +133,12 @@ TEST_F(App_EndToEnd, ColouriseTheSampleFastAndByRectangleThenSaveAndReopen)
     Trigger(ID_FILE_SAVE_AS);
     EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     Trigger(ID_CLOSE_IMAGE); // saved, so no prompt
-    EXPECT_FALSE(View().m_bImageOpen);
+    EXPECT_FALSE(View().Session().IsOpen());
     m_dialogs.PushOpenFile(photo);
     Trigger(ID_OPEN_IMAGE);
     m_dialogs.PushOpenFile(maskPath);
     Trigger(ID_FILE_OPEN);
-    EXPECT_EQ(CountDifferences(View().m_pScribble, afterStroke), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), afterStroke), 0);
     EXPECT_EQ(Frame().windowTitle(), "coffee-grey.png (coffee-scribbles.bmp)[*] - Mirel");
     EXPECT_TRUE(m_dialogs.SaveChangesPrompts().empty());
 }
@@ -217,12 +217,12 @@ TEST_F(App_EndToEnd, CustomColoursComeBackAfterARestart)
     Start();
     CScriptedDialogs::CustomColours custom;
     for (int i = 0; i < 16; ++i)
-        custom[i] = static_cast<COLORREF>(0x010203 * (i + 1));
-    m_dialogs.PushColor(0x0000FF, custom);
+        custom[i] = Colour::FromStored(static_cast<std::uint32_t>(0x010203 * (i + 1)));
+    m_dialogs.PushColor(Colour::FromStored(0x0000FF), custom);
     Trigger(ID_PALETTE);
     ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
-    for (COLORREF first : m_dialogs.ColorCalls()[0].custom)
-        EXPECT_EQ(first, 0xFFFFFFu) << "custom colours start white";
+    for (Colour first : m_dialogs.ColorCalls()[0].custom)
+        EXPECT_EQ(first, (Colour{255, 255, 255})) << "custom colours start white";
 
     Start(); // a new program over the same settings
     m_dialogs.PushColorCancel();
@@ -246,8 +246,8 @@ TEST_F(App_EndToEnd, TheOldSettingsCustomColoursAndRecentMasksComeAlong)
     m_dialogs.PushColorCancel();
     Trigger(ID_PALETTE);
     ASSERT_EQ(m_dialogs.ColorCalls().size(), 1u);
-    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], 0x00AA00u);
-    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], 0xFFFFFFu);
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[3], Colour::FromStored(0x00AA00));
+    EXPECT_EQ(m_dialogs.ColorCalls()[0].custom[4], Colour::FromStored(0xFFFFFF));
     old.clear();
 }
 
@@ -256,11 +256,11 @@ TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
     Start();
     OpenPhoto(MakePhoto(96, 64));
     DragOnCanvas({{10, 10}, {40, 20}});
-    const cv::Mat painted = View().m_pScribble.clone();
+    const cv::Mat painted = View().Session().Scribble().clone();
 
     m_dialogs.PushSaveChoice(SaveChoice::Cancel);
     Trigger(ID_CLOSE_IMAGE);
-    EXPECT_TRUE(View().m_bImageOpen);
+    EXPECT_TRUE(View().Session().IsOpen());
     EXPECT_FALSE(Picture(CMirelView::Pane::Canvas)->Picture().isNull());
 
     // Save: the unnamed document asks for a name, writes, then the image closes.
@@ -269,7 +269,7 @@ TEST_F(App_EndToEnd, ClosingAChangedImageAsksAndSavesThroughTheDocument)
     m_dialogs.PushSaveFile(path);
     Trigger(ID_CLOSE_IMAGE);
     EXPECT_EQ(m_dialogs.SaveChangesPrompts().size(), 2u);
-    EXPECT_FALSE(View().m_bImageOpen);
+    EXPECT_FALSE(View().Session().IsOpen());
     EXPECT_EQ(CountDifferences(ReadImage(path), painted), 0);
     EXPECT_TRUE(Action(ID_OPEN_IMAGE)->isEnabled());
     EXPECT_EQ(Frame().windowTitle(), "Untitled[*] - Mirel");

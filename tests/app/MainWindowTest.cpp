@@ -348,7 +348,7 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
     QApplication::processEvents();
     Frame().activateWindow();
     QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(View().m_bImageOpen);
+    ASSERT_TRUE(View().Session().IsOpen());
     // E, then ] twice on the canvas: the eraser at 5, 6 and 7 pixels; B the line again.
     CPictureWidget* canvas = Picture(Pane::Canvas);
     QTest::keyClick(canvas, Qt::Key_E);
@@ -359,15 +359,15 @@ TEST_F(App_MainWindow, CommandsHaveTheStandardKeysInEveryWindowOfTheProgram)
     QTest::keyClick(canvas, Qt::Key_B);
     EXPECT_EQ(View().m_nBrush, 3);
     EXPECT_EQ(Action(ID_TOOL_BRUSH)->toolTip(), "Brush (B)") << "the key in the tooltip";
-    ASSERT_TRUE(View().m_bImageOpen);
+    ASSERT_TRUE(View().Session().IsOpen());
     DragOnCanvas({{5, 5}, {20, 12}});
     DragOnCanvas({{30, 30}, {40, 32}});
     QTest::keyClick(Picture(Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(Picture(Pane::Canvas), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(View().m_history.GetRedoList().size(), 2u);
+    EXPECT_EQ(View().Session().History().GetRedoList().size(), 2u);
     QTest::keyClick(Picture(Pane::Canvas), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(Picture(Pane::Canvas), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(View().m_history.GetRedoList().size(), 0u);
+    EXPECT_EQ(View().Session().History().GetRedoList().size(), 0u);
 }
 
 TEST_F(App_MainWindow, TitleNamesTheUnnamedDocumentAndTheProgram)
@@ -516,8 +516,8 @@ TEST_F(App_MainWindow, PanesShowThePicturesOneToOneFitOnOpenAndTheOriginalWhole)
     cv::Point image;
     ASSERT_TRUE(PictureToImage(picture.width() / 2, picture.height() / 2, cv::Size(1200, 900),
                                cv::Size(picture.width(), picture.height()), &image));
-    const cv::Vec3b photo = View().m_pOriginal.at<cv::Vec3b>(image);
-    EXPECT_EQ(View().m_crColor, ScribbleColour(photo[2] | (photo[1] << 8) | (photo[0] << 16)));
+    const cv::Vec3b photo = View().Session().Original().at<cv::Vec3b>(image);
+    EXPECT_EQ(View().m_crColor, ScribbleColour(Colour{photo[2], photo[1], photo[0]}));
 }
 
 TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
@@ -557,7 +557,7 @@ TEST_F(App_MainWindow, SeparateWindowsStandWhereTheWorkbenchAlwaysPutThem)
 
     // Painting on the canvas window works as on the docked canvas.
     DragOnCanvas({{10, 10}, {30, 20}});
-    EXPECT_EQ(View().m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(View().Session().History().GetUndoList().size(), 1u);
 
     Trigger(ID_VIEW_SEPARATE_WINDOWS);
     EXPECT_FALSE(Frame().SeparateWindows());
@@ -801,8 +801,8 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     const std::string photo = (m_dir / "dropped.png").string();
     WriteImage(photo, MakePhoto(64, 48));
     Drop(&Frame(), {photo});
-    ASSERT_TRUE(View().m_bImageOpen);
-    EXPECT_EQ(View().m_nWidth, 64);
+    ASSERT_TRUE(View().Session().IsOpen());
+    EXPECT_EQ(View().Session().Width(), 64);
 
     // A mask of the photo's size, mostly black: the scribbles, and the document's file.
     cv::Mat mask(48, 64, CV_8UC3, cv::Scalar::all(0));
@@ -810,7 +810,7 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     const std::string maskPath = (m_dir / "dropped-mask.png").string();
     WriteImage(maskPath, mask);
     Drop(Frame().PicturePane(Pane::Canvas), {maskPath});
-    EXPECT_EQ(CountDifferences(View().m_pScribble, mask), 0);
+    EXPECT_EQ(CountDifferences(View().Session().Scribble(), mask), 0);
     EXPECT_EQ(Frame().windowTitle(), "dropped.png (dropped-mask.png)[*] - Mirel");
 
     // Another photo of the same size is a photo; the changed scribbles are asked about first.
@@ -820,10 +820,10 @@ TEST_F(App_MainWindow, ADroppedPhotoOpensAndADroppedMaskLoadsAsItsScribbles)
     m_dialogs.PushSaveChoice(SaveChoice::Cancel);
     Drop(Frame().Dock(Pane::Original), {other});
     EXPECT_EQ(m_dialogs.SaveChangesPrompts().size(), 1u);
-    EXPECT_EQ(View().m_history.GetUndoList().size(), 2u) << "kept the scribbles";
+    EXPECT_EQ(View().Session().History().GetUndoList().size(), 2u) << "kept the scribbles";
     m_dialogs.PushSaveChoice(SaveChoice::Discard);
     Drop(&Frame(), {other});
-    EXPECT_TRUE(View().m_history.GetUndoList().empty()) << "the other photo is open";
+    EXPECT_TRUE(View().Session().History().GetUndoList().empty()) << "the other photo is open";
     EXPECT_EQ(Frame().windowTitle(), "other.png[*] - Mirel") << "the mask was the first photo's";
 
     // A file that is no image is named with the reason.
@@ -842,7 +842,7 @@ TEST_F(App_MainWindow, ADoubleClickOnTheCanvasErasesOnce)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 30));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_EQ(View().m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(View().Session().History().GetUndoList().size(), 1u);
 }
 
 TEST_F(App_MainWindow, ViewMenuTogglesBothToolbarsAndTheStatusBar)

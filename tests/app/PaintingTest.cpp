@@ -146,7 +146,7 @@ TEST_F(App_Painting, LinkedPanesScrollTogether)
     cv::Point image;
     ASSERT_TRUE(View().m_zoomOp.MapToImage(inCanvas.x(), inCanvas.y(), &image));
     EXPECT_EQ(View().m_pDispCanvas.at<cv::Vec3b>(inCanvas.y(), inCanvas.x()),
-              View().m_pGrey3.at<cv::Vec3b>(image));
+              View().Session().Grey3().at<cv::Vec3b>(image));
 }
 
 TEST_F(App_Painting, TheMiddleButtonAndSpaceDragPanWithoutPainting)
@@ -221,7 +221,7 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     EXPECT_EQ(Frame().toolBarArea(Frame().SwatchToolBar()), Qt::LeftToolBarArea);
     EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
     DragOnCanvas({{20, 20}, {60, 40}});
-    m_dialogs.PushColor(0x00FF00);
+    m_dialogs.PushColor(Colour::FromStored(0x00FF00));
     Trigger(ID_PALETTE);
     DragOnCanvas({{20, 60}, {60, 80}});
     QApplication::processEvents();
@@ -229,7 +229,7 @@ TEST_F(App_Painting, TheSwatchesBesideTheToolsReuseAColourInOneClick)
     ASSERT_TRUE(swatches->Recent(1)->isVisible());
     EXPECT_EQ(swatches->Recent(1)->Colour(), QColor(255, 0, 0));
     QTest::mouseClick(swatches->Recent(1), Qt::LeftButton);
-    EXPECT_EQ(0x0000FFu, View().m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), View().m_crColor);
     EXPECT_EQ(swatches->Current()->Colour(), QColor(255, 0, 0));
     // Every button of the swatches' bar, Qt's own among them, has a name for assistive tools.
     for (QAbstractButton* button : Frame().SwatchToolBar()->findChildren<QAbstractButton*>())
@@ -259,7 +259,7 @@ TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheC
     EXPECT_EQ(Frame().ReferencePane()->accessibleName(), "Reference Photo");
     EXPECT_TRUE(Action(ID_VIEW_REFERENCE_PANE)->isChecked());
     QTest::mouseClick(Frame().ReferencePane()->Picture(), Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_EQ(0x1EA0DCu, View().m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x1EA0DC), View().m_crColor);
 
     // Alt with a click on the canvas picks the photo's colour under it; the line tool stays.
     const cv::Mat photo = MakePhoto(300, 200);
@@ -267,7 +267,7 @@ TEST_F(App_Painting, AReferencePhotoOpensInItsOwnPaneToPickFromAndAltPicksOnTheC
     ASSERT_EQ(3, View().m_nBrush);
     QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::AltModifier, QPoint(50, 40));
     const cv::Vec3b bgr = photo.at<cv::Vec3b>(40, 50);
-    EXPECT_EQ(static_cast<COLORREF>(bgr[2] | (bgr[1] << 8) | (bgr[0] << 16)), View().m_crColor);
+    EXPECT_EQ(static_cast<Colour>(Colour{bgr[2], bgr[1], bgr[0]}), View().m_crColor);
     EXPECT_EQ(3, View().m_nBrush);
     EXPECT_FALSE(View().CanUndo());
     Trigger(ID_VIEW_REFERENCE_PANE);

@@ -147,13 +147,13 @@ TEST_P(App_SaveDialog, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     ASSERT_FALSE(written.empty()) << existing << " was not replaced by a picture";
     if (c.save == Save::MaskSaveAs || c.save == Save::MaskSaveNew)
     {
-        EXPECT_EQ(CountDifferences(written, View().m_pScribble), 0);
+        EXPECT_EQ(CountDifferences(written, View().Session().Scribble()), 0);
         EXPECT_EQ(Doc().GetPathName(), existing);
         EXPECT_FALSE(Doc().IsModified());
     }
     if (c.save == Save::Result)
     {
-        EXPECT_EQ(CountDifferences(written, View().m_pResult), 0);
+        EXPECT_EQ(CountDifferences(written, View().Session().Result()), 0);
     }
 }
 

@@ -24,7 +24,7 @@ class CCancellingDialogs : public CDialogs
 public:
     bool GetOpenFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
     bool GetSaveFileName(const FileRequest&, std::string*) override { return ShowAndCancel(); }
-    bool ChooseColor(COLORREF*, COLORREF*) override { return ShowAndCancel(); }
+    bool ChooseColor(Colour*, Colour*) override { return ShowAndCancel(); }
     void ShowError(const QString& text) override
     {
         m_errors.push_back(text.toStdString());
@@ -100,7 +100,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
     OpenPhoto(MakePhoto(64, 48));
     CCancellingDialogs dialogs;
     m_app->Services().SetDialogs(&dialogs);
-    const cv::Mat before = View().m_pScribble.clone();
+    const cv::Mat before = View().Session().Scribble().clone();
     using Pane = CMirelView::Pane;
     const Pane panes[] = {Pane::Canvas, Pane::Canvas, Pane::Canvas, Pane::Original, Pane::Result};
     const auto nameOf = [this](QWidget* picture)
@@ -120,7 +120,7 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
         const Pane pane = panes[pick(5)];
         QWidget* window = Picture(pane);
         const QPoint point(pick(80) - 8, pick(64) - 8); // past the picture's edges too
-        const cv::Mat mask = View().m_pScribble.clone();
+        const cv::Mat mask = View().Session().Scribble().clone();
         const int dialogsBefore = dialogs.m_nShown;
         bool mustNotPaint = false;
         std::ostringstream what;
@@ -218,10 +218,10 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
             what << ", let go elsewhere";
         }
         Log(what.str());
-        ASSERT_TRUE(View().m_bImageOpen) << "the image was closed by" << LastEvents();
+        ASSERT_TRUE(View().Session().IsOpen()) << "the image was closed by" << LastEvents();
         if (mustNotPaint)
         {
-            ASSERT_EQ(cv::norm(mask, View().m_pScribble, cv::NORM_INF), 0)
+            ASSERT_EQ(cv::norm(mask, View().Session().Scribble(), cv::NORM_INF), 0)
                 << "the mask changed with the button up, after" << LastEvents();
         }
     }
@@ -230,10 +230,10 @@ TEST_P(App_Storm, NoCrashNoPhantomPaintAndUndoGivesBackTheMask)
     QApplication::processEvents();
 
     // One step per drag that painted.
-    EXPECT_GT(View().m_history.GetUndoList().size(), 5u) << "the storm hardly painted";
-    while (View().m_history.CanUndo())
+    EXPECT_GT(View().Session().History().GetUndoList().size(), 5u) << "the storm hardly painted";
+    while (View().Session().History().CanUndo())
         View().OnUndo();
-    EXPECT_EQ(cv::norm(before, View().m_pScribble, cv::NORM_INF), 0)
+    EXPECT_EQ(cv::norm(before, View().Session().Scribble(), cv::NORM_INF), 0)
         << "undoing every step did not give back the mask from before the storm";
     EXPECT_GT(dialogs.m_nShown, 0) << "the storm opened no dialog";
     m_app->Services().SetDialogs(&m_dialogs);

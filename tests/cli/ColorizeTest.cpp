@@ -52,13 +52,6 @@ bool IsOneLine(const std::string& text)
     return text.size() > 1 && text.find('\n') == text.size() - 1;
 }
 
-std::string g_status;
-void CaptureStatus(int flag, const char* text)
-{
-    if (flag == 0)
-        g_status = text;
-}
-
 // The engine's own answer for the inputs the tool is given: the exact run's, or the quality
 // form's.
 cv::Mat SolveDirectly(const cv::Mat& photo, const cv::Mat& mask, const cv::Mat& start, int scale,
@@ -70,10 +63,9 @@ cv::Mat SolveDirectly(const cv::Mat& photo, const cv::Mat& mask, const cv::Mat& 
     CBlendSolver exact;
     CQualitySolver refined;
     CBlendSolver& solver = quality ? refined : exact;
-    solver.m_pfnProgress = CaptureStatus;
-    g_status.clear();
+    status.clear();
+    solver.SetReports({[&status](const std::string& line) { status = line; }, {}});
     solver.Run(result, grey, mask, scale, region);
-    status = g_status;
     return result;
 }
 
@@ -384,7 +376,7 @@ TEST_P(Cli_QualityLuminance, IsTheGreyImagesAndTheDefaultRunStaysExact)
     ASSERT_EQ(refined.type(), CV_8UC3);
     CQualitySolver engine;
     cv::Mat scratch(grey.size(), CV_8UC3, cv::Scalar::all(0));
-    ASSERT_EQ(engine.Run(scratch, grey, m_mask, c.scale, c.region), CChromaSolver::kSolved);
+    ASSERT_EQ(engine.Run(scratch, grey, m_mask, c.scale, c.region), SolveOutcome::Solved);
     const double allowed = 1.0 + CQualitySolver::kLumShiftPerGrain * engine.GetGrainEstimate();
     cv::Mat lum;
     cv::cvtColor(refined, lum, cv::COLOR_BGR2GRAY);

@@ -19,7 +19,7 @@ cv::Mat Solve(const cv::Mat& grey, const cv::Mat& mask, int scale = 1, SolveRegi
 {
     cv::Mat result(grey.size(), CV_8UC3, cv::Scalar(3, 141, 59));
     CBlendSolver solver;
-    EXPECT_EQ(solver.Run(result, grey, mask, scale, region), 1);
+    EXPECT_EQ(solver.Run(result, grey, mask, scale, region), SolveOutcome::Solved);
     return result;
 }
 
@@ -65,9 +65,9 @@ TEST_P(Engine_BlendSolverLuminance, OnlyColoursOfLuminanceOneOrMoreAreSeeds)
 
     cv::Mat result(grey.size(), CV_8UC3);
     CBlendSolver solver;
-    solver.m_pfnProgress = StatusLog::Record;
+    solver.SetReports({StatusLog::Record, {}});
     StatusLog::Clear();
-    ASSERT_EQ(solver.Run(result, grey, mask, 1, kWhole), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, 1, kWhole), SolveOutcome::Solved);
     ASSERT_EQ(StatusLog::Texts().size(), 1u);
     EXPECT_EQ(StatusLog::Texts()[0],
               c.seed ? "   4 pixels are colored 2.00 percent in  20 X  10 image"
@@ -128,11 +128,10 @@ TEST_P(Engine_BlendSolverStatus, ReportsOneStatusLineAfterSeeding)
         mask(r).setTo(cv::Scalar(40, 90, 230));
     cv::Mat result(grey.size(), CV_8UC3);
     CBlendSolver solver;
-    solver.m_pfnProgress = StatusLog::Record;
+    solver.SetReports({StatusLog::Record, {}});
     StatusLog::Clear();
-    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, kWhole), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, kWhole), SolveOutcome::Solved);
     ASSERT_EQ(StatusLog::Texts().size(), 1u);
-    EXPECT_EQ(StatusLog::Flags()[0], 0);
     EXPECT_EQ(StatusLog::Texts()[0], c.text);
 }
 
@@ -176,8 +175,8 @@ TEST(Engine_BlendSolver, WithoutCallbackTheResultIsTheSame)
     cv::line(mask, {5, 45}, {60, 8}, cv::Scalar(10, 200, 240), 2);
     cv::Mat reported(grey.size(), CV_8UC3);
     CBlendSolver withCallback;
-    withCallback.m_pfnProgress = StatusLog::Record;
-    ASSERT_EQ(withCallback.Run(reported, grey, mask, 1, kWhole), 1);
+    withCallback.SetReports({StatusLog::Record, {}});
+    ASSERT_EQ(withCallback.Run(reported, grey, mask, 1, kWhole), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(Solve(grey, mask), reported, "without_callback"));
 }
 
@@ -303,7 +302,7 @@ TEST(Engine_BlendSolver, EveryRunStartsFromNewCells)
         for (const cv::Mat* mask : {&both, &firstOnly, &both, &added, &firstOnly})
         {
             cv::Mat result(grey.size(), CV_8UC3, cv::Scalar(3, 141, 59));
-            ASSERT_EQ(kept.Run(result, grey, *mask, scale, kWhole), 1);
+            ASSERT_EQ(kept.Run(result, grey, *mask, scale, kWhole), SolveOutcome::Solved);
             ASSERT_TRUE(SameImage(result, Solve(grey, *mask, scale), "kept_solver_run"));
         }
     }
@@ -350,10 +349,10 @@ TEST(Engine_BlendSolver, KeptSolverFollowsAChangeOfWorkingSize)
     for (const Step& s : steps)
     {
         cv::Mat result(s.grey->size(), CV_8UC3, cv::Scalar(3, 141, 59));
-        ASSERT_EQ(kept.Run(result, *s.grey, *s.mask, s.scale, s.region), 1);
+        ASSERT_EQ(kept.Run(result, *s.grey, *s.mask, s.scale, s.region), SolveOutcome::Solved);
         ASSERT_TRUE(SameImage(result, Solve(*s.grey, *s.mask, s.scale, s.region), "resized_run"))
             << s.grey->cols << "x" << s.grey->rows << " scale " << s.scale;
-        ASSERT_EQ(kept.SolveChroma(*s.grey, *s.mask, s.scale, s.region), 1);
+        ASSERT_EQ(kept.SolveChroma(*s.grey, *s.mask, s.scale, s.region), SolveOutcome::Solved);
     }
     EXPECT_EQ(kept.releases, 0);
 }

@@ -29,7 +29,7 @@ TEST(Engine_ChromaSolver, BlackMaskGivesTheGreyImageInThreeEqualChannels)
     const cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8UC3);
     cv::Mat result(grey.size(), CV_8UC3, cv::Scalar(9, 99, 199));
     CChromaSolver solver;
-    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     cv::Mat expected;
     cv::merge(std::vector<cv::Mat>{grey, grey, grey}, expected);
     EXPECT_TRUE(SameImage(result, expected, "direct_black_mask"));
@@ -46,7 +46,7 @@ TEST(Engine_ChromaSolver, ScribbledPixelKeepsGreyLuminanceAndTakesScribbleChromi
         mask.at<cv::Vec3b>(0, i) = colours[i];
     cv::Mat result(grey.size(), CV_8UC3);
     CChromaSolver solver;
-    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
 
     cv::Mat resultYcc;
     cv::Mat maskYcc;
@@ -72,7 +72,7 @@ TEST(Engine_ChromaSolver, DirectTransferIgnoresScaleAndRegion)
     cv::line(mask, {2, 3}, {30, 18}, cv::Scalar(20, 180, 240), 3);
     cv::Mat reference(grey.size(), CV_8UC3);
     CChromaSolver solver;
-    ASSERT_EQ(solver.Run(reference, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(reference, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     const SolveRegion regions[] = {{5, 5, 8, 8}, {0, 0, 33, 21}, {30, 20, 0, 0}};
     const int scales[] = {1, 4, 40};
     for (const SolveRegion& region : regions)
@@ -80,7 +80,7 @@ TEST(Engine_ChromaSolver, DirectTransferIgnoresScaleAndRegion)
         for (int scale : scales)
         {
             cv::Mat result(grey.size(), CV_8UC3, cv::Scalar::all(7));
-            ASSERT_EQ(solver.Run(result, grey, mask, scale, region), 1);
+            ASSERT_EQ(solver.Run(result, grey, mask, scale, region), SolveOutcome::Solved);
             EXPECT_TRUE(SameImage(result, reference, "direct_scale_region"));
         }
     }
@@ -126,9 +126,9 @@ TEST_P(Engine_ChromaSolverInputs, RefusesUnusableInputsWithoutWritingOrReporting
     const cv::Mat before = result.clone();
 
     std::unique_ptr<CChromaSolver> solver = kind.make();
-    solver->m_pfnProgress = StatusLog::Record;
+    solver->SetReports({StatusLog::Record, {}});
     StatusLog::Clear();
-    EXPECT_EQ(solver->Run(result, grey, mask, scale, {0, 0, 0, 0}), 0);
+    EXPECT_EQ(solver->Run(result, grey, mask, scale, {0, 0, 0, 0}), SolveOutcome::Refused);
     EXPECT_TRUE(StatusLog::Texts().empty());
     EXPECT_TRUE(SameImage(result, before, "refused_input"));
 }
@@ -174,7 +174,7 @@ TEST(Engine_ChromaSolver, BuffersLiveFromTheFirstRunUntilReleased)
     CBlendSolver solver;
     solver.ReleaseBuffers(); // nothing held yet
     EXPECT_EQ(solver.GetWorkingMemoryBytes(), 0u);
-    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     EXPECT_GE(solver.GetWorkingMemoryBytes(), 32u * 24u);
     solver.ReleaseBuffers();
     solver.ReleaseBuffers();
@@ -182,7 +182,7 @@ TEST(Engine_ChromaSolver, BuffersLiveFromTheFirstRunUntilReleased)
 
     // After a release the next run allocates afresh and gives the same answer.
     cv::Mat again(grey.size(), CV_8UC3);
-    ASSERT_EQ(solver.Run(again, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(again, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(again, result, "run_after_release"));
 
     // Deleting through the base, with and without a release first (the sanitizer build checks
@@ -190,7 +190,7 @@ TEST(Engine_ChromaSolver, BuffersLiveFromTheFirstRunUntilReleased)
     for (bool releaseFirst : {false, true})
     {
         std::unique_ptr<CChromaSolver> owned = std::make_unique<CBlendSolver>();
-        ASSERT_EQ(owned->Run(result, grey, mask, 4, {0, 0, 0, 0}), 1);
+        ASSERT_EQ(owned->Run(result, grey, mask, 4, {0, 0, 0, 0}), SolveOutcome::Solved);
         if (releaseFirst)
             owned->ReleaseBuffers();
         owned.reset();

@@ -23,41 +23,31 @@ std::vector<std::string>& TextStore()
     static std::vector<std::string> texts;
     return texts;
 }
-
-std::vector<int>& FlagStore()
-{
-    static std::vector<int> flags;
-    return flags;
-}
 } // namespace
 
-void StatusLog::Record(int flag, const char* text)
+void StatusLog::Record(const std::string& text)
 {
-    FlagStore().push_back(flag);
     TextStore().push_back(text);
 }
 
 void StatusLog::Clear()
 {
     TextStore().clear();
-    FlagStore().clear();
 }
 
 void RunReports::Attach(CBlendSolver& solver)
 {
-    solver.SetProgressCallback(
-        [this](double f)
-        {
-            fractions.push_back(f);
-            threads.push_back(std::this_thread::get_id());
-        });
-    solver.SetStatusCallback(
-        [this](const std::string& text)
-        {
-            statuses.push_back(text);
-            threads.push_back(std::this_thread::get_id());
-        });
-    solver.m_pfnProgress = StatusLog::Record;
+    solver.SetReports({[this](const std::string& text)
+                       {
+                           statuses.push_back(text);
+                           threads.push_back(std::this_thread::get_id());
+                           StatusLog::Record(text);
+                       },
+                       [this](double f)
+                       {
+                           fractions.push_back(f);
+                           threads.push_back(std::this_thread::get_id());
+                       }});
 }
 
 void RunReports::Clear()
@@ -89,11 +79,6 @@ void ExpectFractionsRiseToOneOnTheCallingThread(const RunReports& reports)
 const std::vector<std::string>& StatusLog::Texts()
 {
     return TextStore();
-}
-
-const std::vector<int>& StatusLog::Flags()
-{
-    return FlagStore();
 }
 
 std::string SaveForInspection(const cv::Mat& image, const std::string& fileName)

@@ -12,13 +12,13 @@ class CBlendSolver;
 
 namespace enginetest
 {
-// Records the status lines a solver reports; install with solver.m_pfnProgress = StatusLog::Record.
+// Records the status lines a solver reports; install with
+// solver.SetReports({StatusLog::Record, {}}).
 struct StatusLog
 {
-    static void Record(int flag, const char* text);
+    static void Record(const std::string& text);
     static void Clear();
     static const std::vector<std::string>& Texts();
-    static const std::vector<int>& Flags();
 };
 
 // What a solver reports through its callbacks during a run, and the threads it reports on.
@@ -28,7 +28,7 @@ struct RunReports
     std::vector<std::string> statuses;
     std::vector<std::thread::id> threads;
 
-    // Installs the progress and status callbacks, and StatusLog for the status line.
+    // Installs itself as the solver's reports, and StatusLog for the status line.
     void Attach(CBlendSolver& solver);
     // Forgets the reports, StatusLog's too.
     void Clear();

@@ -55,8 +55,8 @@ TEST_P(Engine_Oracle, FastSolverMatchesTheLiteralSolverBitForBit)
 
     CBlendSolver fast;
     CLiteralBlendSolver literal;
-    fast.m_pfnProgress = StatusLog::Record;
-    literal.m_pfnProgress = StatusLog::Record;
+    fast.SetReports({StatusLog::Record, {}});
+    literal.SetReports({StatusLog::Record, {}});
     const std::string name = enginetest::CurrentTestFileName();
 
     // The same pair of solvers runs again after strokes were painted over and added, as the
@@ -68,8 +68,8 @@ TEST_P(Engine_Oracle, FastSolverMatchesTheLiteralSolverBitForBit)
         cv::Mat fastResult = before.clone();
         cv::Mat literalResult = before.clone();
         StatusLog::Clear();
-        ASSERT_EQ(literal.Run(literalResult, grey, mask, c.scale, c.region), 1);
-        ASSERT_EQ(fast.Run(fastResult, grey, mask, c.scale, c.region), 1);
+        ASSERT_EQ(literal.Run(literalResult, grey, mask, c.scale, c.region), SolveOutcome::Solved);
+        ASSERT_EQ(fast.Run(fastResult, grey, mask, c.scale, c.region), SolveOutcome::Solved);
         ASSERT_EQ(StatusLog::Texts().size(), 2u);
         EXPECT_EQ(StatusLog::Texts()[1], StatusLog::Texts()[0]);
         ASSERT_TRUE(SameImage(fastResult, literalResult, name + "_run" + std::to_string(run)));
@@ -142,8 +142,8 @@ TEST(Engine_OraclePhoto, AgreesOnTheWorkedRegionsAndScales)
             cv::Mat literalResult = fastResult.clone();
             CBlendSolver fast;
             CLiteralBlendSolver literal;
-            ASSERT_EQ(fast.Run(fastResult, grey, mask, scale, region), 1);
-            ASSERT_EQ(literal.Run(literalResult, grey, mask, scale, region), 1);
+            ASSERT_EQ(fast.Run(fastResult, grey, mask, scale, region), SolveOutcome::Solved);
+            ASSERT_EQ(literal.Run(literalResult, grey, mask, scale, region), SolveOutcome::Solved);
             ASSERT_TRUE(SameImage(fastResult, literalResult, "worked_example_photo"))
                 << "scale " << scale << " region " << region.x << "," << region.y << ","
                 << region.width << "," << region.height;

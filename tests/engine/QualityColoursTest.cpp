@@ -43,7 +43,7 @@ TEST(Engine_CandidateRow, HoldsTheNearestScribblesWithTheirPathDistances)
     mask.at<cv::Vec3b>(0, 0) = left;
     mask.at<cv::Vec3b>(0, 8) = right;
     CBlendSolver solver;
-    ASSERT_EQ(solver.SolveChroma(grey, mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.SolveChroma(grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     std::vector<BlendCell> row(9);
     solver.CopyCandidateRow(0, row.data());
 
@@ -133,7 +133,7 @@ TEST_P(Engine_QualityPaintedColours, StayWherePainted)
     const PaintedScene s = Painted(c.grain);
     cv::Mat result(s.grey.size(), CV_8UC3, cv::Scalar::all(0));
     CQualitySolver solver;
-    ASSERT_EQ(solver.Run(result, s.grey, s.mask, c.scale, c.region), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, s.grey, s.mask, c.scale, c.region), SolveOutcome::Solved);
     const cv::Rect written =
         c.region.width > 0
             ? cv::Rect(c.region.x, c.region.y, c.region.width, c.region.height)
@@ -225,8 +225,8 @@ TEST(Engine_QualityConfidence, AnUnscribbledObjectBetweenTwoColoursTakesABlend)
     cv::Mat quality = exact.clone();
     CBlendSolver exactSolver;
     CQualitySolver qualitySolver;
-    ASSERT_EQ(exactSolver.Run(exact, f.grey, f.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
-    ASSERT_EQ(qualitySolver.Run(quality, f.grey, f.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(exactSolver.Run(exact, f.grey, f.mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
+    ASSERT_EQ(qualitySolver.Run(quality, f.grey, f.mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     const std::string saved = SaveForInspection(quality, "two_fields_quality.png");
 
     const cv::Rect inner(f.object.x + 10, 10, f.object.width - 20, 44);

@@ -55,7 +55,7 @@ cv::Mat Solve(const Inputs& in, int scale, SolveRegion region, int threads = 0)
     cv::Mat result(in.grey.size(), CV_8UC3, kFill);
     CQualitySolver solver;
     solver.SetThreadCount(threads);
-    EXPECT_EQ(solver.Run(result, in.grey, in.mask, scale, region), CChromaSolver::kSolved);
+    EXPECT_EQ(solver.Run(result, in.grey, in.mask, scale, region), SolveOutcome::Solved);
     return result;
 }
 
@@ -103,23 +103,22 @@ TEST_P(Engine_QualityCancel, ACancelSeenBeforeTheLastReportWritesNothing)
     solver.SetThreadCount(c.threads);
     std::atomic<bool> cancel{false};
     solver.SetCancelFlag(&cancel);
-    solver.m_pfnProgress = StatusLog::Record;
 
     // Set before the run: nothing is smoothed or seeded, so nothing is reported
     // either.
     cancel.store(true);
     std::vector<double> fractions;
-    solver.SetProgressCallback([&](double f) { fractions.push_back(f); });
+    solver.SetReports({StatusLog::Record, [&](double f) { fractions.push_back(f); }});
     StatusLog::Clear();
     cv::Mat result = before.clone();
-    EXPECT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), CChromaSolver::kCancelled);
+    EXPECT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), SolveOutcome::Cancelled);
     EXPECT_TRUE(SameImage(result, before, "cancelled_before"));
     EXPECT_TRUE(StatusLog::Texts().empty());
     EXPECT_TRUE(fractions.empty());
     EXPECT_EQ(solver.GetGrainEstimate(), 0.0);
 
     cancel.store(false);
-    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), SolveOutcome::Solved);
     ASSERT_GE(fractions.size(), 4u);
     ASSERT_EQ(fractions.back(), 1.0);
     // Cancelled at the first report of at least each of these fractions: the
@@ -133,34 +132,34 @@ TEST_P(Engine_QualityCancel, ACancelSeenBeforeTheLastReportWritesNothing)
         const double threshold = fractions[at];
         SCOPED_TRACE("cancelled at fraction " + std::to_string(threshold));
         bool set = false;
-        solver.SetProgressCallback(
-            [&](double f)
-            {
-                if (f >= threshold && f < 1.0 && !set)
-                {
-                    set = true;
-                    cancel.store(true);
-                }
-            });
+        solver.SetReports({{},
+                           [&](double f)
+                           {
+                               if (f >= threshold && f < 1.0 && !set)
+                               {
+                                   set = true;
+                                   cancel.store(true);
+                               }
+                           }});
         result = before.clone();
-        const int outcome = solver.Run(result, in.grey, in.mask, c.scale, c.region);
+        const SolveOutcome outcome = solver.Run(result, in.grey, in.mask, c.scale, c.region);
         if (set)
         {
-            EXPECT_EQ(outcome, CChromaSolver::kCancelled);
+            EXPECT_EQ(outcome, SolveOutcome::Cancelled);
             EXPECT_TRUE(SameImage(result, before, "cancelled_during"));
         }
         else
         {
             EXPECT_GT(c.threads, 1) << "a serial run reports as before";
-            EXPECT_EQ(outcome, CChromaSolver::kSolved);
+            EXPECT_EQ(outcome, SolveOutcome::Solved);
         }
         cancel.store(false);
     }
 
     // The next run, with the flag cleared, answers as a new solver does.
-    solver.SetProgressCallback(nullptr);
+    solver.SetReports({});
     result = before.clone();
-    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(result, solved, "after_cancel"));
 }
 
@@ -177,9 +176,9 @@ TEST_P(Engine_QualityProgress, RisesInNoticeableStepsToOneWithTheExactRunsStatus
     std::string exactStatus;
     {
         CBlendSolver exact;
-        exact.SetStatusCallback([&](const std::string& text) { exactStatus = text; });
+        exact.SetReports({[&](const std::string& text) { exactStatus = text; }, {}});
         cv::Mat result(in.grey.size(), CV_8UC3, kFill);
-        ASSERT_EQ(exact.Run(result, in.grey, in.mask, c.scale, c.region), CChromaSolver::kSolved);
+        ASSERT_EQ(exact.Run(result, in.grey, in.mask, c.scale, c.region), SolveOutcome::Solved);
     }
 
     CQualitySolver solver;
@@ -193,7 +192,7 @@ TEST_P(Engine_QualityProgress, RisesInNoticeableStepsToOneWithTheExactRunsStatus
         SCOPED_TRACE("run " + std::to_string(run));
         reports.Clear();
         cv::Mat result(in.grey.size(), CV_8UC3, kFill);
-        ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), CChromaSolver::kSolved);
+        ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, c.region), SolveOutcome::Solved);
 
         ExpectFractionsRiseToOneOnTheCallingThread(reports);
         EXPECT_EQ(reports.statuses, std::vector<std::string>{exactStatus});
@@ -204,7 +203,7 @@ TEST_P(Engine_QualityProgress, RisesInNoticeableStepsToOneWithTheExactRunsStatus
     reports.fractions.clear();
     reports.statuses.clear();
     cv::Mat wrongSize(10, 10, CV_8UC3);
-    EXPECT_EQ(solver.Run(wrongSize, in.grey, in.mask, c.scale, c.region), CChromaSolver::kRefused);
+    EXPECT_EQ(solver.Run(wrongSize, in.grey, in.mask, c.scale, c.region), SolveOutcome::Refused);
     EXPECT_TRUE(reports.fractions.empty());
     EXPECT_TRUE(reports.statuses.empty());
 }
@@ -214,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(, Engine_QualityProgress, ::testing::ValuesIn(kControlC
 TEST(Engine_QualityCancelAnyTime, GivesNothingOrTheWholeResult)
 {
     // A cancel from another thread lands anywhere, also inside the loops of the steps: a run
-    // either writes nothing and says kCancelled or writes the whole result and says kSolved,
+    // either writes nothing and says Cancelled or writes the whole result and says Solved,
     // and a cancelled run leaves nothing half made that the next run would take up.
     const Inputs in = MakeInputs(8);
     const cv::Mat before(in.grey.size(), CV_8UC3, kFill);
@@ -228,8 +227,7 @@ TEST(Engine_QualityCancelAnyTime, GivesNothingOrTheWholeResult)
         solver.SetCancelFlag(&cancel);
         const auto start = std::chrono::steady_clock::now();
         cv::Mat result = before.clone();
-        ASSERT_EQ(solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0}),
-                  CChromaSolver::kSolved);
+        ASSERT_EQ(solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0}), SolveOutcome::Solved);
         const auto runTime = std::chrono::steady_clock::now() - start;
         for (int step = 0; step < 12; ++step)
         {
@@ -242,18 +240,18 @@ TEST(Engine_QualityCancelAnyTime, GivesNothingOrTheWholeResult)
                     cancel.store(true);
                 });
             result = before.clone();
-            const int outcome = solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0});
+            const SolveOutcome outcome = solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0});
             canceller.join();
-            if (outcome == CChromaSolver::kCancelled)
+            if (outcome == SolveOutcome::Cancelled)
                 EXPECT_TRUE(SameImage(result, before, "cancelled_anywhere")) << "step " << step;
             else
-                EXPECT_TRUE(outcome == CChromaSolver::kSolved &&
+                EXPECT_TRUE(outcome == SolveOutcome::Solved &&
                             SameImage(result, solved, "not_cancelled"))
                     << "step " << step;
             cancel.store(false);
             result = before.clone();
             ASSERT_EQ(solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0}),
-                      CChromaSolver::kSolved);
+                      SolveOutcome::Solved);
             EXPECT_TRUE(SameImage(result, solved, "after_a_cancel")) << "step " << step;
         }
     }
@@ -302,11 +300,11 @@ TEST(Engine_QualityKept, RepeatedRunsAnswerAsANewSolverAfterEveryEdit)
             kept.ReleaseBuffers();
         cv::Mat result(in.grey.size(), CV_8UC3, kFill);
         ASSERT_EQ(kept.Run(result, in.grey, in.mask, step.scale, step.region),
-                  CChromaSolver::kSolved);
+                  SolveOutcome::Solved);
         CQualitySolver fresh;
         cv::Mat expected(in.grey.size(), CV_8UC3, kFill);
         ASSERT_EQ(fresh.Run(expected, in.grey, in.mask, step.scale, step.region),
-                  CChromaSolver::kSolved);
+                  SolveOutcome::Solved);
         EXPECT_TRUE(SameImage(result, expected, "kept_solver"));
         EXPECT_EQ(kept.GetGrainEstimate(), fresh.GetGrainEstimate());
     }

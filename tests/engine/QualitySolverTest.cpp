@@ -102,7 +102,7 @@ TEST_P(Engine_QualityLuminance, IsTheGreyImagesWithinRoundingAndHalfTheGrain)
     const cv::Mat mask = SaturatedStrokes(size);
     cv::Mat result(size, CV_8UC3, cv::Scalar::all(0));
     CQualitySolver solver;
-    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, c.region), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, c.scale, c.region), SolveOutcome::Solved);
     const double grain = solver.GetGrainEstimate();
     if (c.grain == 0)
         EXPECT_LT(grain, 1.0);
@@ -162,9 +162,9 @@ TEST_P(Engine_QualityRefusal, WritesNothingAndReportsNothing)
     GetParam().spoil(result, grey, mask, scale);
     const cv::Mat before = result.clone();
     CQualitySolver solver;
-    solver.m_pfnProgress = StatusLog::Record;
+    solver.SetReports({StatusLog::Record, {}});
     StatusLog::Clear();
-    EXPECT_EQ(solver.Run(result, grey, mask, scale, {4, 4, 20, 20}), 0);
+    EXPECT_EQ(solver.Run(result, grey, mask, scale, {4, 4, 20, 20}), SolveOutcome::Refused);
     EXPECT_TRUE(StatusLog::Texts().empty());
     EXPECT_TRUE(SameImage(result, before, "refused_input"));
     EXPECT_EQ(solver.GetRefineMemoryBytes(), 0u);
@@ -239,14 +239,15 @@ TEST_P(Engine_QualityRegions, WriteWhatTheExactRunWritesWithItsStatusLine)
         exact[f] = cv::Mat(c.image, CV_8UC3, fills[f]);
         quality[f] = exact[f].clone();
         CBlendSolver exactSolver;
-        exactSolver.m_pfnProgress = StatusLog::Record;
+        exactSolver.SetReports({StatusLog::Record, {}});
         StatusLog::Clear();
-        ASSERT_EQ(exactSolver.Run(exact[f], grey, mask, c.scale, c.region), 1);
+        ASSERT_EQ(exactSolver.Run(exact[f], grey, mask, c.scale, c.region), SolveOutcome::Solved);
         exactStatus = StatusLog::Texts();
         CQualitySolver qualitySolver;
-        qualitySolver.m_pfnProgress = StatusLog::Record;
+        qualitySolver.SetReports({StatusLog::Record, {}});
         StatusLog::Clear();
-        ASSERT_EQ(qualitySolver.Run(quality[f], grey, mask, c.scale, c.region), 1);
+        ASSERT_EQ(qualitySolver.Run(quality[f], grey, mask, c.scale, c.region),
+                  SolveOutcome::Solved);
         qualityStatus = StatusLog::Texts();
         EXPECT_EQ(qualityStatus, exactStatus);
     }
@@ -285,13 +286,13 @@ TEST_P(Engine_QualityThreads, GiveTheSameResultForAnyCount)
     cv::Mat serial(c.image, CV_8UC3, cv::Scalar::all(0));
     CQualitySolver one;
     one.SetThreadCount(1);
-    ASSERT_EQ(one.Run(serial, grey, mask, c.scale, c.region), 1);
+    ASSERT_EQ(one.Run(serial, grey, mask, c.scale, c.region), SolveOutcome::Solved);
     for (int threads : {2, 3, 8, 0})
     {
         cv::Mat parallel(c.image, CV_8UC3, cv::Scalar::all(0));
         CQualitySolver many;
         many.SetThreadCount(threads);
-        ASSERT_EQ(many.Run(parallel, grey, mask, c.scale, c.region), 1);
+        ASSERT_EQ(many.Run(parallel, grey, mask, c.scale, c.region), SolveOutcome::Solved);
         EXPECT_TRUE(SameImage(parallel, serial, "threads_" + std::to_string(threads)));
         EXPECT_EQ(many.GetGrainEstimate(), one.GetGrainEstimate());
     }
@@ -311,8 +312,8 @@ TEST(Engine_QualitySolver, RegionOverTheWholeImageIsTheFullRun)
     cv::Mat full(grey.size(), CV_8UC3, cv::Scalar::all(0));
     cv::Mat region(grey.size(), CV_8UC3, cv::Scalar::all(0));
     CQualitySolver solver;
-    ASSERT_EQ(solver.Run(full, grey, mask, 1, {0, 0, 0, 0}), 1);
-    ASSERT_EQ(solver.Run(region, grey, mask, 1, {0, 0, 120, 90}), 1);
+    ASSERT_EQ(solver.Run(full, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
+    ASSERT_EQ(solver.Run(region, grey, mask, 1, {0, 0, 120, 90}), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(region, full, "whole_image_region"));
 }
 
@@ -339,13 +340,14 @@ TEST(Engine_QualitySolver, RegionShowsNoSeamAgainstTheFullRunAroundIt)
     }
     cv::Mat full(size, CV_8UC3, cv::Scalar::all(0));
     CQualitySolver solver;
-    ASSERT_EQ(solver.Run(full, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(full, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     cv::Mat region = full.clone();
     // Its edges cut stripes, and it lies far enough from the image's edges for its margin to
     // end inside the image.
     const cv::Rect rect(100, 70, 150, 60);
     CQualitySolver selective;
-    ASSERT_EQ(selective.Run(region, grey, mask, 1, {rect.x, rect.y, rect.width, rect.height}), 1);
+    ASSERT_EQ(selective.Run(region, grey, mask, 1, {rect.x, rect.y, rect.width, rect.height}),
+              SolveOutcome::Solved);
     cv::Mat diff;
     cv::absdiff(region(rect), full(rect), diff);
     double worst = 0.0;
@@ -393,8 +395,9 @@ TEST(Engine_QualitySolver, ComesCloserToTheTrueColoursThanTheExactRun)
         cv::Mat quality(truth.size(), CV_8UC3, cv::Scalar::all(0));
         CBlendSolver exactSolver;
         CQualitySolver qualitySolver;
-        ASSERT_EQ(exactSolver.Run(exact, grey, mask, scale, {0, 0, 0, 0}), 1);
-        ASSERT_EQ(qualitySolver.Run(quality, grey, mask, scale, {0, 0, 0, 0}), 1);
+        ASSERT_EQ(exactSolver.Run(exact, grey, mask, scale, {0, 0, 0, 0}), SolveOutcome::Solved);
+        ASSERT_EQ(qualitySolver.Run(quality, grey, mask, scale, {0, 0, 0, 0}),
+                  SolveOutcome::Solved);
         const double exactScore = RgbPsnr(exact, truth);
         const double qualityScore = RgbPsnr(quality, truth);
         EXPECT_GT(qualityScore, exactScore + 0.5)
@@ -417,9 +420,9 @@ TEST(Engine_QualitySolver, KeptSolverFollowsAChangeOfWorkingSize)
     {
         cv::Mat reused(grey.size(), CV_8UC3, cv::Scalar::all(0));
         cv::Mat fresh(grey.size(), CV_8UC3, cv::Scalar::all(0));
-        ASSERT_EQ(kept.Run(reused, grey, mask, scales[i], regions[i]), 1);
+        ASSERT_EQ(kept.Run(reused, grey, mask, scales[i], regions[i]), SolveOutcome::Solved);
         CQualitySolver once;
-        ASSERT_EQ(once.Run(fresh, grey, mask, scales[i], regions[i]), 1);
+        ASSERT_EQ(once.Run(fresh, grey, mask, scales[i], regions[i]), SolveOutcome::Solved);
         EXPECT_TRUE(SameImage(reused, fresh, "kept_solver_run_" + std::to_string(i)));
         EXPECT_EQ(kept.GetRefineMemoryBytes(), once.GetRefineMemoryBytes());
     }
@@ -432,7 +435,7 @@ TEST(Engine_QualitySolver, HoldsItsPlanesUntilReleased)
     cv::Mat result(grey.size(), CV_8UC3);
     CQualitySolver solver;
     EXPECT_EQ(solver.GetRefineMemoryBytes(), 0u);
-    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(solver.Run(result, grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     // The smoothed grey image (1 byte a pixel), the filter's grid of 8 x 8 cells (44 bytes a
     // cell) and the global step's grid of 4 x 4 cells (92 bytes a cell), cells at the edges cut
     // short.

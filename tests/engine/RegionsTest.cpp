@@ -63,9 +63,9 @@ TEST_P(Engine_Regions, WritesExactlyTheWrittenRegion)
     {
         results[f] = cv::Mat(c.image, CV_8UC3, fills[f]);
         CBlendSolver solver;
-        solver.m_pfnProgress = StatusLog::Record;
+        solver.SetReports({StatusLog::Record, {}});
         StatusLog::Clear();
-        ASSERT_EQ(solver.Run(results[f], grey, mask, c.scale, c.region), 1);
+        ASSERT_EQ(solver.Run(results[f], grey, mask, c.scale, c.region), SolveOutcome::Solved);
         if (c.status)
         {
             ASSERT_EQ(StatusLog::Texts().size(), 1u);
@@ -197,12 +197,12 @@ TEST_P(Engine_FastRun, IsTheReducedSolveEnlargedToBlocks)
 
     cv::Mat smallResult(c.reduced, CV_8UC3);
     CBlendSolver full;
-    ASSERT_EQ(full.Run(smallResult, smallGrey, smallMask, 1, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(full.Run(smallResult, smallGrey, smallMask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     const cv::Mat expected = Blocks(smallResult, c.scale);
 
     cv::Mat result(grey.size(), CV_8UC3);
     CBlendSolver fast;
-    ASSERT_EQ(fast.Run(result, grey, mask, c.scale, {0, 0, 0, 0}), 1);
+    ASSERT_EQ(fast.Run(result, grey, mask, c.scale, {0, 0, 0, 0}), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(result, expected, std::string("fast_run_blocks_") + c.name));
 }
 

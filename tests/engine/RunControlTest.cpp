@@ -41,7 +41,7 @@ cv::Mat Solve(const Inputs& in, int scale)
 {
     cv::Mat result(in.grey.size(), CV_8UC3, cv::Scalar(3, 141, 59));
     CBlendSolver solver;
-    EXPECT_EQ(solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    EXPECT_EQ(solver.Run(result, in.grey, in.mask, scale, {0, 0, 0, 0}), SolveOutcome::Solved);
     return result;
 }
 
@@ -84,15 +84,13 @@ TEST_P(Engine_Cancel, ACancelledRunWritesNothingAndSaysSo)
     std::atomic<bool> cancel{false};
     solver.SetCancelFlag(&cancel);
     std::vector<double> fractions;
-    solver.SetProgressCallback([&](double f) { fractions.push_back(f); });
+    solver.SetReports({StatusLog::Record, [&](double f) { fractions.push_back(f); }});
 
     // Set before the run: nothing is seeded, so there is no status line either.
     cancel.store(true);
-    solver.m_pfnProgress = StatusLog::Record;
     StatusLog::Clear();
     cv::Mat result = before.clone();
-    EXPECT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
-              CChromaSolver::kCancelled);
+    EXPECT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}), SolveOutcome::Cancelled);
     EXPECT_TRUE(SameImage(result, before, "cancelled_before"));
     EXPECT_TRUE(StatusLog::Texts().empty());
     EXPECT_TRUE(fractions.empty());
@@ -101,13 +99,13 @@ TEST_P(Engine_Cancel, ACancelledRunWritesNothingAndSaysSo)
     // run until the flag is seen set, so the cancel surely falls into the run.
     cancel.store(false);
     std::atomic<bool> propagating{false};
-    solver.SetProgressCallback(
-        [&](double)
-        {
-            propagating.store(true);
-            while (!cancel.load())
-                std::this_thread::yield();
-        });
+    solver.SetReports({{},
+                       [&](double)
+                       {
+                           propagating.store(true);
+                           while (!cancel.load())
+                               std::this_thread::yield();
+                       }});
     std::thread canceller(
         [&]
         {
@@ -116,21 +114,20 @@ TEST_P(Engine_Cancel, ACancelledRunWritesNothingAndSaysSo)
             cancel.store(true);
         });
     result = before.clone();
-    const int outcome = solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0});
+    const SolveOutcome outcome = solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0});
     canceller.join();
-    EXPECT_EQ(outcome, CChromaSolver::kCancelled);
+    EXPECT_EQ(outcome, SolveOutcome::Cancelled);
     EXPECT_TRUE(SameImage(result, before, "cancelled_during"));
 
     // The chroma half alone answers the same and leaves no working region.
-    EXPECT_EQ(solver.SolveChroma(in.grey, in.mask, c.scale, {0, 0, 0, 0}),
-              CChromaSolver::kCancelled);
+    EXPECT_EQ(solver.SolveChroma(in.grey, in.mask, c.scale, {0, 0, 0, 0}), SolveOutcome::Cancelled);
     EXPECT_EQ(solver.GetWorkingRegion().width, 0);
 
     // The next run, with the flag cleared, answers as a new solver does.
     cancel.store(false);
-    solver.SetProgressCallback(nullptr);
+    solver.SetReports({});
     result = before.clone();
-    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}), SolveOutcome::Solved);
     EXPECT_TRUE(SameImage(result, Solve(in, c.scale), "after_cancel"));
 }
 
@@ -155,7 +152,7 @@ TEST_P(Engine_Progress, FractionsRiseInNoticeableStepsToOneOnTheCallingThread)
         reports.Clear();
         cv::Mat result(in.grey.size(), CV_8UC3);
         ASSERT_EQ(solver.Run(result, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
-                  CChromaSolver::kSolved);
+                  SolveOutcome::Solved);
 
         ExpectFractionsRiseToOneOnTheCallingThread(reports);
         ASSERT_EQ(reports.statuses.size(), 1u);
@@ -166,7 +163,7 @@ TEST_P(Engine_Progress, FractionsRiseInNoticeableStepsToOneOnTheCallingThread)
     reports.fractions.clear();
     cv::Mat wrongSize(10, 10, CV_8UC3);
     EXPECT_EQ(solver.Run(wrongSize, in.grey, in.mask, c.scale, {0, 0, 0, 0}),
-              CChromaSolver::kRefused);
+              SolveOutcome::Refused);
     EXPECT_TRUE(reports.fractions.empty());
 }
 
@@ -182,7 +179,7 @@ TEST(Engine_WorkingMemory, IsThePlanesCellsAndFrontierAndNothingAfterARelease)
     // row, and a count of waiting cells a row.
     CBlendSolver serial;
     serial.SetThreadCount(1);
-    ASSERT_EQ(serial.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(serial.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     const std::size_t rows = static_cast<std::size_t>(in.grey.rows);
     const std::size_t wordsPerRow = (static_cast<std::size_t>(in.grey.cols) + 63) / 64;
     EXPECT_EQ(serial.GetWorkingMemoryBytes(), 15 * pixels + 8 * wordsPerRow * rows + 4 * rows);
@@ -193,12 +190,12 @@ TEST(Engine_WorkingMemory, IsThePlanesCellsAndFrontierAndNothingAfterARelease)
     // within 16 bytes a pixel.
     CBlendSolver threaded;
     threaded.SetThreadCount(8);
-    ASSERT_EQ(threaded.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(threaded.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
     EXPECT_GE(threaded.GetWorkingMemoryBytes(), 15 * pixels + pixels / 8);
     EXPECT_LE(threaded.GetWorkingMemoryBytes(), 16 * pixels);
 
     // A fast run holds the same for the reduced working size.
-    ASSERT_EQ(threaded.Run(result, in.grey, in.mask, 4, {0, 0, 0, 0}), CChromaSolver::kSolved);
+    ASSERT_EQ(threaded.Run(result, in.grey, in.mask, 4, {0, 0, 0, 0}), SolveOutcome::Solved);
     const std::size_t reduced = (in.grey.cols / 4) * (in.grey.rows / 4);
     EXPECT_GE(threaded.GetWorkingMemoryBytes(), 15 * reduced + reduced / 8);
     EXPECT_LE(threaded.GetWorkingMemoryBytes(), 16 * reduced);

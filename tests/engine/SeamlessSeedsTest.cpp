@@ -27,7 +27,7 @@ TEST(Engine_SeamlessSeeds, EveryColoursChromaHasASeedThatTheSolverTakesExactly)
     const auto chromaOf = [&](const cv::Mat& mask)
     {
         CBlendSolver solver;
-        EXPECT_EQ(solver.SolveChroma(grey, mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+        EXPECT_EQ(solver.SolveChroma(grey, mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
         return std::make_pair(solver.GetPlaneCb().clone(), solver.GetPlaneCr().clone());
     };
     const auto [cb, cr] = chromaOf(cv::Mat(colours, true).reshape(3, 1));

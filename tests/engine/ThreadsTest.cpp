@@ -49,8 +49,8 @@ Solved SolveOn(int threads, const cv::Mat& grey, const cv::Mat& mask, int scale,
     solved.result = cv::Mat(grey.size(), CV_8UC3, cv::Scalar(7, 77, 177));
     CBlendSolver solver;
     solver.SetThreadCount(threads);
-    solver.SetStatusCallback([&](const std::string& text) { solved.status = text; });
-    EXPECT_EQ(solver.Run(solved.result, grey, mask, scale, region), CChromaSolver::kSolved);
+    solver.SetReports({[&](const std::string& text) { solved.status = text; }, {}});
+    EXPECT_EQ(solver.Run(solved.result, grey, mask, scale, region), SolveOutcome::Solved);
     solved.counts = solver.GetLastPropagationCounts();
     return solved;
 }
@@ -169,8 +169,7 @@ TEST(Engine_ThreadsKept, AKeptSolverFollowsChangesOfThreadCountAndSize)
         SCOPED_TRACE(std::to_string(s.threads) + " threads, scale " + std::to_string(s.scale));
         cv::Mat result(s.grey->size(), CV_8UC3, cv::Scalar(7, 77, 177));
         kept.SetThreadCount(s.threads);
-        ASSERT_EQ(kept.Run(result, *s.grey, *s.mask, s.scale, {0, 0, 0, 0}),
-                  CChromaSolver::kSolved);
+        ASSERT_EQ(kept.Run(result, *s.grey, *s.mask, s.scale, {0, 0, 0, 0}), SolveOutcome::Solved);
         const Solved serial = SolveOn(1, *s.grey, *s.mask, s.scale, {0, 0, 0, 0});
         ASSERT_TRUE(SameImage(result, serial.result, "kept_solver"));
     }

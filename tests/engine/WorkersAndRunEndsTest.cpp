@@ -85,28 +85,28 @@ TEST(Engine_CancelAtTheEnd, TheExactRunCancelledAtItsLastReportBeforeOneWritesNo
         std::atomic<bool> cancel{false};
         solver.SetCancelFlag(&cancel);
         std::vector<double> fractions;
-        solver.SetProgressCallback([&](double f) { fractions.push_back(f); });
+        solver.SetReports({{}, [&](double f) { fractions.push_back(f); }});
         cv::Mat result(in.grey.size(), CV_8UC3, kFill);
-        ASSERT_EQ(solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), CChromaSolver::kSolved);
+        ASSERT_EQ(solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), SolveOutcome::Solved);
         ASSERT_GE(fractions.size(), 2u);
         ASSERT_EQ(fractions.back(), 1.0);
         const double lastBeforeOne = fractions[fractions.size() - 2];
 
         bool set = false;
-        solver.SetProgressCallback(
-            [&](double f)
-            {
-                if (f >= lastBeforeOne && f < 1.0 && !set)
-                {
-                    set = true;
-                    cancel.store(true);
-                }
-            });
+        solver.SetReports({{},
+                           [&](double f)
+                           {
+                               if (f >= lastBeforeOne && f < 1.0 && !set)
+                               {
+                                   set = true;
+                                   cancel.store(true);
+                               }
+                           }});
         const cv::Mat before(in.grey.size(), CV_8UC3, kFill);
         result = before.clone();
-        const int outcome = solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0});
+        const SolveOutcome outcome = solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0});
         ASSERT_TRUE(set);
-        EXPECT_EQ(outcome, CChromaSolver::kCancelled);
+        EXPECT_EQ(outcome, SolveOutcome::Cancelled);
         EXPECT_TRUE(SameImage(result, before, "cancelled_at_last_report"));
     }
 }
@@ -120,14 +120,14 @@ TEST(Engine_CancelAtTheEnd, ASerialRunCancelledAsPropagationStartsVisitsNothing)
     solver.SetCancelFlag(&cancel);
     // The first report is the seeded one, just before the propagation.
     int reports = 0;
-    solver.SetProgressCallback(
-        [&](double)
-        {
-            ++reports;
-            cancel.store(true);
-        });
+    solver.SetReports({{},
+                       [&](double)
+                       {
+                           ++reports;
+                           cancel.store(true);
+                       }});
     cv::Mat result(in.grey.size(), CV_8UC3, kFill);
-    EXPECT_EQ(solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), CChromaSolver::kCancelled);
+    EXPECT_EQ(solver.Run(result, in.grey, in.mask, 1, {0, 0, 0, 0}), SolveOutcome::Cancelled);
     EXPECT_EQ(reports, 1) << "the run went on reporting after the cancel";
     EXPECT_LE(solver.GetLastPropagationCounts().visits, 1024u)
         << "the propagation went on past its first look at the flag";
@@ -138,9 +138,9 @@ TEST(Engine_QualityRunEnds, ASmallRectangleReportsExactlyOneLast)
     const Inputs in = MakeInputs({200, 150});
     CQualitySolver solver;
     std::vector<double> fractions;
-    solver.SetProgressCallback([&](double f) { fractions.push_back(f); });
+    solver.SetReports({{}, [&](double f) { fractions.push_back(f); }});
     cv::Mat result(in.grey.size(), CV_8UC3, kFill);
-    ASSERT_EQ(solver.Run(result, in.grey, in.mask, 1, {60, 40, 12, 9}), CChromaSolver::kSolved);
+    ASSERT_EQ(solver.Run(result, in.grey, in.mask, 1, {60, 40, 12, 9}), SolveOutcome::Solved);
     ASSERT_FALSE(fractions.empty());
     EXPECT_EQ(fractions.back(), 1.0);
 }
@@ -150,14 +150,14 @@ TEST(Engine_QualityRunEnds, AKeptSolverMovedToAnotherRectangleGivesANewSolversRe
     const Inputs in = MakeInputs({320, 240});
     CQualitySolver kept;
     cv::Mat first(in.grey.size(), CV_8UC3, kFill);
-    ASSERT_EQ(kept.Run(first, in.grey, in.mask, 1, {10, 10, 120, 90}), CChromaSolver::kSolved);
+    ASSERT_EQ(kept.Run(first, in.grey, in.mask, 1, {10, 10, 120, 90}), SolveOutcome::Solved);
     for (const SolveRegion region : {SolveRegion{150, 100, 140, 120}, SolveRegion{0, 0, 0, 0}})
     {
         cv::Mat moved(in.grey.size(), CV_8UC3, kFill);
-        ASSERT_EQ(kept.Run(moved, in.grey, in.mask, 1, region), CChromaSolver::kSolved);
+        ASSERT_EQ(kept.Run(moved, in.grey, in.mask, 1, region), SolveOutcome::Solved);
         CQualitySolver fresh;
         cv::Mat expected(in.grey.size(), CV_8UC3, kFill);
-        ASSERT_EQ(fresh.Run(expected, in.grey, in.mask, 1, region), CChromaSolver::kSolved);
+        ASSERT_EQ(fresh.Run(expected, in.grey, in.mask, 1, region), SolveOutcome::Solved);
         EXPECT_TRUE(SameImage(moved, expected, "kept_solver_moved"));
         EXPECT_EQ(kept.GetGrainEstimate(), fresh.GetGrainEstimate());
     }

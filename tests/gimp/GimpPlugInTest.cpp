@@ -132,7 +132,7 @@ TEST(Gimp_PlugIn, ASelectionOnAnEarlierResultIsTheWorkbenchsSeamlessRectangle)
     CBlendSolver solver;
     ASSERT_EQ(solver.Run(expected, grey, seeds, 1,
                          {kRectangle.x, kRectangle.y, kRectangle.width, kRectangle.height}),
-              CChromaSolver::kSolved);
+              SolveOutcome::Solved);
     EXPECT_EQ(Differences(ReadPicture(kOut / "seamless.png"), expected), 0);
     EXPECT_EQ(Lines("facts.txt", ' ')["seamless"], "0 0") << "the whole earlier result, redone";
 }

@@ -63,7 +63,7 @@ protected:
         std::unique_ptr<CStrokeOp> op;
         for (auto p = path.begin(); p + 1 != path.end(); ++p)
         {
-            const StrokeParams params{p[0], p[1], colour, thickness, 1, {}};
+            const StrokeParams params{p[0], p[1], Colour::FromStored(colour), thickness, 1, {}};
             if (!op)
             {
                 op = std::make_unique<CStrokeOp>(&m_work, params);
@@ -436,8 +436,8 @@ TEST_F(Operations_History, ARedoOntoATargetOfTheWrongKindChangesNothing)
         {"stroke",
          [this]
          {
-             return std::make_unique<CStrokeOp>(&m_work,
-                                                StrokeParams{{2, 2}, {30, 20}, 0x0000FF, 3, 1, {}});
+             return std::make_unique<CStrokeOp>(
+                 &m_work, StrokeParams{{2, 2}, {30, 20}, Colour::FromStored(0x0000FF), 3, 1, {}});
          }},
         {"erase",
          [this] {
@@ -492,8 +492,8 @@ TEST(Operations_Restore, UndoIntoASmallerTargetSkipsTheRecordsOutsideIt)
         cv::Mat target = original.clone();
         std::unique_ptr<CImageOp> op;
         if (std::string(kind) == "stroke")
-            op = std::make_unique<CStrokeOp>(&work,
-                                             StrokeParams{{2, 2}, {38, 28}, 0xFFFFFF, 3, 1, {}});
+            op = std::make_unique<CStrokeOp>(
+                &work, StrokeParams{{2, 2}, {38, 28}, Colour::FromStored(0xFFFFFF), 3, 1, {}});
         else
             op = std::make_unique<CEraseOp>(&work, EraseParams{{20, 15}, {30, 5}, 9, 1, {}});
         ASSERT_EQ(1, op->Apply(target)) << kind;

@@ -42,7 +42,8 @@ TEST_P(Operations_StrokeOpFootprint, RecordsExactlyThePixelsTheSegmentCovers)
     cv::Mat target = before.clone();
     cv::Mat work = ScratchMask(std::get<1>(GetParam()), kSize);
 
-    CStrokeOp op(&work, StrokeParams{c.from, c.to, 0x00336699, c.thickness, 1, {}});
+    CStrokeOp op(&work,
+                 StrokeParams{c.from, c.to, Colour::FromStored(0x00336699), c.thickness, 1, {}});
     ASSERT_EQ(1, op.Apply(target));
 
     cv::Mat drawn = cv::Mat::zeros(kSize, CV_8UC1);
@@ -106,7 +107,8 @@ TEST(Operations_StrokeOp, ADragOfManySegmentsIsOneEditThatUndoesAndRedoesWhole)
         for (int n = 0; n < moves; ++n)
         {
             const cv::Point next(rng.uniform(-10, 70), rng.uniform(-10, 60));
-            const StrokeParams params{last, next, rng.next() & 0xFFFFFFu, rng.uniform(1, 9), 1, {}};
+            const StrokeParams params{
+                last, next, Colour::FromStored(rng.next() & 0xFFFFFFu), rng.uniform(1, 9), 1, {}};
             if (!op)
             {
                 op = std::make_unique<CStrokeOp>(&work, params);
@@ -114,8 +116,7 @@ TEST(Operations_StrokeOp, ADragOfManySegmentsIsOneEditThatUndoesAndRedoesWhole)
             }
             else
                 ASSERT_EQ(1, op->Extend(target, params));
-            const cv::Scalar colour((params.colour >> 16) & 0xFF, (params.colour >> 8) & 0xFF,
-                                    params.colour & 0xFF);
+            const cv::Scalar colour(params.colour.blue, params.colour.green, params.colour.red);
             cv::line(expected, last, next, colour, params.thickness, cv::LINE_8, 0);
             cv::line(covered, last, next, cv::Scalar(255), params.thickness, cv::LINE_8, 0);
             last = next;
@@ -165,11 +166,13 @@ TEST_P(Operations_StrokeOpZoomed, DrawsEverySegmentBetweenItsImagePoints)
     cv::Mat target = before.clone();
     cv::Mat expected = before.clone();
     cv::Mat work;
-    CStrokeOp op(&work, StrokeParams{c.display[0], c.display[1], 0xFFFFFF, 3, c.ratio, c.viewport});
+    CStrokeOp op(&work, StrokeParams{c.display[0], c.display[1], Colour::FromStored(0xFFFFFF), 3,
+                                     c.ratio, c.viewport});
     ASSERT_EQ(1, op.Apply(target));
     for (std::size_t i = 2; i < c.display.size(); ++i)
-        ASSERT_EQ(1, op.Extend(target, StrokeParams{c.display[i - 1], c.display[i], 0xFFFFFF, 3,
-                                                    c.ratio, c.viewport}));
+        ASSERT_EQ(1, op.Extend(target,
+                               StrokeParams{c.display[i - 1], c.display[i],
+                                            Colour::FromStored(0xFFFFFF), 3, c.ratio, c.viewport}));
     for (std::size_t i = 1; i < c.image.size(); ++i)
     {
         EXPECT_EQ(c.image[i - 1], op.GetSegments()[i - 1].from);
@@ -238,12 +241,12 @@ TEST(Operations_StrokeOp, ColourrefRedBecomesTheRedChannel)
 {
     cv::Mat target = cv::Mat::zeros(10, 10, CV_8UC3);
     cv::Mat work;
-    CStrokeOp red(&work, StrokeParams{{2, 2}, {2, 2}, 255, 1, 1, {}});
+    CStrokeOp red(&work, StrokeParams{{2, 2}, {2, 2}, Colour::FromStored(255), 1, 1, {}});
     ASSERT_EQ(1, red.Apply(target));
     EXPECT_EQ(cv::Vec3b(0, 0, 255), target.at<cv::Vec3b>(2, 2));
 
     // Red 0x30, green 0x20, blue 0x10.
-    CStrokeOp mixed(&work, StrokeParams{{4, 4}, {4, 4}, 0x00102030, 1, 1, {}});
+    CStrokeOp mixed(&work, StrokeParams{{4, 4}, {4, 4}, Colour::FromStored(0x00102030), 1, 1, {}});
     ASSERT_EQ(1, mixed.Apply(target));
     EXPECT_EQ(cv::Vec3b(0x10, 0x20, 0x30), target.at<cv::Vec3b>(4, 4));
 }
@@ -252,7 +255,7 @@ TEST(Operations_StrokeOp, UndoBringsBackOlderScribblesAndSameColourPixels)
 {
     cv::Mat target = cv::Mat::zeros(20, 20, CV_8UC3);
     cv::Mat work;
-    const StrokeParams red{{2, 10}, {17, 10}, 0x0000FF, 3, 1, {}};
+    const StrokeParams red{{2, 10}, {17, 10}, Colour::FromStored(0x0000FF), 3, 1, {}};
     CStrokeOp older(&work, red);
     ASSERT_EQ(1, older.Apply(target));
     const cv::Mat afterOlder = target.clone();
@@ -264,7 +267,8 @@ TEST(Operations_StrokeOp, UndoBringsBackOlderScribblesAndSameColourPixels)
     same.Undo(target);
     EXPECT_TRUE(SameImage(afterOlder, target));
 
-    CStrokeOp across(&work, StrokeParams{{10, 0}, {10, 19}, 0x00FF00, 5, 1, {}});
+    CStrokeOp across(&work,
+                     StrokeParams{{10, 0}, {10, 19}, Colour::FromStored(0x00FF00), 5, 1, {}});
     ASSERT_EQ(1, across.Apply(target));
     across.Undo(target);
     EXPECT_TRUE(SameImage(afterOlder, target));
@@ -282,16 +286,19 @@ TEST_P(Operations_StrokeOpRedo, RedrawsAtTheStoredImagePoints)
     const cv::Mat before = NoisyMask(cv::Size(64, 48));
     cv::Mat target = before.clone();
     cv::Mat work;
-    StrokeParams params{{3, 4}, {9, 7}, 0x00FF8040, 3, ratio, {0, 0, 20, 10}};
+    StrokeParams params{{3, 4}, {9, 7}, Colour::FromStored(0x00FF8040), 3, ratio, {0, 0, 20, 10}};
     CStrokeOp op(&work, params);
     ASSERT_EQ(1, op.Apply(target));
     ASSERT_EQ(
-        1, op.Extend(target, StrokeParams{{9, 7}, {4, 12}, 0x000000FF, 2, ratio, {0, 0, 20, 10}}));
+        1,
+        op.Extend(target,
+                  StrokeParams{
+                      {9, 7}, {4, 12}, Colour::FromStored(0x000000FF), 2, ratio, {0, 0, 20, 10}}));
     op.EndGesture();
     const cv::Mat applied = target.clone();
     const std::vector<PixelBackup> applyRecords = op.GetBackups();
     // Changing the caller's record afterwards changes nothing: the stroke took a copy.
-    params.colour = 0;
+    params.colour = Colour{};
     params.thickness = 9;
 
     ASSERT_EQ(1, op.Undo(target));
@@ -313,7 +320,7 @@ TEST(Operations_StrokeOp, RedoAfterOverpaintingRecordsTheNewerPixels)
 {
     cv::Mat target = cv::Mat::zeros(20, 20, CV_8UC3);
     cv::Mat work;
-    CStrokeOp op(&work, StrokeParams{{0, 5}, {19, 5}, 0x0000FF, 1, 1, {}});
+    CStrokeOp op(&work, StrokeParams{{0, 5}, {19, 5}, Colour::FromStored(0x0000FF), 1, 1, {}});
     ASSERT_EQ(1, op.Apply(target));
     op.Undo(target);
     cv::line(target, {0, 5}, {19, 5}, cv::Scalar(0, 255, 0)); // a newer edit under the stroke
@@ -328,7 +335,7 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
 {
     const cv::Mat before = NoisyMask(cv::Size(16, 16));
     cv::Mat work;
-    const StrokeParams good{{1, 1}, {8, 8}, 0xFFFFFF, 2, 1, {}};
+    const StrokeParams good{{1, 1}, {8, 8}, Colour::FromStored(0xFFFFFF), 2, 1, {}};
     StrokeParams thin = good;
     thin.thickness = 0;
     StrokeParams negative = good;
@@ -385,8 +392,8 @@ TEST(Operations_StrokeOp, RefusesWhatItCannotDrawAndChangesNothing)
 // more segments.
 TEST(Operations_StrokeOp, TakesSegmentsOnlyWhileItsGestureIsOpen)
 {
-    const StrokeParams first{{1, 1}, {8, 1}, 0xFFFFFF, 1, 1, {}};
-    const StrokeParams next{{8, 1}, {8, 8}, 0xFFFFFF, 1, 1, {}};
+    const StrokeParams first{{1, 1}, {8, 1}, Colour::FromStored(0xFFFFFF), 1, 1, {}};
+    const StrokeParams next{{8, 1}, {8, 8}, Colour::FromStored(0xFFFFFF), 1, 1, {}};
     cv::Mat work;
     for (const char* end : {"EndGesture", "Undo", "Redo"})
     {
@@ -402,7 +409,10 @@ TEST(Operations_StrokeOp, TakesSegmentsOnlyWhileItsGestureIsOpen)
         else
             op.Redo(target);
         const cv::Mat after = target.clone();
-        EXPECT_EQ(0, op.Extend(target, StrokeParams{{8, 8}, {1, 8}, 0xFFFFFF, 1, 1, {}})) << end;
+        EXPECT_EQ(
+            0,
+            op.Extend(target, StrokeParams{{8, 8}, {1, 8}, Colour::FromStored(0xFFFFFF), 1, 1, {}}))
+            << end;
         EXPECT_EQ(2u, op.GetSegments().size()) << end;
         EXPECT_TRUE(SameImage(after, target)) << end;
     }
@@ -412,7 +422,7 @@ TEST(Operations_StrokeOp, TheLargestThicknessIsTaken)
 {
     cv::Mat target = NoisyMask(cv::Size(12, 10));
     cv::Mat work;
-    CStrokeOp op(&work, StrokeParams{{2, 2}, {9, 7}, 0x00FF00, 32767, 1, {}});
+    CStrokeOp op(&work, StrokeParams{{2, 2}, {9, 7}, Colour::FromStored(0x00FF00), 32767, 1, {}});
     ASSERT_EQ(1, op.Apply(target));
     // A line that thick covers the whole small mask, and every pixel is kept for the undo.
     EXPECT_EQ(op.GetBackups().size(), 120u);

@@ -283,9 +283,9 @@ TEST(Platform_ColourDialog, ShowsOurCustomColoursAndKeepsNoEditOfACancelledOne)
     for (const bool ok : {false, true})
     {
         CQtDialogs dialogs;
-        COLORREF custom[16];
+        Colour custom[16];
         for (int i = 0; i < 16; ++i)
-            custom[i] = 0x010203u * static_cast<COLORREF>(i + 1);
+            custom[i] = Colour::FromStored(0x010203u * static_cast<std::uint32_t>(i + 1));
         QColor shown;
         QTimer::singleShot(50,
                            [ok, &shown]
@@ -299,11 +299,11 @@ TEST(Platform_ColourDialog, ShowsOurCustomColoursAndKeepsNoEditOfACancelledOne)
                                QColorDialog::setCustomColor(0, QColor(99, 99, 99));
                                ok ? dialog->accept() : dialog->reject();
                            });
-        COLORREF colour = 0x0000FF;
+        Colour colour{255, 0, 0};
         EXPECT_EQ(dialogs.ChooseColor(&colour, custom), ok);
         EXPECT_EQ(shown, QColor(16 * 3, 16 * 2, 16 * 1)) << "custom colour 15 as kept";
-        EXPECT_EQ(colour, ok ? 30u * 65536u + 20u * 256u + 10u : 0x0000FFu);
-        EXPECT_EQ(custom[0], ok ? 0x636363u : 0x010203u);
+        EXPECT_EQ(colour, ok ? (Colour{10, 20, 30}) : (Colour{255, 0, 0}));
+        EXPECT_EQ(custom[0], ok ? (Colour{99, 99, 99}) : (Colour{3, 2, 1}));
         EXPECT_EQ(QColorDialog::customColor(0), ok ? QColor(99, 99, 99) : QColor(3, 2, 1))
             << "a cancelled edit stayed with Qt";
     }

@@ -17,9 +17,9 @@ TEST(Platform_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     dialogs.PushOpenCancel();
     dialogs.PushSaveFile("/tmp/Colorized.bmp");
     CScriptedDialogs::CustomColours custom{};
-    custom[15] = 0x00FF00;
-    dialogs.PushColor(0x0000FF, custom);
-    dialogs.PushColor(0x00FFFF);
+    custom[15] = Colour{0, 255, 0};
+    dialogs.PushColor(Colour::FromStored(0x0000FF), custom);
+    dialogs.PushColor(Colour::FromStored(0x00FFFF));
     dialogs.PushSaveChoice(SaveChoice::Discard);
 
     std::string path = "unchanged";
@@ -31,17 +31,18 @@ TEST(Platform_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     EXPECT_TRUE(dialogs.GetSaveFileName({FileKind::Result, "bmp", "Colorized.bmp"}, &path));
     EXPECT_EQ(path, "/tmp/Colorized.bmp");
 
-    COLORREF colour = 0x123456;
-    COLORREF mine[16] = {};
-    mine[0] = 0xABCDEF;
+    Colour colour = Colour::FromStored(0x123456);
+    Colour mine[16] = {};
+    mine[0] = Colour::FromStored(0xABCDEF);
     EXPECT_TRUE(dialogs.ChooseColor(&colour, mine));
-    EXPECT_EQ(colour, 0x0000FFu);
-    EXPECT_EQ(mine[0], 0u);
-    EXPECT_EQ(mine[15], 0x00FF00u);
-    mine[1] = 0x111111;
+    EXPECT_EQ(colour, (Colour{255, 0, 0}));
+    EXPECT_EQ(mine[0], Colour{});
+    EXPECT_EQ(mine[15], (Colour{0, 255, 0}));
+    mine[1] = Colour::FromStored(0x111111);
     EXPECT_TRUE(dialogs.ChooseColor(&colour, mine));
-    EXPECT_EQ(colour, 0x00FFFFu);
-    EXPECT_EQ(mine[1], 0x111111u) << "an answer without custom colours keeps the caller's";
+    EXPECT_EQ(colour, (Colour{255, 255, 0}));
+    EXPECT_EQ(mine[1], Colour::FromStored(0x111111))
+        << "an answer without custom colours keeps the caller's";
 
     EXPECT_EQ(dialogs.AskSaveChanges("Save the colour mask?"), SaveChoice::Discard);
     dialogs.ShowError("Cannot open the image");
@@ -53,8 +54,8 @@ TEST(Platform_TestSupport, ScriptedDialogsAnswerInOrderAndRecordTheirCalls)
     EXPECT_EQ(dialogs.SaveCalls()[0].defaultSuffix, "bmp");
     EXPECT_EQ(dialogs.SaveCalls()[0].initialName, "Colorized.bmp");
     ASSERT_EQ(dialogs.ColorCalls().size(), 2u);
-    EXPECT_EQ(dialogs.ColorCalls()[0].colour, 0x123456u);
-    EXPECT_EQ(dialogs.ColorCalls()[0].custom[0], 0xABCDEFu);
+    EXPECT_EQ(dialogs.ColorCalls()[0].colour, Colour::FromStored(0x123456));
+    EXPECT_EQ(dialogs.ColorCalls()[0].custom[0], Colour::FromStored(0xABCDEF));
     EXPECT_EQ(dialogs.SaveChangesPrompts(), std::vector<std::string>{"Save the colour mask?"});
     EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Cannot open the image"});
 }
@@ -72,11 +73,11 @@ TEST(Platform_TestSupport, DialogWithoutAScriptedAnswerFailsAndCancels)
     SaveChoice choice = SaveChoice::Save;
     EXPECT_NONFATAL_FAILURE(choice = dialogs.AskSaveChanges("Save?"), "save-changes prompt");
     EXPECT_EQ(choice, SaveChoice::Cancel);
-    COLORREF colour = 7;
-    COLORREF custom[16] = {};
+    Colour colour{7, 0, 0};
+    Colour custom[16] = {};
     EXPECT_NONFATAL_FAILURE(answered = dialogs.ChooseColor(&colour, custom), "colour dialog");
     EXPECT_FALSE(answered);
-    EXPECT_EQ(colour, 7u);
+    EXPECT_EQ(colour, (Colour{7, 0, 0}));
 }
 
 TEST(Platform_TestSupport, TheFakePlatformKeepsItsScreenClockAndSettings)

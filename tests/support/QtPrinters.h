@@ -1,12 +1,23 @@
 #pragma once
-// How the tests print Qt values in their failure messages: as text, not as byte dumps.
+// How the tests print Qt values, and the colour value, in their failure messages: as text, not
+// as byte dumps.
 
+#include <cstdio>
 #include <ostream>
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include "engine/Colour.h"
+
+inline void PrintTo(const Colour& c, std::ostream* os)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+    *os << text;
+}
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-void CScriptedDialogs::PushColor(COLORREF colour, std::optional<CustomColours> custom)
+void CScriptedDialogs::PushColor(Colour colour, std::optional<CustomColours> custom)
 {
     m_colorAnswers.emplace_back(ColorAnswer{colour, custom});
 }
@@ -50,7 +50,7 @@ bool CScriptedDialogs::GetSaveFileName(const FileRequest& request, std::string* 
     return true;
 }
 
-bool CScriptedDialogs::ChooseColor(COLORREF* colour, COLORREF custom[16])
+bool CScriptedDialogs::ChooseColor(Colour* colour, Colour custom[16])
 {
     ColorDialogCall call{*colour, {}};
     std::copy(custom, custom + 16, call.custom.begin());

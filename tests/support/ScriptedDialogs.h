@@ -6,7 +6,7 @@
 //     CScriptedDialogs& dialogs = fake.Dialogs();
 //     dialogs.PushOpenFile(path);                  // the next open dialog returns path
 //     dialogs.PushSaveCancel();                    // the next save dialog is cancelled
-//     dialogs.PushColor(0x0000FF, custom);         // the next colour dialog: red, 16 custom
+//     dialogs.PushColor(Colour{255, 0, 0}, custom); // the next colour dialog: red, 16 custom
 //     dialogs.PushSaveChoice(SaveChoice::Discard); // the next save-changes prompt
 //     dialogs.PushConfirm(false);                  // the next confirmation: Cancel
 //     ... run the code ...
@@ -24,12 +24,12 @@
 class CScriptedDialogs : public CDialogs
 {
 public:
-    using CustomColours = std::array<COLORREF, 16>;
+    using CustomColours = std::array<Colour, 16>;
 
     using FileDialogCall = FileRequest;
     struct ColorDialogCall
     {
-        COLORREF colour;      // the colour the dialog was opened with
+        Colour colour;        // the colour the dialog was opened with
         CustomColours custom; // the custom colours it was given
     };
 
@@ -38,7 +38,7 @@ public:
     void PushSaveFile(const std::string& path) { m_saveAnswers.emplace_back(path); }
     void PushSaveCancel() { m_saveAnswers.emplace_back(std::nullopt); }
     // Without custom colours the caller's custom colours come back unchanged.
-    void PushColor(COLORREF colour, std::optional<CustomColours> custom = std::nullopt);
+    void PushColor(Colour colour, std::optional<CustomColours> custom = std::nullopt);
     void PushColorCancel() { m_colorAnswers.emplace_back(std::nullopt); }
     void PushSaveChoice(SaveChoice choice) { m_saveChoices.push_back(choice); }
     // The next confirmation: true goes on, false cancels.
@@ -55,7 +55,7 @@ public:
 
     bool GetOpenFileName(const FileRequest& request, std::string* path) override;
     bool GetSaveFileName(const FileRequest& request, std::string* path) override;
-    bool ChooseColor(COLORREF* colour, COLORREF custom[16]) override;
+    bool ChooseColor(Colour* colour, Colour custom[16]) override;
     void ShowError(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
     bool Confirm(const QString& text, const QString& acceptText) override;
@@ -63,7 +63,7 @@ public:
 private:
     struct ColorAnswer
     {
-        COLORREF colour;
+        Colour colour;
         std::optional<CustomColours> custom;
     };
 

@@ -78,9 +78,9 @@ TEST_F(View_Commands, AnyWholeImageSolveFollowsAnyOther)
     EXPECT_TRUE(Enabled(ID_SELECT_REGION));
     EXPECT_TRUE(Enabled(ID_SAVE_RESULT));
     EXPECT_FALSE(Enabled(ID_CANCEL_SOLVE)) << "nothing runs";
-    EXPECT_EQ(m_view->m_nSolveScale, 1);
+    EXPECT_EQ(m_view->Session().SolveScale(), 1);
     Solve(ID_SOLVE_FAST);
-    EXPECT_EQ(m_view->m_nSolveScale, 4);
+    EXPECT_EQ(m_view->Session().SolveScale(), 4);
     EXPECT_TRUE(Enabled(ID_SOLVE_FULL));
     EXPECT_TRUE(Enabled(ID_SOLVE_FAST));
     EXPECT_TRUE(Enabled(ID_SELECT_REGION));
@@ -163,9 +163,9 @@ TEST_F(View_Commands, BracketsSizeTheLineAndTheEraserAndBAndEKeepTheirSizes)
     ASSERT_EQ(m_view->m_nBrush, 40);
     Drag({{100, 150}, {300, 150}});
     // A line 40 pixels wide about y = 150.
-    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(150 - 19, 200), cv::Vec3b(0, 0, 0));
-    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(150 + 19, 200), cv::Vec3b(0, 0, 0));
-    EXPECT_EQ(m_view->m_pScribble.at<cv::Vec3b>(150 - 22, 200), cv::Vec3b(0, 0, 0));
+    EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(150 - 19, 200), cv::Vec3b(0, 0, 0));
+    EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(150 + 19, 200), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(m_view->Session().Scribble().at<cv::Vec3b>(150 - 22, 200), cv::Vec3b(0, 0, 0));
 
     // Without the line or the eraser the keys do nothing.
     m_view->OnCommand(ID_TOOL_PICKER);
@@ -182,13 +182,13 @@ TEST_F(View_Commands, TheToolItsSizesAndTheColourAreKeptForTheNextStart)
     m_view->OnCommand(ID_LINE_7);
     m_view->OnCommand(ID_ERASER_9);
     m_view->OnCommand(ID_BRUSH_LARGER);
-    m_fake.Dialogs().PushColor(0x3366CC);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x3366CC));
     m_view->OnCommand(ID_PALETTE);
     m_view.reset();
 
     m_view = std::make_unique<CMirelView>(m_fake);
     EXPECT_EQ(m_view->m_nBrush, -10);
-    EXPECT_EQ(m_view->m_crColor, 0x3366CCu);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x3366CC));
     EXPECT_EQ(m_view->GetStatusRows().colourText, "R:204,G:102,B: 51");
     m_view->OnCommand(ID_TOOL_BRUSH);
     EXPECT_EQ(m_view->m_nBrush, 7);
@@ -206,25 +206,26 @@ TEST_F(View_Commands, ClearIsOneStepThatUndoTakesBack)
     Drag({{10, 10}, {30, 30}});
     Drag({{50, 20}, {70, 30}});
     m_view->OnCommand(ID_UNDO_OPERATION);
-    const cv::Mat painted = m_view->m_pScribble.clone();
+    const cv::Mat painted = m_view->Session().Scribble().clone();
     ASSERT_GT(cv::countNonZero(painted.reshape(1)), 0);
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
     EXPECT_EQ(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
     EXPECT_EQ(m_view->GetUndoText(), "Undo Clear Scribbles");
     EXPECT_FALSE(Enabled(ID_CLEAR_SCRIBBLES)) << "nothing left to clear";
     EXPECT_FALSE(m_view->IsMaskModified()) << "as empty as the new image's mask";
 
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(m_view->m_pScribble, painted, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(m_view->Session().Scribble(), painted, cv::NORM_INF), 0);
     EXPECT_NE(cv::norm(m_view->m_pDispCanvas, m_view->m_pDispGrey, cv::NORM_INF), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_EQ(m_view->GetRedoText(), "Redo Clear Scribbles");
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the strokes' steps are all kept";
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
+        << "the strokes' steps are all kept";
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
 }
 
 TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
@@ -237,11 +238,11 @@ TEST_F(View_Commands, ClearingALoadedMaskLeavesItChangedFromItsFile)
 
     m_view->OnCommand(ID_CLEAR_SCRIBBLES);
 
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(m_view->m_pScribble, green, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(m_view->Session().Scribble(), green, cv::NORM_INF), 0);
     EXPECT_FALSE(m_view->IsMaskModified()) << "back to the file's scribbles";
 }
 
@@ -270,7 +271,7 @@ TEST_F(View_Commands, UndoAndRedoMoveTheNewestStrokeAndRedrawTheCanvas)
               m_view->m_pDispGrey.at<cv::Vec3b>(10, 20));
     m_view->OnCommand(ID_REDO_OPERATION);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 20), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     // The history's line per recorded operation goes to the category "mirel.history".
@@ -283,20 +284,20 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
 {
     CScriptedDialogs::CustomColours custom;
     for (int i = 0; i < 16; ++i)
-        custom[i] = 0x010101u * static_cast<COLORREF>(i);
+        custom[i] = Colour::FromStored(0x010101u * static_cast<std::uint32_t>(i));
 
     const auto firstSettings = m_fake.Settings();
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     ASSERT_EQ(m_fake.Dialogs().ColorCalls().size(), 1u);
-    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, 255u);
-    for (COLORREF c : m_fake.Dialogs().ColorCalls()[0].custom)
-        EXPECT_EQ(c, 0xFFFFFFu) << "white on the first use";
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[0].colour, Colour::FromStored(255));
+    for (Colour c : m_fake.Dialogs().ColorCalls()[0].custom)
+        EXPECT_EQ(c, (Colour{255, 255, 255})) << "white on the first use";
     EXPECT_EQ(m_fake.Settings(), firstSettings) << "a cancelled dialog writes nothing";
 
-    m_fake.Dialogs().PushColor(0x00FF00, custom);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x00FF00), custom);
     m_view->OnCommand(ID_PALETTE);
-    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color0"), 0);
     EXPECT_EQ(m_fake.Settings().at("Custom Color/Color15"), 0x0F0F0F);
 
@@ -304,8 +305,8 @@ TEST_F(View_Commands, ThePaletteKeepsItsCustomColoursOnlyOnOk)
     m_fake.Dialogs().PushColorCancel();
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].custom, custom);
-    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, 0x00FF00u);
-    EXPECT_EQ(m_view->m_crColor, 0x00FF00u);
+    EXPECT_EQ(m_fake.Dialogs().ColorCalls()[2].colour, Colour::FromStored(0x00FF00));
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x00FF00));
 }
 
 struct SaveFormatCase
@@ -342,7 +343,7 @@ TEST_P(View_CommandsSaveResult, WritesTheFormatOfTheChosenExtension)
     EXPECT_EQ(read.size(), cv::Size(160, 120));
     if (std::string(GetParam().extension) != ".jpg")
     {
-        EXPECT_EQ(cv::norm(read, m_view->m_pResult, cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(read, m_view->Session().Result(), cv::NORM_INF), 0);
     }
 }
 
@@ -368,14 +369,14 @@ TEST_F(View_Commands, TheScribbledImageKeepsDarkScribblesGrey)
     EXPECT_EQ(call.kind, FileKind::Scribbled);
     EXPECT_EQ(call.initialName, "Scribble.jpg");
     EXPECT_EQ(call.defaultSuffix, "jpg");
-    cv::Mat expected = m_view->m_pGrey3.clone();
+    cv::Mat expected = m_view->Session().Grey3().clone();
     expected(cv::Rect(50, 10, 20, 20)).setTo(cv::Scalar(0, 0, 255));
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
     EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0);
     // The grey image is plain grey again afterwards.
     cv::Mat grey3;
-    cv::cvtColor(m_view->m_pGrey, grey3, cv::COLOR_GRAY2BGR);
-    EXPECT_EQ(cv::norm(grey3, m_view->m_pGrey3, cv::NORM_INF), 0);
+    cv::cvtColor(m_view->Session().Grey(), grey3, cv::COLOR_GRAY2BGR);
+    EXPECT_EQ(cv::norm(grey3, m_view->Session().Grey3(), cv::NORM_INF), 0);
 }
 
 TEST_F(View_Commands, AFailedSaveSaysWhyAndLeavesTheEarlierFileIntact)
@@ -425,17 +426,17 @@ TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
     const std::string photo = std::string(samples) + "/photos/astronaut.png";
     m_fake.Dialogs().PushOpenFile(photo);
     m_view->OnCommand(ID_OPEN_IMAGE);
-    ASSERT_EQ(m_view->m_bImageOpen, 1) << photo;
+    ASSERT_EQ(m_view->Session().IsOpen(), 1) << photo;
 
     struct Scribble
     {
-        COLORREF colour;
+        Colour colour;
         cv::Point from, to;
     };
     m_view->OnCommand(ID_LINE_7);
-    for (const Scribble& s :
-         {Scribble{0x0000FF, {60, 60}, {120, 90}}, Scribble{0xFF8000, {300, 420}, {420, 440}},
-          Scribble{0x00C000, {400, 100}, {450, 200}}})
+    for (const Scribble& s : {Scribble{Colour::FromStored(0x0000FF), {60, 60}, {120, 90}},
+                              Scribble{Colour::FromStored(0xFF8000), {300, 420}, {420, 440}},
+                              Scribble{Colour::FromStored(0x00C000), {400, 100}, {450, 200}}})
     {
         m_fake.Dialogs().PushColor(s.colour);
         m_view->OnCommand(ID_PALETTE);
@@ -444,13 +445,14 @@ TEST_F(View_Commands, AFastSolveColoursASamplePhotoFromItsScribbles)
     Solve(ID_SOLVE_FAST);
 
     // The result is the engine's fast run on the grey photo and the mask,
-    cv::Mat expected = cv::Mat::zeros(m_view->m_pResult.size(), CV_8UC3);
+    cv::Mat expected = cv::Mat::zeros(m_view->Session().Result().size(), CV_8UC3);
     CBlendSolver solver;
-    solver.Run(expected, m_view->m_pGrey, m_view->m_pScribble, 4, SolveRegion{0, 0, 0, 0});
-    EXPECT_EQ(cv::norm(expected, m_view->m_pResult, cv::NORM_INF), 0);
+    solver.Run(expected, m_view->Session().Grey(), m_view->Session().Scribble(), 4,
+               SolveRegion{0, 0, 0, 0});
+    EXPECT_EQ(cv::norm(expected, m_view->Session().Result(), cv::NORM_INF), 0);
     // and the scribbles spread over the photo: most of it is coloured now.
     std::vector<cv::Mat> bgr;
-    cv::split(m_view->m_pResult, bgr);
+    cv::split(m_view->Session().Result(), bgr);
     cv::Mat spread =
         cv::max(cv::max(bgr[0], bgr[1]), bgr[2]) - cv::min(cv::min(bgr[0], bgr[1]), bgr[2]);
     EXPECT_GT(cv::countNonZero(spread > 30), 512 * 512 / 2);

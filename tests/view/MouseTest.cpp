@@ -15,7 +15,7 @@ namespace
 {
 const CStrokeOp* StrokeAt(const CMirelView& view, std::size_t index)
 {
-    auto it = view.m_history.GetUndoList().begin();
+    auto it = view.Session().History().GetUndoList().begin();
     std::advance(it, index);
     return dynamic_cast<const CStrokeOp*>(it->get());
 }
@@ -27,10 +27,10 @@ TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
 {
     Open(200, 150);
     m_view->OnCommand(ID_LINE_1);
-    const cv::Mat blank = m_view->m_pScribble.clone();
+    const cv::Mat blank = m_view->Session().Scribble().clone();
     Drag({{10, 10}, {12, 10}, {15, 11}, {40, 60}, {12, 30}});
 
-    const auto& undo = m_view->m_history.GetUndoList();
+    const auto& undo = m_view->Session().History().GetUndoList();
     ASSERT_EQ(undo.size(), 1u);
     const CStrokeOp* stroke = StrokeAt(*m_view, 0);
     ASSERT_TRUE(stroke) << "the press must not erase with a line tool";
@@ -41,24 +41,26 @@ TEST_F(View_Mouse, ALineDragIsOneStepOfOneSegmentPerMove)
     EXPECT_EQ(segments[1].from, cv::Point(12, 10));
     EXPECT_EQ(segments[1].to, cv::Point(15, 11));
     EXPECT_EQ(segments[3].to, cv::Point(12, 30));
-    EXPECT_EQ(segments[0].colour, 255u);
+    EXPECT_EQ(segments[0].colour, (Colour{255, 0, 0}));
     EXPECT_EQ(m_view->GetUndoText(), "Undo Stroke");
 
     // Pure red in the mask and on the canvas, grey elsewhere.
-    EXPECT_EQ(m_view->m_pScribble.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(m_view->Session().Scribble().at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(10, 11), cv::Vec3b(0, 0, 255));
-    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(50, 50), m_view->m_pGrey3.at<cv::Vec3b>(50, 50));
+    EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(50, 50),
+              m_view->Session().Grey3().at<cv::Vec3b>(50, 50));
     EXPECT_TRUE(m_view->IsMaskModified());
     EXPECT_EQ(m_record.canvas.pixelColor(11, 10), QColor(255, 0, 0)) << "the pane is shown it";
     SaveScreenshot(m_record.canvas, "canvas-stroke.png");
-    const cv::Mat painted = m_view->m_pScribble.clone();
+    const cv::Mat painted = m_view->Session().Scribble().clone();
 
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(blank, m_view->m_pScribble, cv::NORM_INF), 0) << "one undo, whole stroke";
+    EXPECT_EQ(cv::norm(blank, m_view->Session().Scribble(), cv::NORM_INF), 0)
+        << "one undo, whole stroke";
     EXPECT_FALSE(m_view->IsMaskModified());
     EXPECT_EQ(m_view->GetRedoText(), "Redo Stroke");
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(cv::norm(painted, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(painted, m_view->Session().Scribble(), cv::NORM_INF), 0);
 }
 
 // The eraser erases along its whole drag, a square at every pixel step, as one step.
@@ -70,7 +72,7 @@ TEST_F(View_Mouse, AnEraserDragErasesAlongItsPathAsOneStep)
     m_view->OnCommand(ID_ERASER_9);
     Drag({{10, 10}, {100, 100}, {200, 100}});
 
-    const auto& undo = m_view->m_history.GetUndoList();
+    const auto& undo = m_view->Session().History().GetUndoList();
     ASSERT_EQ(undo.size(), 2u); // the load, then the erase
     const auto* erase = dynamic_cast<const CEraseOp*>(undo.back().get());
     ASSERT_NE(erase, nullptr);
@@ -86,15 +88,15 @@ TEST_F(View_Mouse, AnEraserDragErasesAlongItsPathAsOneStep)
     cv::dilate(centres, band, cv::Mat::ones(9, 9, CV_8UC1));
     cv::Mat expected = red.clone();
     expected.setTo(cv::Scalar::all(0), band);
-    EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(expected, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 150),
-              m_view->m_pGrey3.at<cv::Vec3b>(100, 150))
+              m_view->Session().Grey3().at<cv::Vec3b>(100, 150))
         << "the canvas shows the grey image where the eraser went";
 
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(red, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(red, m_view->Session().Scribble(), cv::NORM_INF), 0);
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(cv::norm(expected, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(expected, m_view->Session().Scribble(), cv::NORM_INF), 0);
 }
 
 // Undo and Redo wait while a drag paints: they are disabled, and Ctrl+Z then takes nothing, so
@@ -104,7 +106,7 @@ TEST_F(View_Mouse, UndoAndRedoWaitWhileADragPaints)
     Open(200, 150);
     m_view->OnCommand(ID_LINE_3);
     Drag({{10, 10}, {60, 10}});
-    const cv::Mat afterFirst = m_view->m_pScribble.clone();
+    const cv::Mat afterFirst = m_view->Session().Scribble().clone();
     Drag({{10, 120}, {60, 120}});
     m_view->OnCommand(ID_UNDO_OPERATION); // the second stroke, to redo
     ASSERT_TRUE(Enabled(ID_UNDO_OPERATION));
@@ -116,17 +118,17 @@ TEST_F(View_Mouse, UndoAndRedoWaitWhileADragPaints)
     EXPECT_FALSE(Enabled(ID_REDO_OPERATION));
     EXPECT_EQ(m_view->GetUndoText(), "Undo");
     EXPECT_EQ(m_view->GetRedoText(), "Redo");
-    const cv::Mat midDrag = m_view->m_pScribble.clone();
+    const cv::Mat midDrag = m_view->Session().Scribble().clone();
     m_view->OnCommand(ID_UNDO_OPERATION);
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(cv::norm(midDrag, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(midDrag, m_view->Session().Scribble(), cv::NORM_INF), 0);
 
     MoveTo(80, 90);
     Release(80, 90);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
     EXPECT_EQ(m_view->GetUndoText(), "Undo Stroke");
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(afterFirst, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(afterFirst, m_view->Session().Scribble(), cv::NORM_INF), 0);
 }
 
 // A save in the middle of a drag writes what the drag painted so far, which becomes a step of
@@ -140,14 +142,14 @@ TEST_F(View_Mouse, ASaveDuringADragSplitsItWhereTheFileWasWritten)
     const std::string path = (m_dir / "mid-drag.png").string();
     ASSERT_TRUE(m_view->SaveMask(path));
     EXPECT_FALSE(m_view->IsMaskModified());
-    const cv::Mat saved = m_view->m_pScribble.clone();
+    const cv::Mat saved = m_view->Session().Scribble().clone();
 
     MoveTo(80, 120);
     EXPECT_TRUE(m_view->IsMaskModified());
     Release(80, 120);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(saved, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(saved, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_FALSE(m_view->IsMaskModified());
 }
 
@@ -158,14 +160,14 @@ TEST_F(View_Mouse, OtherButtonsNeitherPaintNorEndALeftDrag)
     m_view->OnCanvasPressed(QPoint(10, 10), Qt::RightButton);
     m_view->OnCanvasMoved(QPoint(30, 30), Qt::RightButton);
     m_view->OnCanvasReleased(QPoint(30, 30), Qt::RightButton);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
 
     Press(10, 10);
     m_view->OnCanvasPressed(QPoint(12, 12), Qt::MiddleButton);
     m_view->OnCanvasReleased(QPoint(12, 12), Qt::MiddleButton);
     m_view->OnCanvasMoved(QPoint(20, 10), Qt::LeftButton | Qt::MiddleButton);
     Release(20, 10);
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the left drag went on";
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 1u) << "the left drag went on";
     EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().front().from, cv::Point(10, 10));
 }
 
@@ -175,7 +177,7 @@ TEST_F(View_Mouse, WithoutADrawingToolTheCanvasIsNotPainted)
     m_view->OnCommand(ID_ZOOM_IN); // brush 0
     ASSERT_EQ(m_view->m_nBrush, 0);
     Drag({{10, 10}, {30, 30}});
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
 }
 
 TEST_F(View_Mouse, AMoveWithoutTheButtonDoesNothing)
@@ -184,7 +186,7 @@ TEST_F(View_Mouse, AMoveWithoutTheButtonDoesNothing)
     m_record.Clear();
     MoveTo(20, 20);
     MoveTo(40, 40);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
     EXPECT_EQ(m_record.canvasShown, 0);
     EXPECT_TRUE(m_record.statusChanges.empty());
 }
@@ -226,7 +228,7 @@ TEST_F(View_Mouse, ADragLeavingTheCanvasPaintsUpToItsEdge)
 {
     Open(200, 150);
     Drag({{100, 100}, {250, 100}});
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().back().to, cv::Point(199, 100));
 }
 
@@ -237,14 +239,14 @@ TEST_F(View_Mouse, PickingOnTheOriginalSetsTheCurrentColour)
     Open(image);
     m_record.Clear();
     ClickOriginal(30, 40);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
     // The status panel shows the colour at once.
     ASSERT_EQ(m_record.statusChanges.size(), 1u);
     EXPECT_EQ(m_record.statusChanges[0].colourText, "R: 30,G: 20,B: 10");
     EXPECT_EQ(m_record.statusChanges[0].colour, QColor(30, 20, 10));
     // A button other than the left one picks nothing.
     m_view->OnOriginalPressed(QPoint(0, 0), Qt::RightButton);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
 }
 
 // Each picker reads the image pixel under the point of its own picture, which shows the whole
@@ -261,20 +263,21 @@ TEST_F(View_Mouse, EachPickerMapsThroughThePictureItWasClickedOn)
 
     // Display pixel 5 covers image columns 20 to 23; its centre lies in column 22.
     ClickOriginal(5, 6);
-    EXPECT_EQ(m_view->m_crColor, 3u + 2u * 256u + 1u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{3, 2, 1}));
 
     Drag({{10, 10}, {40, 30}});
     Solve(ID_SOLVE_FAST);
-    m_view->m_pResult.at<cv::Vec3b>(1998, 2998) = cv::Vec3b(7, 8, 9); // under 749 x 499
+    // Display pixel 749 covers image columns 2996 to 2999; its centre lies in column 2998.
+    const cv::Vec3b under = m_view->Session().Result().at<cv::Vec3b>(1998, 2998);
     ClickResult(749, 499);
-    EXPECT_EQ(m_view->m_crColor, 9u + 8u * 256u + 7u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, ScribbleColour(Colour{under[2], under[1], under[0]}));
 }
 
 struct ScribbleColourCase
 {
     const char* name;
     cv::Vec3b picked; // BGR, as in the photo
-    COLORREF expected;
+    Colour expected;
 };
 
 void PrintTo(const ScribbleColourCase& c, std::ostream* os)
@@ -300,22 +303,18 @@ TEST_P(View_MouseScribbleColour, APickPaintsAScribbleTheSolverTakes)
     EXPECT_EQ(m_view->m_crColor, c.expected);
     ASSERT_GT(m_record.statusChanges.size(), shown);
     EXPECT_EQ(m_record.statusChanges.back().colour,
-              QColor(static_cast<int>(c.expected & 0xFF),
-                     static_cast<int>((c.expected >> 8) & 0xFF),
-                     static_cast<int>(c.expected >> 16)))
+              QColor(c.expected.red, c.expected.green, c.expected.blue))
         << "the swatch shows the colour that is painted";
 
     m_view->OnCommand(ID_LINE_7);
     Drag({{60, 10}, {60, 80}});
-    const cv::Vec3b painted = m_view->m_pScribble.at<cv::Vec3b>(40, 60);
-    EXPECT_EQ(painted, cv::Vec3b(static_cast<uchar>(c.expected >> 16),
-                                 static_cast<uchar>((c.expected >> 8) & 0xFF),
-                                 static_cast<uchar>(c.expected & 0xFF)));
+    const cv::Vec3b painted = m_view->Session().Scribble().at<cv::Vec3b>(40, 60);
+    EXPECT_EQ(painted, cv::Vec3b(c.expected.blue, c.expected.green, c.expected.red));
     // Beside a red scribble, the stroke holds its own colour: red does not run over it.
-    m_view->SetCurrentColour(0x0000FF);
+    m_view->SetCurrentColour(Colour{255, 0, 0});
     Drag({{20, 10}, {20, 80}});
     Solve(ID_SOLVE_FULL);
-    const cv::Vec3b result = m_view->m_pResult.at<cv::Vec3b>(40, 60);
+    const cv::Vec3b result = m_view->Session().Result().at<cv::Vec3b>(40, 60);
     const int spread =
         std::max({result[0], result[1], result[2]}) - std::min({result[0], result[1], result[2]});
     if (c.expected == kDarkestNeutralScribble)
@@ -329,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScribbleColourCase{"Black", {0, 0, 0}, kDarkestNeutralScribble},
                     ScribbleColourCase{"AlmostBlack", {1, 1, 1}, kDarkestNeutralScribble},
                     ScribbleColourCase{"DarkestBlue", {2, 0, 0}, kDarkestNeutralScribble},
-                    ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, 0x000200},
-                    ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, 0x5A0000}),
+                    ScribbleColourCase{"DarkGreenStays", {0, 2, 0}, Colour{0, 2, 0}},
+                    ScribbleColourCase{"DeepBlueStays", {90, 0, 0}, Colour{0, 0, 90}}),
     [](const testing::TestParamInfo<ScribbleColourCase>& info)
     { return std::string(info.param.name); });
 
@@ -346,11 +345,11 @@ TEST_F(View_Mouse, ThePickerToolTakesThePhotosColourAndPaintsNothing)
     EXPECT_TRUE(State(ID_TOOL_PICKER).checked);
     EXPECT_EQ(m_view->BrushOutlineSide(), 0);
     Press(31, 41);
-    EXPECT_EQ(m_view->m_crColor, 30u + 20u * 256u + 10u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{30, 20, 10}));
     MoveTo(91, 61);
-    EXPECT_EQ(m_view->m_crColor, 50u + 100u * 256u + 200u * 65536u);
+    EXPECT_EQ(m_view->m_crColor, (Colour{50, 100, 200}));
     Release(91, 61);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
     EXPECT_EQ(m_view->m_nZoom, 1) << "nor does it zoom";
     EXPECT_TRUE(State(ID_TOOL_PICKER).checked) << "it stays the tool";
 }
@@ -362,8 +361,8 @@ TEST_F(View_Mouse, PickingOnTheResultAfterASolveReadsTheResult)
     Drag({{20, 20}, {60, 40}});
     Solve(ID_SOLVE_FULL);
     ClickResult(70, 50);
-    const cv::Vec3b pixel = m_view->m_pResult.at<cv::Vec3b>(50, 70);
-    EXPECT_EQ(m_view->m_crColor, pixel[2] | (pixel[1] << 8) | (pixel[0] << 16));
+    const cv::Vec3b pixel = m_view->Session().Result().at<cv::Vec3b>(50, 70);
+    EXPECT_EQ(m_view->m_crColor, (Colour{pixel[2], pixel[1], pixel[0]}));
 }
 
 TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
@@ -371,7 +370,7 @@ TEST_F(View_Mouse, TheResultPicksOnlyAfterAWholeImageSolve)
     Open(120, 90);
     // The pane is there from the open on, but picks only once a solve gave it colours.
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
 }
 
 struct LostReleaseCase
@@ -396,31 +395,32 @@ TEST_P(View_MouseLostRelease, TheDragEndsAndPlainMovesPaintNothing)
 {
     Open(200, 150);
     m_view->OnCommand(ID_LINE_3);
-    const cv::Mat blank = m_view->m_pScribble.clone();
+    const cv::Mat blank = m_view->Session().Scribble().clone();
     Press(10, 10);
     MoveTo(30, 20);
     MoveTo(50, 20);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty()) << "the stroke is still being painted";
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty())
+        << "the stroke is still being painted";
     EXPECT_TRUE(m_view->IsMaskModified());
 
     GetParam().lose(*m_view);
     m_bHeld = false;
-    const cv::Mat before = m_view->m_pScribble.clone();
+    const cv::Mat before = m_view->Session().Scribble().clone();
     for (const cv::Point p : {cv::Point(60, 40), cv::Point(120, 90), cv::Point(150, 20)})
         MoveTo(p.x, p.y);
-    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0)
+    EXPECT_EQ(cv::norm(before, m_view->Session().Scribble(), cv::NORM_INF), 0)
         << "a move without a button painted";
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     EXPECT_EQ(StrokeAt(*m_view, 0)->GetSegments().size(), 2u);
     EXPECT_EQ(m_view->m_bButtonDown, 0);
 
     Drag({{100, 100}, {110, 105}});
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
     EXPECT_EQ(StrokeAt(*m_view, 1)->GetSegments().front().from, cv::Point(100, 100));
 
     m_view->OnCommand(ID_UNDO_OPERATION);
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(blank, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(blank, m_view->Session().Scribble(), cv::NORM_INF), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,14 +456,15 @@ TEST_F(View_Mouse, AGestureReachesItsHandlersInOrder)
     Open(200, 150);
     m_view->OnCommand(ID_ERASER_3);
     Press(10, 20);
-    EXPECT_NE(m_view->m_pOpenErase, nullptr) << "the press began an erase";
+    EXPECT_NE(m_view->Session().OpenErase(), nullptr) << "the press began an erase";
     EXPECT_EQ(m_view->m_ptStart, cv::Point(10, 20));
     m_view->OnCommand(ID_ZOOM_IN);
     MoveTo(30, 40);
     EXPECT_EQ(m_view->m_ptCurrent, cv::Point(30, 40));
     EXPECT_EQ(m_view->m_rcSelect, cv::Rect(10, 20, 20, 20)) << "the move tracked the rectangle";
     Release(35, 45);
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the release recorded the erase";
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
+        << "the release recorded the erase";
     EXPECT_EQ(m_view->m_nZoom, 2) << "the release zoomed";
 
     // A click without a move ends at the previous drag's last point.
@@ -491,7 +492,7 @@ TEST_F(View_Mouse, APickOutsideThePictureIsIgnored)
         ClickOriginal(p.x, p.y);
         ClickResult(p.x, p.y);
     }
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
     EXPECT_TRUE(m_record.statusChanges.empty());
 }
 
@@ -506,8 +507,8 @@ TEST_F(View_Mouse, PointHandlersActOnlyWithAnImageOpen)
     m_view->OnCommand(ID_ZOOM_IN);
     m_view->OnApplyZoom(&a, &b);
     Drag({{1, 1}, {5, 5}});
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_EQ(m_view->m_crColor, 255u);
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(255));
     EXPECT_EQ(m_view->m_nZoom, 1);
     EXPECT_EQ(m_record.canvasShown, 0);
 }

@@ -54,9 +54,10 @@ TEST_F(View_OpenClose, OpeningSetsTheFirstViewFromTheFitting)
         EXPECT_EQ(m_view->m_nZoom, c.zoom) << c.width;
         EXPECT_EQ(m_view->m_nMouseMode, 1);
         // The canvas shows the grey image as rendered for that ratio.
-        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(0, 0), m_view->m_pGrey3.at<cv::Vec3b>(0, 0));
+        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(0, 0),
+                  m_view->Session().Grey3().at<cv::Vec3b>(0, 0));
         m_view->OnCommand(ID_CLOSE_IMAGE);
-        ASSERT_EQ(m_view->m_bImageOpen, 0);
+        ASSERT_EQ(m_view->Session().IsOpen(), 0);
     }
     const CScriptedDialogs::FileDialogCall& call = m_fake.Dialogs().OpenCalls().at(0);
     EXPECT_EQ(call.kind, FileKind::Photo);
@@ -67,9 +68,9 @@ TEST_F(View_OpenClose, AGreyFileIsOpenedAsColour)
     const cv::Mat grey(60, 80, CV_8UC1, cv::Scalar(77));
     m_fake.Dialogs().PushOpenFile(WriteImage(grey, "grey.pgm"));
     m_view->OnCommand(ID_OPEN_IMAGE);
-    ASSERT_EQ(m_view->m_bImageOpen, 1);
-    EXPECT_EQ(m_view->m_pOriginal.type(), CV_8UC3);
-    EXPECT_EQ(m_view->m_pGrey.at<unsigned char>(5, 5), 77);
+    ASSERT_EQ(m_view->Session().IsOpen(), 1);
+    EXPECT_EQ(m_view->Session().Original().type(), CV_8UC3);
+    EXPECT_EQ(m_view->Session().Grey().at<unsigned char>(5, 5), 77);
 }
 
 TEST_F(View_OpenClose, AnUnreadableFileSaysWhyAndOpensNothing)
@@ -90,7 +91,7 @@ TEST_F(View_OpenClose, AnUnreadableFileSaysWhyAndOpensNothing)
         ASSERT_FALSE(m_fake.Dialogs().Errors().empty());
         EXPECT_EQ(m_fake.Dialogs().Errors().back(),
                   "Cannot open image " + c.path + ": " + c.reason);
-        EXPECT_EQ(m_view->m_bImageOpen, 0);
+        EXPECT_EQ(m_view->Session().IsOpen(), 0);
         EXPECT_TRUE(m_record.picturesCreated.empty());
     }
     EXPECT_FALSE(m_view->OpenImageFile(missing));
@@ -100,7 +101,7 @@ TEST_F(View_OpenClose, ACancelledDialogChangesNothing)
 {
     m_fake.Dialogs().PushOpenCancel();
     m_view->OnCommand(ID_OPEN_IMAGE);
-    EXPECT_EQ(m_view->m_bImageOpen, 0);
+    EXPECT_EQ(m_view->Session().IsOpen(), 0);
     EXPECT_TRUE(m_fake.Dialogs().Errors().empty());
     EXPECT_TRUE(m_record.picturesCreated.empty());
 }
@@ -110,7 +111,7 @@ TEST_F(View_OpenClose, AnImageTooThinToBeReducedIsRefused)
     // 2000 x 1 must be halved, but no ratio's window fits inside one row.
     m_fake.Dialogs().PushOpenFile(WriteImage(MakeTestImage(2000, 1)));
     m_view->OnCommand(ID_OPEN_IMAGE);
-    EXPECT_EQ(m_view->m_bImageOpen, 0);
+    EXPECT_EQ(m_view->Session().IsOpen(), 0);
     ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("too thin"), std::string::npos);
     // One row that fits the screen is fine.
@@ -130,15 +131,15 @@ TEST_F(View_OpenClose, OpenImageIsThereWhileAnImageIsOpenAndReplacesIt)
     m_view->OnCommand(ID_OPEN_IMAGE);
     EXPECT_EQ(m_fake.Dialogs().OpenCalls().back().startFolder, m_view->ImageFolder())
         << "beside the open photo";
-    EXPECT_EQ(m_view->m_nWidth, 200) << "the changed scribbles are kept";
+    EXPECT_EQ(m_view->Session().Width(), 200) << "the changed scribbles are kept";
 
     m_fake.Dialogs().PushOpenFile(second);
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     m_view->OnCommand(ID_OPEN_IMAGE);
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 2u);
-    EXPECT_EQ(m_view->m_nWidth, 120);
+    EXPECT_EQ(m_view->Session().Width(), 120);
     EXPECT_EQ(m_view->ImagePath(), second);
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
 }
 
 TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLetGo)
@@ -155,17 +156,17 @@ TEST_F(View_OpenClose, AnotherImageReplacesTheOpenOneOnlyOnceItsChangedMaskIsLet
 
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Cancel);
     EXPECT_FALSE(m_view->OpenImageFile(second));
-    EXPECT_EQ(m_view->m_nWidth, 200) << "kept";
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_view->Session().Width(), 200) << "kept";
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u);
     EXPECT_EQ(closed, 0);
 
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     ASSERT_TRUE(m_view->OpenImageFile(second));
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().back(),
               "The scribbles have changed. Save them before opening another image?");
-    EXPECT_EQ(m_view->m_nWidth, 120);
-    EXPECT_TRUE(m_view->m_history.GetUndoList().empty());
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(m_view->Session().Width(), 120);
+    EXPECT_TRUE(m_view->Session().History().GetUndoList().empty());
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
     EXPECT_EQ(m_record.canvas.size(), QSize(120, 90));
     EXPECT_EQ(closed, 1) << "the document lets go of the first image's mask file";
 
@@ -194,9 +195,9 @@ TEST_F(View_OpenClose, TheRunsStatusTimeAndResultGoWithTheImage)
     ASSERT_EQ(m_fake.Dialogs().Errors().size(), 1u);
     EXPECT_NE(m_fake.Dialogs().Errors()[0].find("not been colorized"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "result.png"));
-    m_view->m_crColor = 0x123456;
+    m_view->m_crColor = Colour::FromStored(0x123456);
     ClickResult(10, 10);
-    EXPECT_EQ(m_view->m_crColor, 0x123456u);
+    EXPECT_EQ(m_view->m_crColor, Colour::FromStored(0x123456));
 
     Drag({{10, 10}, {40, 40}});
     Solve(ID_SOLVE_FULL);
@@ -252,11 +253,11 @@ TEST_P(View_OpenCloseAsk, AChangedMaskIsOfferedForSavingBeforeTheClose)
     EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts()[0],
               "The scribbles have changed. Save them before closing the image?");
     EXPECT_EQ(saves, c.choice == SaveChoice::Save ? 1 : 0);
-    EXPECT_EQ(m_view->m_bImageOpen, c.closed ? 0 : 1);
+    EXPECT_EQ(m_view->Session().IsOpen(), c.closed ? 0 : 1);
     EXPECT_EQ(m_record.picturesReleased, c.closed ? 1 : 0);
     if (!c.closed)
     {
-        EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "nothing is thrown away";
+        EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u) << "nothing is thrown away";
     }
 }
 
@@ -274,7 +275,7 @@ TEST_F(View_OpenClose, TheMaskCountsAsChangedFromAnEditUntilItIsSavedOrLoaded)
     EXPECT_FALSE(m_view->IsMaskModified());
     m_view->OnCommand(ID_CLOSE_IMAGE); // unchanged: closes without asking
     EXPECT_TRUE(m_fake.Dialogs().SaveChangesPrompts().empty());
-    EXPECT_EQ(m_view->m_bImageOpen, 0);
+    EXPECT_EQ(m_view->Session().IsOpen(), 0);
 
     Open(120, 90);
     Drag({{10, 10}, {40, 40}});

@@ -147,7 +147,7 @@ TEST_F(View_Paint, PanningRendersOnlyWhenThePaneLeavesTheRenderedWindow)
     for (const QPoint p : {far, far + QPoint(399, 299), far + QPoint(123, 45)})
     {
         const QPoint d = p - m_placed.at;
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(p.y(), p.x()),
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(p.y(), p.x()),
                   m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
     }
     // Pushed against the far edge the window cannot cover the last column; it does not render
@@ -207,7 +207,8 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
     {
         cv::Point image;
         ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x, d.y, &image)) << d;
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image), m_view->m_pDispCanvas.at<cv::Vec3b>(d));
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
+                  m_view->m_pDispCanvas.at<cv::Vec3b>(d));
     }
     m_view->OnCommand(ID_ZOOM_STEP_OUT);
     EXPECT_EQ(-8, m_view->m_nZoom);
@@ -221,7 +222,7 @@ TEST_F(View_Paint, ATwelveMegapixelPhotoFitsAPaneSmallerThanItsDisplay)
     Drag({{100, 100}, {200, 100}});
     cv::Point middle;
     ASSERT_TRUE(m_view->m_zoomOp.MapToImage(150, 100, &middle));
-    EXPECT_NE(m_view->m_pScribble.at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
+    EXPECT_NE(m_view->Session().Scribble().at<cv::Vec3b>(middle), cv::Vec3b(0, 0, 0));
 }
 
 namespace
@@ -281,7 +282,7 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     EXPECT_LE(cv::norm(CanvasMiddle() - ResultMiddle()), 1.5)
         << CanvasMiddle() << " " << ResultMiddle();
     const QPoint picture = ResultMiddlePicturePoint();
-    const cv::Vec3b shown = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
+    const cv::Vec3b shown = m_view->Session().Result().at<cv::Vec3b>(ResultMiddle());
     EXPECT_EQ(m_record.result.pixelColor(picture), QColor(shown[2], shown[1], shown[0]));
 
     // Scrolled by the user, the result pane leads: the canvas shows the same middle.
@@ -294,14 +295,14 @@ TEST_F(View_PaintLinked, TheResultPaneFollowsTheCanvasAndLeadsItWhenScrolled)
     const QPoint d = m_placed.scrolledTo + QPoint(300, 200) - m_placed.at;
     cv::Point image;
     ASSERT_TRUE(m_view->m_zoomOp.MapToImage(d.x(), d.y(), &image));
-    EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(image),
+    EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(image),
               m_view->m_pDispCanvas.at<cv::Vec3b>(d.y(), d.x()));
 
     // A click on the result picks the result's pixel under it.
     const QPoint at = ResultMiddlePicturePoint();
     ClickResult(at.x(), at.y());
-    const cv::Vec3b picked = m_view->m_pResult.at<cv::Vec3b>(ResultMiddle());
-    EXPECT_EQ(m_view->m_crColor, ScribbleColour(picked[2] | (picked[1] << 8) | (picked[0] << 16)));
+    const cv::Vec3b picked = m_view->Session().Result().at<cv::Vec3b>(ResultMiddle());
+    EXPECT_EQ(m_view->m_crColor, ScribbleColour(Colour{picked[2], picked[1], picked[0]}));
 
     // Unlinked, the pane shows the whole result at the display size again.
     m_view->OnCommand(ID_LINK_PANES);
@@ -324,7 +325,7 @@ TEST_F(View_Paint, AnOpenFitsThePanesAndAPickMapsThroughTheReducedPhoto)
     EXPECT_EQ(QSize(300, 200), m_placed.extent);
     EXPECT_EQ(QSize(250, 166), m_record.original.size());
     ClickOriginal(249, 165);
-    EXPECT_EQ(m_view->m_crColor, 160u | (80u << 8) | (7u << 16));
+    EXPECT_EQ(m_view->m_crColor, (Colour{160, 80, 7}));
     // The pane grown to the display size shows it as large as that, no larger.
     m_view->OnOriginalVisibleArea(QRect(0, 0, 900, 700));
     EXPECT_EQ(QSize(600, 400), m_record.original.size());
@@ -495,12 +496,14 @@ TEST_F(View_Paint, AZoomedCanvasFillsAPaneLargerThanTheDisplay)
     for (const cv::Point d : {cv::Point(0, 0), cv::Point(899, 699), cv::Point(612, 13)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 4, vp.originY + (d.y - vp.offsetY) / 4);
-        EXPECT_EQ(m_view->m_pGrey3.at<cv::Vec3b>(i), m_view->m_pDispCanvas.at<cv::Vec3b>(d)) << d;
+        EXPECT_EQ(m_view->Session().Grey3().at<cv::Vec3b>(i),
+                  m_view->m_pDispCanvas.at<cv::Vec3b>(d))
+            << d;
     }
     Drag({{850, 650}, {860, 650}});
     cv::Point image;
     m_view->m_zoomOp.MapToImage(855, 650, &image);
-    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pScribble.at<cv::Vec3b>(image));
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->Session().Scribble().at<cv::Vec3b>(image));
     EXPECT_EQ(cv::Vec3b(0, 0, 255), m_view->m_pDispCanvas.at<cv::Vec3b>(650, 855));
 
     // A smaller pane: a smaller window, never below the display.

@@ -9,11 +9,10 @@
 
 namespace
 {
-COLORREF ColourAt(const cv::Mat& image, cv::Point p)
+Colour ColourAt(const cv::Mat& image, cv::Point p)
 {
     const cv::Vec3b v = image.at<cv::Vec3b>(p);
-    return static_cast<COLORREF>(v[2]) | (static_cast<COLORREF>(v[1]) << 8) |
-           (static_cast<COLORREF>(v[0]) << 16);
+    return Colour{v[2], v[1], v[0]};
 }
 
 class View_Reference : public ViewTest
@@ -37,12 +36,11 @@ TEST_F(View_Reference, APhotoOpensInItsPaneAndAClickPicksItsOwnPixel)
     m_view->OnReferencePressed(QPoint(101, 37), Qt::LeftButton);
     EXPECT_EQ(ColourAt(photo, {203, 75}), m_view->m_crColor);
     // Outside the picture, or another button: nothing.
-    const COLORREF picked = m_view->m_crColor;
+    const Colour picked = m_view->m_crColor;
     m_view->OnReferencePressed(QPoint(1200, 10), Qt::LeftButton);
     m_view->OnReferencePressed(QPoint(5, 5), Qt::RightButton);
     EXPECT_EQ(picked, m_view->m_crColor);
-    EXPECT_EQ(m_record.statusChanges.back().colour,
-              QColor(picked & 0xFF, (picked >> 8) & 0xFF, (picked >> 16) & 0xFF));
+    EXPECT_EQ(m_record.statusChanges.back().colour, QColor(picked.red, picked.green, picked.blue));
 
     // It stays while images are opened and closed.
     Open(200, 100);
@@ -97,12 +95,13 @@ TEST_P(View_CanvasPick, TakesThePhotosColourUnderThePointAtAnyZoom)
         m_view->OnCanvasPick(p);
         cv::Point image;
         ASSERT_TRUE(m_view->m_zoomOp.MapToImage(p.x(), p.y(), &image));
-        EXPECT_EQ(ColourAt(m_view->m_pOriginal, image), m_view->m_crColor) << p.x() << "," << p.y();
+        EXPECT_EQ(ColourAt(m_view->Session().Original(), image), m_view->m_crColor)
+            << p.x() << "," << p.y();
     }
     EXPECT_EQ(brush, m_view->m_nBrush) << "the tool stays";
     EXPECT_EQ(mode, m_view->m_nMouseMode);
     EXPECT_FALSE(m_view->CanUndo()) << "nothing painted";
-    const COLORREF picked = m_view->m_crColor;
+    const Colour picked = m_view->m_crColor;
     m_view->OnCanvasPick(QPoint(750, 10)); // past the display
     m_view->OnCanvasPick(QPoint(-1, 10));
     EXPECT_EQ(picked, m_view->m_crColor);
@@ -117,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Zooms, View_CanvasPick,
 TEST_F(View_Reference, ACanvasPickDuringADragOrWithoutAnImageDoesNothing)
 {
     m_view->OnCanvasPick(QPoint(1, 1));
-    EXPECT_EQ(255u, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->m_crColor);
     Open(100, 80);
     Press(10, 10);
     m_view->OnCanvasPick(QPoint(20, 20));
-    EXPECT_EQ(255u, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(255), m_view->m_crColor);
     Release(10, 10);
 }

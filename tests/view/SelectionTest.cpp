@@ -7,14 +7,13 @@
 
 namespace
 {
-const cv::Vec3b kSentinel(1, 2, 3);
-
-// The rectangle of result pixels that differ from the sentinel, or an empty rectangle.
-cv::Rect ChangedRegion(const cv::Mat& result)
+// The rectangle around the result pixels that differ from `before`, or an empty rectangle.
+cv::Rect ChangedRegion(const cv::Mat& before, const cv::Mat& result)
 {
-    cv::Mat changed;
-    cv::inRange(result, cv::Scalar(kSentinel), cv::Scalar(kSentinel), changed);
-    cv::bitwise_not(changed, changed);
+    cv::Mat difference, changed;
+    cv::absdiff(before, result, difference);
+    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
+    cv::compare(difference, 0, changed, cv::CMP_GT);
     return cv::boundingRect(changed);
 }
 } // namespace
@@ -22,21 +21,33 @@ cv::Rect ChangedRegion(const cv::Mat& result)
 class View_Selection : public ViewTest
 {
 protected:
-    // Scribbles, a fast solve, the selection armed; the result then set to a sentinel colour so
-    // that the pixels a selective solve writes stand out.
+    // Scribbles, a fast solve, the scribbles painted over in another colour, the selection
+    // armed; the result kept, so that the pixels a selective solve writes stand out.
     void PrepareArmedSelection(int width, int height)
     {
         Open(width, height);
         m_view->OnCommand(ID_LINE_7);
         Drag({{5, 5}, {60, 40}});
         Solve(ID_SOLVE_FAST);
+        // The same stroke in another colour: every pixel a selective solve writes differs.
+        m_view->SetCurrentColour(Colour{0, 255, 0});
+        Drag({{5, 5}, {60, 40}});
         m_view->OnCommand(ID_SELECT_REGION);
         ASSERT_EQ(m_view->m_bSelectArmed, 1);
-        m_view->m_pResult.setTo(cv::Scalar(kSentinel));
+        m_before = m_view->Session().Result().clone();
         m_record.Clear();
     }
+    // The region of the solve running now; empty when none runs.
+    cv::Rect RunningRegion() const
+    {
+        const CSolveJob* job = m_view->Solves().Running();
+        return job ? job->Order().request.region : cv::Rect();
+    }
+    cv::Rect Changed() const { return ChangedRegion(m_before, m_view->Session().Result()); }
     // A selective solve shows its result; nothing else in a selection drag does.
     bool Solved() const { return m_record.Wanted(CMirelView::Pane::Result); }
+
+    cv::Mat m_before;
 };
 
 struct SelectionCase
@@ -62,11 +73,12 @@ TEST_P(View_SelectionRegion, SolvesExactlyTheDraggedRegionRoundedDownTo8)
     const SelectionCase& c = GetParam();
     PrepareArmedSelection(c.width, c.height);
     Drag({c.from, c.to});
+    EXPECT_EQ(RunningRegion(), c.region);
     WaitForSolves();
-    EXPECT_EQ(ChangedRegion(m_view->m_pResult), c.region);
+    EXPECT_EQ(Changed(), c.region);
     EXPECT_EQ(m_view->m_bSelectArmed, 1) << "the tool stays for the next rectangle";
     EXPECT_TRUE(Solved());
-    EXPECT_EQ(m_view->m_nSolveScale, 4) << "a selective solve keeps the whole-image scale";
+    EXPECT_EQ(m_view->Session().SolveScale(), 4) << "a selective solve keeps the whole-image scale";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +116,7 @@ TEST_P(View_SelectionNothing, SolvesNothingAndKeepsTheTool)
 {
     PrepareArmedSelection(400, 300);
     Drag({GetParam().from, GetParam().to});
-    EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
+    EXPECT_TRUE(Changed().empty());
     EXPECT_FALSE(Solved());
     EXPECT_EQ(m_view->m_bSelectArmed, 1);
 }
@@ -156,7 +168,7 @@ TEST_F(View_Selection, TheRectangleIsAToolUntilAnotherIsChosen)
     Drag({{100, 100}, {164, 164}});
     WaitForSolves();
     EXPECT_EQ(m_view->m_nZoom, 2);
-    EXPECT_TRUE(ChangedRegion(m_view->m_pResult).empty());
+    EXPECT_TRUE(Changed().empty());
 }
 
 TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
@@ -173,7 +185,8 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     EXPECT_TRUE(State(ID_SELECT_REGION).checked);
     Press(10, 10);
     MoveTo(30, 30);
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "no stroke while no tool is chosen";
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u)
+        << "no stroke while no tool is chosen";
     Release(30, 30);
     WaitForSolves();
 
@@ -183,5 +196,5 @@ TEST_F(View_Selection, ArmingNeedsAResultAndStopsTheDrawingTool)
     EXPECT_EQ(m_view->m_bSelectArmed, 0);
     Drag({{10, 10}, {60, 60}});
     WaitForSolves();
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
 }

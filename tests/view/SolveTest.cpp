@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kGreen = 0x00C000;
+constexpr Colour kRed{255, 0, 0};
+constexpr Colour kBlue{0, 0, 255};
+constexpr Colour kGreen{0, 192, 0};
 
 enum class Form
 {
@@ -39,7 +39,7 @@ cv::Mat Expected(Form form, SolveKind kind, const cv::Mat& grey, const cv::Mat& 
     const int scale = kind == SolveKind::Fast || kind == SolveKind::Preview ? 4 : 1;
     const cv::Mat seeds = chroma.empty() ? scribble : SeamlessScribbles(scribble, chroma, region);
     const SolveRegion r{region.x, region.y, region.width, region.height};
-    EXPECT_EQ(solver->Run(result, grey, seeds, scale, r), CChromaSolver::kSolved);
+    EXPECT_EQ(solver->Run(result, grey, seeds, scale, r), SolveOutcome::Solved);
     if (region.empty())
         FillUnwrittenStrips(result, grey, scale);
     return result;
@@ -56,7 +56,7 @@ int Differences(const cv::Mat& a, const cv::Mat& b)
 class View_Solve : public ViewTest
 {
 protected:
-    void PickColour(COLORREF colour)
+    void PickColour(Colour colour)
     {
         m_fake.Dialogs().PushColor(colour, CScriptedDialogs::CustomColours{});
         m_view->OnCommand(ID_PALETTE);
@@ -79,9 +79,9 @@ protected:
         Drag({r.tl(), r.br()});
         WaitForSolves();
     }
-    cv::Mat Grey() const { return m_view->m_pGrey.clone(); }
-    cv::Mat Scribble() const { return m_view->m_pScribble.clone(); }
-    cv::Mat Result() const { return m_view->m_pResult.clone(); }
+    cv::Mat Grey() const { return m_view->Session().Grey().clone(); }
+    cv::Mat Scribble() const { return m_view->Session().Scribble().clone(); }
+    cv::Mat Result() const { return m_view->Session().Result().clone(); }
 };
 
 // --- Results: every run gives the solver's own result, whichever run came before ------------
@@ -122,7 +122,7 @@ TEST_P(View_SolveSequence, TheLastRunGivesTheSolversResultOnItsBase)
     const cv::Rect region = runs.back() == SolveKind::Rectangle ? rectangle : cv::Rect();
     const cv::Mat expected = Expected(Form::Exact, runs.back(), Grey(), Scribble(), base, region);
     EXPECT_EQ(Differences(Result(), expected), 0);
-    EXPECT_TRUE(m_view->m_bResultValid);
+    EXPECT_TRUE(m_view->Session().HasResult());
     EXPECT_TRUE(m_view->m_bTimeValid);
     EXPECT_FALSE(m_view->IsSolving());
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
@@ -158,7 +158,7 @@ TEST_F(View_Solve, TheWorkbenchStaysLiveAndPaintingMarksTheRunningResultOutOfDat
     // The canvas takes a stroke while the run goes on.
     PickColour(kGreen);
     Drag({{80, 100}, {120, 110}});
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 3u);
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 3u);
     WaitForSolves();
     EXPECT_EQ(Differences(Result(), Expected(Form::Exact, SolveKind::Full, grey, scribble, base)),
               0)
@@ -228,7 +228,7 @@ TEST_P(View_SolveCancel, LeavesThePreviousResultAndTimeAsTheyWere)
     WaitForSolves();
     EXPECT_EQ(Differences(Result(), before), 0);
     EXPECT_TRUE(m_record.result.isNull()) << "the result pane was not touched";
-    EXPECT_EQ(m_view->m_nSolveScale, 4);
+    EXPECT_EQ(m_view->Session().SolveScale(), 4);
     // The kept solver serves the next run as before.
     Solve(ID_SOLVE_FULL);
     EXPECT_EQ(
@@ -293,7 +293,7 @@ TEST_P(View_SolveEnded, DuringARunNothingReachesTheClosedImage)
     if (!m_view)
         return;
     EXPECT_FALSE(m_view->IsSolving());
-    EXPECT_FALSE(m_view->m_bResultValid);
+    EXPECT_FALSE(m_view->Session().HasResult());
     EXPECT_TRUE(m_view->GetStatusRows().progress.isEmpty());
     EXPECT_FALSE(Enabled(ID_CANCEL_SOLVE));
 }
@@ -316,13 +316,13 @@ TEST_F(View_Solve, AFastRunOnAThirteenByTenPhotoLeavesNoBlackStrip)
     Drag({{2, 2}, {10, 7}});
     Solve(ID_SOLVE_FAST);
     cv::Mat black;
-    cv::inRange(m_view->m_pResult, cv::Scalar::all(0), cv::Scalar::all(0), black);
+    cv::inRange(m_view->Session().Result(), cv::Scalar::all(0), cv::Scalar::all(0), black);
     EXPECT_EQ(cv::countNonZero(black), 0);
     // The last column and rows are coloured as the blocks beside them.
-    const cv::Vec3b inside = m_view->m_pResult.at<cv::Vec3b>(7, 11);
-    const cv::Vec3b corner = m_view->m_pResult.at<cv::Vec3b>(9, 12);
-    const int shift =
-        m_view->m_pGrey.at<unsigned char>(9, 12) - m_view->m_pGrey.at<unsigned char>(7, 11);
+    const cv::Vec3b inside = m_view->Session().Result().at<cv::Vec3b>(7, 11);
+    const cv::Vec3b corner = m_view->Session().Result().at<cv::Vec3b>(9, 12);
+    const int shift = m_view->Session().Grey().at<unsigned char>(9, 12) -
+                      m_view->Session().Grey().at<unsigned char>(7, 11);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(corner[c], cv::saturate_cast<unsigned char>(inside[c] + shift));
 }
@@ -458,7 +458,7 @@ TEST_F(View_Live, AFullAskedForDuringAPreviewStillRunsAfterAStroke)
     PickColour(kGreen);
     Drag({{20, 100}, {140, 110}});
     WaitForSolves();
-    EXPECT_EQ(m_view->m_nSolveScale, 1) << "the full run was dropped for the preview";
+    EXPECT_EQ(m_view->Session().SolveScale(), 1) << "the full run was dropped for the preview";
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
     EXPECT_EQ(
         Differences(Result(), Expected(Form::Exact, SolveKind::Full, Grey(), Scribble(), Result())),
@@ -473,7 +473,7 @@ TEST_F(View_Live, AnUndoWhileTheButtonIsHeldStartsNoPreviewBeforeTheRelease)
     WaitForSolves();
     Press(80, 60);
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(m_view->m_history.GetUndoList().size(), 1u) << "the undo was taken";
+    EXPECT_EQ(m_view->Session().History().GetUndoList().size(), 1u) << "the undo was taken";
     EXPECT_FALSE(m_view->IsSolving());
     Release(80, 60);
     EXPECT_TRUE(m_view->IsSolving());
@@ -513,7 +513,7 @@ TEST_F(View_Live, AFullRunIsACommandAndAPreviewFollowsTheEditsAfterIt)
     Drag({{20, 100}, {140, 110}});
     WaitForSolves();
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image (live preview)");
-    EXPECT_EQ(m_view->m_nSolveScale, 4);
+    EXPECT_EQ(m_view->Session().SolveScale(), 4);
 }
 
 // Save Colorized Image never saves a preview or a result of older scribbles: it runs the full
@@ -640,7 +640,7 @@ TEST_P(View_SolveForm, EveryRunUsesTheChosenForm)
     const cv::Mat full = Result();
     EXPECT_EQ(Differences(full, Expected(form, SolveKind::Full, Grey(), Scribble(), full)), 0);
     const cv::Rect rectangle(40, 32, 64, 48);
-    const cv::Mat chroma = m_view->m_pResultChroma.clone();
+    const cv::Mat chroma = m_view->Session().ResultChroma().clone();
     SolveRectangle(rectangle);
     EXPECT_EQ(Differences(Result(), Expected(form, SolveKind::Rectangle, Grey(), Scribble(), full,
                                              rectangle, c.exactRectangle ? cv::Mat() : chroma)),
@@ -684,7 +684,7 @@ TEST_F(View_Solve, ASeamlessRectangleContinuesItsSurroundingsWhereTheExactOneSho
     const cv::Mat exact =
         Expected(Form::Exact, SolveKind::Rectangle, Grey(), Scribble(), full, rectangle);
     const cv::Mat seamless = Expected(Form::Exact, SolveKind::Rectangle, Grey(), Scribble(), full,
-                                      rectangle, m_view->m_pResultChroma);
+                                      rectangle, m_view->Session().ResultChroma());
     EXPECT_LT(seam(seamless), seam(full) + 3.0) << "no edge beyond the picture's own";
     EXPECT_GT(seam(exact), seam(seamless) + 10.0) << "the exact rectangle loses its colours";
 }
@@ -733,5 +733,5 @@ TEST_F(View_Live, ARunAskedForDuringAPreviewWaitsForItAndCancelTakesBoth)
     m_view->OnCommand(ID_SOLVE_FULL);
     WaitForSolves();
     EXPECT_EQ(m_view->ResultPaneTitle(), "Colorized Image");
-    EXPECT_EQ(m_view->m_nSolveScale, 1);
+    EXPECT_EQ(m_view->Session().SolveScale(), 1);
 }

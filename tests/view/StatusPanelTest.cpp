@@ -42,8 +42,8 @@ using View_StatusPanel = ViewTest;
 
 TEST_F(View_StatusPanel, FormatsColourToolAndTime)
 {
-    EXPECT_EQ(FormatColourText(255), "R:255,G:  0,B:  0");
-    EXPECT_EQ(FormatColourText(30 + 20 * 256 + 10 * 65536), "R: 30,G: 20,B: 10");
+    EXPECT_EQ(FormatColourText(Colour{255, 0, 0}), "R:255,G:  0,B:  0");
+    EXPECT_EQ(FormatColourText(Colour{30, 20, 10}), "R: 30,G: 20,B: 10");
     EXPECT_EQ(FormatToolLabel(7), "Line Size:");
     EXPECT_EQ(FormatToolSize(7), "7 pixels");
     EXPECT_EQ(FormatToolLabel(-9), "Eraser Size:");

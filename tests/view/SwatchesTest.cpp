@@ -9,13 +9,22 @@
 
 namespace
 {
+// Colours in their stored form, as the settings hold them: 0xBBGGRR.
+std::vector<Colour> Stored(std::initializer_list<std::uint32_t> stored)
+{
+    std::vector<Colour> colours;
+    for (const std::uint32_t value : stored)
+        colours.push_back(Colour::FromStored(value));
+    return colours;
+}
+
 class View_Swatches : public ViewTest
 {
 protected:
-    // A short stroke in `colour`.
-    void PaintWith(COLORREF colour)
+    // A short stroke in the colour of stored form `colour`.
+    void PaintWith(std::uint32_t colour)
     {
-        m_fake.Dialogs().PushColor(colour);
+        m_fake.Dialogs().PushColor(Colour::FromStored(colour));
         m_view->OnCommand(ID_PALETTE);
         Drag({{10, 10}, {20, 15}});
     }
@@ -38,19 +47,19 @@ TEST_F(View_Swatches, ColoursPaintedWithComeFirstOnceEachAndAtMostTwelve)
     PaintWith(0x0000FF);
     PaintWith(0x00FF00);
     PaintWith(0x0000FF); // again: to the front, not twice
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x0000FF, 0x00FF00}));
+    EXPECT_EQ(m_view->RecentColours(), Stored({0x0000FF, 0x00FF00}));
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), (QList<QColor>{QColor(255, 0, 0), QColor(0, 255, 0)}));
 
     // Choosing a colour alone does not make it a recent one; painting with it does.
-    m_fake.Dialogs().PushColor(0x123456);
+    m_fake.Dialogs().PushColor(Colour::FromStored(0x123456));
     m_view->OnCommand(ID_PALETTE);
     EXPECT_EQ(2u, m_view->RecentColours().size());
-    for (COLORREF c = 1; c <= 14; ++c)
+    for (std::uint32_t c = 1; c <= 14; ++c)
         PaintWith(c * 0x101010);
     EXPECT_EQ(CMirelView::kRecentColours, m_view->RecentColours().size());
-    EXPECT_EQ(14u * 0x101010, m_view->RecentColours().front());
-    EXPECT_EQ(3u * 0x101010, m_view->RecentColours().back());
+    EXPECT_EQ(Colour::FromStored(14u * 0x101010), m_view->RecentColours().front());
+    EXPECT_EQ(Colour::FromStored(3u * 0x101010), m_view->RecentColours().back());
 }
 
 // A colour within a few levels of one already there takes its place at the front: picking the
@@ -61,9 +70,9 @@ TEST_F(View_Swatches, ANearDuplicateTakesTheOlderColoursPlace)
     PaintWith(0x336699);
     PaintWith(0x00FF00);
     PaintWith(0x376595); // 4, 1 and 4 levels off
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x376595, 0x00FF00}));
+    EXPECT_EQ(m_view->RecentColours(), Stored({0x376595, 0x00FF00}));
     PaintWith(0x3C6595); // 5 levels off the newest: a colour of its own
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x3C6595, 0x376595, 0x00FF00}));
+    EXPECT_EQ(m_view->RecentColours(), Stored({0x3C6595, 0x376595, 0x00FF00}));
 }
 
 TEST_F(View_Swatches, TheRecentColoursAreKeptForTheNextStart)
@@ -73,11 +82,11 @@ TEST_F(View_Swatches, TheRecentColoursAreKeptForTheNextStart)
     PaintWith(0x336699);
     m_view.reset();
     CMirelView next(m_fake);
-    EXPECT_EQ(next.RecentColours(), (std::vector<COLORREF>{0x336699, 0x0000FF}));
+    EXPECT_EQ(next.RecentColours(), Stored({0x336699, 0x0000FF}));
     // A hand-edited entry that is no colour is left out.
     m_fake.Settings()["Recent Colors/Color0"] = -5;
     CMirelView edited(m_fake);
-    EXPECT_EQ(edited.RecentColours(), (std::vector<COLORREF>{0x0000FF}));
+    EXPECT_EQ(edited.RecentColours(), Stored({0x0000FF}));
 }
 
 TEST_F(View_Swatches, AClickOnASwatchMakesItTheCurrentColour)
@@ -86,10 +95,10 @@ TEST_F(View_Swatches, AClickOnASwatchMakesItTheCurrentColour)
     PaintWith(0x0000FF);
     PaintWith(0x00FF00);
     m_view->OnSwatchChosen(1);
-    EXPECT_EQ(0x0000FFu, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), m_view->m_crColor);
     m_view->OnSwatchChosen(7); // no such swatch
     m_view->OnSwatchChosen(-1);
-    EXPECT_EQ(0x0000FFu, m_view->m_crColor);
+    EXPECT_EQ(Colour::FromStored(0x0000FF), m_view->m_crColor);
     EXPECT_EQ(m_record.statusChanges.back().colour, QColor(255, 0, 0));
 }
 
@@ -109,7 +118,7 @@ TEST_F(View_Swatches, APaletteSavedIsReadBackWithItsName)
     other.Dialogs().PushOpenFile(path);
     next.OnCommand(ID_LOAD_PALETTE);
     EXPECT_TRUE(other.Dialogs().Errors().empty());
-    EXPECT_EQ(next.RecentColours(), (std::vector<COLORREF>{0x24558D, 0xA0B4E8}));
+    EXPECT_EQ(next.RecentColours(), Stored({0x24558D, 0xA0B4E8}));
     EXPECT_EQ("Skin tones", next.PaletteName());
 }
 
@@ -150,7 +159,7 @@ TEST_P(View_SwatchesRefused, LeavesTheSwatchesAndSaysWhy)
     PaintWith(0x0000FF);
     const std::string path = WriteText("bad.gpl", c.text);
     EXPECT_FALSE(m_view->LoadPaletteFile(path));
-    EXPECT_EQ(m_view->RecentColours(), (std::vector<COLORREF>{0x0000FF}));
+    EXPECT_EQ(m_view->RecentColours(), Stored({0x0000FF}));
     ASSERT_EQ(1u, m_fake.Dialogs().Errors().size());
     const std::string& error = m_fake.Dialogs().Errors()[0];
     EXPECT_NE(error.find("Cannot load the palette"), std::string::npos) << error;
@@ -196,7 +205,7 @@ TEST(View_ColourPalette, ReadsCommentsNamesWindowsLineEndsAndAByteOrderMark)
                                    12, &palette, &reason))
         << reason;
     EXPECT_EQ("Faces", palette.name);
-    EXPECT_EQ(palette.colours, (std::vector<std::uint32_t>{0xACBEE8, 0x030201, 0xFFFFFF}))
+    EXPECT_EQ(palette.colours, Stored({0xACBEE8, 0x030201, 0xFFFFFF}))
         << "every channel up to 255 included";
     // What is written is read back the same.
     ColourPalette back;

@@ -91,8 +91,8 @@ protected:
         ASSERT_TRUE(Enabled(ID_OPEN_IMAGE));
         m_fake.Dialogs().PushOpenFile(WriteImage(image));
         ASSERT_TRUE(m_view->OnCommand(ID_OPEN_IMAGE));
-        ASSERT_TRUE(m_view->m_bImageOpen);
-        ASSERT_EQ(cv::Size(m_view->m_nWidth, m_view->m_nHeight), image.size());
+        ASSERT_TRUE(m_view->Session().IsOpen());
+        ASSERT_EQ(cv::Size(m_view->Session().Width(), m_view->Session().Height()), image.size());
     }
     void Open(int width, int height) { Open(MakeTestImage(width, height)); }
 

@@ -80,7 +80,7 @@ TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
     ASSERT_TRUE(m_view->LoadMask(mask));
 
     const cv::Mat& canvas = m_view->m_pDispCanvas;
-    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->m_pGrey3.at<cv::Vec3b>(15, 15));
+    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->Session().Grey3().at<cv::Vec3b>(15, 15));
     EXPECT_EQ(canvas.at<cv::Vec3b>(15, 55), cv::Vec3b(0, 0, 255));
 
     m_view->OnCommand(ID_SHOW_MASK);
@@ -88,7 +88,7 @@ TEST_F(View_Windows, AScribbleOfGreyValue0ShowsOnlyInTheMaskOnlyView)
     EXPECT_EQ(cv::norm(canvas, mask, cv::NORM_INF), 0) << "the canvas is the mask alone";
     SaveScreenshot(m_record.canvas, "canvas-mask-only.png");
     m_view->OnCommand(ID_SHOW_MASK);
-    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->m_pGrey3.at<cv::Vec3b>(15, 15));
+    EXPECT_EQ(canvas.at<cv::Vec3b>(15, 15), m_view->Session().Grey3().at<cv::Vec3b>(15, 15));
 }
 
 TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
@@ -99,30 +99,30 @@ TEST_F(View_Windows, LoadMaskTakesOnlyAMaskOfTheImageSize)
 
     Open(200, 150);
     Drag({{10, 10}, {40, 40}});
-    const cv::Mat before = m_view->m_pScribble.clone();
+    const cv::Mat before = m_view->Session().Scribble().clone();
     EXPECT_FALSE(m_view->LoadMask(cv::Mat(151, 200, CV_8UC3, cv::Scalar(0, 255, 0)), &reason));
     EXPECT_EQ(reason, "the mask's size 200x151 differs from the image's 200x150");
-    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(before, m_view->Session().Scribble(), cv::NORM_INF), 0);
 
     const cv::Mat green(150, 200, CV_8UC3, cv::Scalar(0, 255, 0));
     EXPECT_TRUE(m_view->LoadMask(green, &reason));
-    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(green, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(100, 100), cv::Vec3b(0, 255, 0))
         << "the canvas shows a loaded mask at once";
     EXPECT_FALSE(m_view->IsMaskModified());
 
     // The load is one step of its own: Undo brings back the scribbles from before it, Redo the
     // loaded mask, and no pixel of the older history mixes in.
-    ASSERT_EQ(m_view->m_history.GetUndoList().size(), 2u);
+    ASSERT_EQ(m_view->Session().History().GetUndoList().size(), 2u);
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::norm(before, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(before, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_TRUE(m_view->IsMaskModified());
     m_view->OnCommand(ID_REDO_OPERATION);
-    EXPECT_EQ(cv::norm(green, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(green, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_FALSE(m_view->IsMaskModified());
     m_view->OnCommand(ID_UNDO_OPERATION);
     m_view->OnCommand(ID_UNDO_OPERATION);
-    EXPECT_EQ(cv::countNonZero(m_view->m_pScribble.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(m_view->Session().Scribble().reshape(1)), 0);
 }
 
 struct MaskCheckCase
@@ -151,7 +151,7 @@ TEST_P(View_WindowsMaskCheck, CanLoadMaskAnswersAsLoadMaskAndChangesNothing)
         Open(200, 150);
         Drag({{10, 10}, {40, 40}});
     }
-    const cv::Mat scribble = m_view->m_pScribble.clone();
+    const cv::Mat scribble = m_view->Session().Scribble().clone();
     const cv::Mat canvas = m_view->m_pDispCanvas.clone();
     const cv::Mat mask(c.size, c.type, cv::Scalar::all(200));
 
@@ -160,7 +160,7 @@ TEST_P(View_WindowsMaskCheck, CanLoadMaskAnswersAsLoadMaskAndChangesNothing)
     EXPECT_EQ(can, *c.reason == '\0');
     EXPECT_EQ(checked, can ? "unset" : c.reason);
     EXPECT_EQ(m_view->IsMaskModified(), c.imageOpen) << "the check changed the modified flag";
-    EXPECT_EQ(cv::norm(scribble, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(scribble, m_view->Session().Scribble(), cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(canvas, m_view->m_pDispCanvas, cv::NORM_INF), 0);
 
     std::string loaded;
@@ -209,7 +209,7 @@ TEST_F(View_Windows, SaveMaskWritesTheMaskAndReportsFailures)
     ASSERT_TRUE(m_view->SaveMask(path));
     EXPECT_FALSE(m_view->IsMaskModified());
     const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
-    EXPECT_EQ(cv::norm(read, m_view->m_pScribble, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(read, m_view->Session().Scribble(), cv::NORM_INF), 0);
 
     const std::string missingFolder = (m_dir / "missing" / "mask.bmp").string();
     Drag({{50, 50}, {60, 60}});

@@ -77,7 +77,9 @@ TEST_F(View_ZoomLarge, AZoomedCanvasShowsTheImageMagnifiedAroundTheDragCentre)
     for (cv::Point d : {cv::Point(0, 0), cv::Point(101, 37), cv::Point(749, 499)})
     {
         const cv::Point i(vp.originX + (d.x - vp.offsetX) / 2, vp.originY + (d.y - vp.offsetY) / 2);
-        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(d), m_view->m_pGrey3.at<cv::Vec3b>(i)) << d;
+        EXPECT_EQ(m_view->m_pDispCanvas.at<cv::Vec3b>(d),
+                  m_view->Session().Grey3().at<cv::Vec3b>(i))
+            << d;
     }
 }
 

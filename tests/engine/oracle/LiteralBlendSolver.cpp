@@ -20,11 +20,11 @@ unsigned char ToByte(double v)
 }
 } // namespace
 
-int CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble,
-                             int scale, SolveRegion region)
+SolveOutcome CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble,
+                                      int scale, SolveRegion region)
 {
     if (!AcceptsInputs(result, grey, scribble, scale))
-        return 0;
+        return SolveOutcome::Refused;
     m_region = region;
     m_nScale = scale;
     if (m_region.width == 0)
@@ -34,7 +34,7 @@ int CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat
     const cv::Rect clipped = cv::Rect(m_region.x, m_region.y, m_region.width, m_region.height) &
                              cv::Rect(0, 0, result.cols, result.rows);
     if (clipped.empty())
-        return 1;
+        return SolveOutcome::Solved;
     m_region = {clipped.x, clipped.y, clipped.width, clipped.height};
     if (m_nScale > 1 && (result.cols < m_nScale || result.rows < m_nScale))
         m_nScale = 1;
@@ -60,7 +60,7 @@ int CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat
         m_pGreyImage = &m_pReducedGrey;
         m_pScribbleImage = &m_pReducedScribble;
         if (m_region.width == 0 || m_region.height == 0)
-            return 1;
+            return SolveOutcome::Solved;
     }
 
     if (m_bBuffersReady && (m_pPlaneY.cols != m_region.width || m_pPlaneY.rows != m_region.height))
@@ -80,7 +80,7 @@ int CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat
     if (m_nScale == 1)
     {
         ComposeResult(*m_pResultImage, *m_pGreyImage, m_pPlaneCb, m_pPlaneCr);
-        return 1;
+        return SolveOutcome::Solved;
     }
     m_region.x *= m_nScale;
     m_region.y *= m_nScale;
@@ -93,7 +93,7 @@ int CLiteralBlendSolver::Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat
     ComposeResult(result, grey, enlargedCb, enlargedCr);
     m_pReducedScribble.release();
     m_pReducedGrey.release();
-    return 1;
+    return SolveOutcome::Solved;
 }
 
 void CLiteralBlendSolver::ReleaseBuffers()
@@ -181,7 +181,7 @@ void CLiteralBlendSolver::PlantSeeds()
             ++m_nSeedCount;
         }
     }
-    if (!m_pfnProgress)
+    if (!Reports().status)
         return;
     const int w = m_region.width;
     const int h = m_region.height;
@@ -194,7 +194,7 @@ void CLiteralBlendSolver::PlantSeeds()
         std::snprintf(text, sizeof text,
                       "Fast process %3.2f percent of pixels are colored in %3d X %3d image",
                       percent, m_nScale * w, m_nScale * h);
-    m_pfnProgress(0, text);
+    Reports().status(text);
 }
 
 int CLiteralBlendSolver::Grey(const Cell& c) const

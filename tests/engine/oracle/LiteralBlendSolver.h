@@ -12,8 +12,8 @@
 class CLiteralBlendSolver : public CChromaSolver
 {
 public:
-    int Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
-            SolveRegion region) override;
+    SolveOutcome Run(cv::Mat& result, const cv::Mat& grey, const cv::Mat& scribble, int scale,
+                     SolveRegion region) override;
     void ReleaseBuffers() override;
     ~CLiteralBlendSolver() override;
 
