@@ -61,9 +61,9 @@ int PreviewFrameFast(CClipSource& source, const std::vector<ClipKeyframe>& keyfr
     cv::Mat result;
     const ColorizeOutcome outcome =
         ColorizeImage(grey, keyframes[static_cast<std::size_t>(nearest)].mask, result, run, {});
-    if (outcome.code == CChromaSolver::kCancelled)
+    if (outcome.code == SolveOutcome::Cancelled)
         return CClipColorizer::kCancelled;
-    if (outcome.code != CChromaSolver::kSolved)
+    if (outcome.code != SolveOutcome::Solved)
     {
         reason = outcome.error;
         return CClipColorizer::kFailed;
