@@ -14,7 +14,8 @@ void CMirelView::ExchangeSession(CImageSession& other)
     m_session.SwapWith(other);
     // What the frame held when it was left is what it shows: no live preview of it starts.
     m_nRequestedEdit = m_session.EditCount();
-    ComposeCanvas(true);
+    // The grey picture again, at the same zoom about the same point.
+    RenderCanvasAround(m_ptZoomCentre);
     ShowOriginal();
     if (m_session.HasResult())
         ShowResult();

@@ -74,8 +74,10 @@ TEST_F(View_ClipWork, StepsShowTheirFramesAndKeepTheZoomAndPlace)
     const int zoom = m_view->m_nZoom;
     for (const int index : {4, 9, 3})
     {
+        const QImage before = m_record.canvas;
         ASSERT_TRUE(m_work->StepTo(index));
         EXPECT_EQ(m_view->m_nZoom, zoom);
+        EXPECT_NE(m_record.canvas, before) << "the canvas shows the new frame";
         // The square of frame index is in the grey image the canvas shows.
         EXPECT_GT(m_view->Session().Grey().at<uchar>(60, 15 + 8 * index), 240) << index;
     }

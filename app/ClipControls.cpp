@@ -1,0 +1,232 @@
+#include "app/ClipControls.h"
+
+#include <filesystem>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "app/MainFrame.h"
+#include "platform/SolveProgress.h"
+#include "platform/TimelineBar.h"
+#include "view/ClipJobs.h"
+#include "view/ClipWork.h"
+#include "view/MirelView.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CClipControls", text);
+}
+
+QString Duration(double seconds)
+{
+    const int whole = static_cast<int>(seconds + 0.5);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QMenu* MenuNamed(QMenuBar* bar, const QString& title)
+{
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    return nullptr;
+}
+} // namespace
+
+CClipControls::CClipControls(CMainFrame& frame, CMirelView& view, CPlatformServices& platform)
+    : QObject(&frame), m_frame(frame), m_view(view), m_platform(platform),
+      m_pWork(std::make_unique<CClipWork>(view, platform))
+{
+    m_pTimeline = new CTimelineBar;
+    m_pBar = new QToolBar(Tr("Timeline"), &frame);
+    m_pBar->setObjectName(QStringLiteral("TimelineBar"));
+    m_pBar->setAccessibleName(Tr("Timeline"));
+    m_pBar->setMovable(false);
+    m_pBar->addWidget(m_pTimeline);
+    frame.addToolBar(Qt::BottomToolBarArea, m_pBar);
+    m_pBar->hide();
+
+    const auto action = [this](const char* text, const QKeySequence& key)
+    {
+        QAction* made = new QAction(Tr(text), &m_frame);
+        if (!key.isEmpty())
+            made->setShortcut(key);
+        m_frame.addAction(made);
+        return made;
+    };
+    m_pOpenClip = action(QT_TRANSLATE_NOOP("CClipControls", "Open &Clip..."),
+                         QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    m_pExportClip = action(QT_TRANSLATE_NOOP("CClipControls", "E&xport Clip..."), {});
+    m_pColorizeClip = action(QT_TRANSLATE_NOOP("CClipControls", "Colorize C&lip..."), {});
+    m_pPreviousKey = action(QT_TRANSLATE_NOOP("CClipControls", "&Previous Keyframe"),
+                            QKeySequence(QStringLiteral("Ctrl+Left")));
+    m_pNextKey = action(QT_TRANSLATE_NOOP("CClipControls", "&Next Keyframe"),
+                        QKeySequence(QStringLiteral("Ctrl+Right")));
+    QMenuBar* bar = frame.menuBar();
+    if (QMenu* file = frame.FileMenu())
+    {
+        const QList<QAction*> items = file->actions();
+        QAction* before = items.size() > 3 ? items.at(3) : nullptr;
+        file->insertAction(before, m_pOpenClip);
+        file->insertAction(before, m_pExportClip);
+    }
+    if (QMenu* colorize = MenuNamed(bar, QCoreApplication::translate("Menu", "&Colorize")))
+    {
+        colorize->addSeparator();
+        colorize->addAction(m_pColorizeClip);
+    }
+    QMenu* clip = new QMenu(Tr("C&lip"), bar);
+    clip->addAction(m_pPreviousKey);
+    clip->addAction(m_pNextKey);
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), clip);
+
+    connect(m_pOpenClip, &QAction::triggered, this, &CClipControls::OnOpenClip);
+    connect(m_pExportClip, &QAction::triggered, this, &CClipControls::OnExportClip);
+    connect(m_pColorizeClip, &QAction::triggered, this, &CClipControls::OnExportClip);
+    connect(m_pPreviousKey, &QAction::triggered, m_pTimeline, &CTimelineBar::PreviousKeyframe);
+    connect(m_pNextKey, &QAction::triggered, m_pTimeline, &CTimelineBar::NextKeyframe);
+
+    CClipWork* work = m_pWork.get();
+    connect(m_pTimeline, &CTimelineBar::CurrentFrameChanged, this,
+            [this](int index)
+            {
+                if (!m_pWork->StepTo(index, m_pTimeline->IsScrubbing()))
+                    m_pTimeline->SetCurrentFrame(m_pWork->CurrentFrame());
+                UpdateActions();
+            });
+    connect(m_pTimeline, &CTimelineBar::ScrubbingEnded, this,
+            [this](int) { m_pWork->RefreshPreview(); });
+    connect(work, &CClipWork::ClipOpened, this,
+            [this]
+            {
+                m_pTimeline->SetClip(m_pWork->FrameCount(), m_pWork->FirstNumber(),
+                                     m_pWork->FramesPerSecond());
+                m_pTimeline->SetKeyframes(m_pWork->Keyframes());
+                const QSignalBlocker blocker(m_pTimeline);
+                m_pTimeline->SetCurrentFrame(m_pWork->CurrentFrame());
+                m_pBar->show();
+                UpdateActions();
+            });
+    connect(work, &CClipWork::ClipClosed, this,
+            [this]
+            {
+                m_pTimeline->SetClip(0, 1, 0.0);
+                m_pBar->hide();
+                UpdateActions();
+            });
+    connect(work, &CClipWork::KeyframesChanged, this,
+            [this](const QVector<int>& keys)
+            {
+                m_pTimeline->SetKeyframes(keys);
+                UpdateActions();
+            });
+    connect(work, &CClipWork::ModifiedChanged, &m_frame, &QWidget::setWindowModified);
+    connect(m_frame.SolveProgress(), &CSolveProgress::CancelClicked, this,
+            &CClipControls::CancelRun);
+    UpdateActions();
+}
+
+CClipControls::~CClipControls() = default;
+
+void CClipControls::UpdateActions()
+{
+    const bool open = m_pWork->IsOpen();
+    m_pExportClip->setEnabled(open && !IsRunning() && !m_pWork->Keyframes().isEmpty());
+    m_pColorizeClip->setEnabled(m_pExportClip->isEnabled());
+    m_pPreviousKey->setEnabled(open && m_pTimeline->HasPreviousKeyframe());
+    m_pNextKey->setEnabled(open && m_pTimeline->HasNextKeyframe());
+}
+
+void CClipControls::OnOpenClip()
+{
+    FileRequest request;
+    request.kind = FileKind::Clip;
+    request.startFolder = m_pWork->IsOpen() ? fs::path(m_pWork->ClipPath()).parent_path().string()
+                                            : m_view.ImageFolder();
+    std::string path;
+    if (!m_platform.Dialogs().GetOpenFileName(request, &path))
+        return;
+    Open(path);
+}
+
+bool CClipControls::Open(const std::string& path)
+{
+    const bool opened = m_pWork->Open(path);
+    UpdateActions();
+    return opened;
+}
+
+void CClipControls::OnExportClip()
+{
+    if (!m_pWork->IsOpen() || IsRunning())
+        return;
+    const fs::path clip(m_pWork->ClipPath());
+    FileRequest request;
+    request.kind = FileKind::ClipResult;
+    request.defaultSuffix = "mkv";
+    request.initialName = clip.stem().string() + "-colorized.mkv";
+    request.startFolder = clip.parent_path().string();
+    std::string output;
+    if (!m_platform.Dialogs().GetSaveFileName(request, &output))
+        return;
+    ClipRunOrder order;
+    order.clip = m_pWork->ClipPath();
+    order.output = output;
+    // The save dialog asked before a file was replaced.
+    order.replace = true;
+    order.keyframes = m_pWork->KeyframeMasks();
+    order.first = 0;
+    order.last = m_pWork->FrameCount() - 1;
+    order.quality = m_view.m_bRefine != 0;
+    m_pRun = std::make_unique<CClipRunJob>(std::move(order));
+    connect(m_pRun.get(), &CClipRunJob::Progress, this, &CClipControls::OnRunProgress);
+    connect(m_pRun.get(), &CClipRunJob::Finished, this, &CClipControls::OnRunFinished);
+    m_frame.SolveProgress()->Show(true, 0.0);
+    m_frame.MessagePane()->setText(Tr("Colorizing the clip..."));
+    m_pRun->Start();
+    UpdateActions();
+}
+
+void CClipControls::CancelRun()
+{
+    if (m_pRun)
+        m_pRun->Cancel();
+}
+
+void CClipControls::OnRunProgress(int done, int total, double fps, double secondsLeft)
+{
+    m_frame.SolveProgress()->Show(true, total > 0 ? static_cast<double>(done) / total : 0.0);
+    m_frame.MessagePane()->setText(Tr("Colorizing the clip: frame %1 of %2, %3 frames/s, %4 left")
+                                       .arg(done)
+                                       .arg(total)
+                                       .arg(fps, 0, 'f', 1)
+                                       .arg(Duration(secondsLeft)));
+}
+
+void CClipControls::OnRunFinished(int outcome, const QString& message, int written)
+{
+    const QString output = QString::fromStdString(m_pRun->Order().output);
+    // The job's thread has ended; it goes once this signal has been handled.
+    m_pRun.release()->deleteLater();
+    m_frame.SolveProgress()->Show(false, 0.0);
+    if (outcome == CClipColorizer::kDone)
+        m_frame.MessagePane()->setText(
+            Tr("The clip was colorized into %1 (%2 frames)").arg(output).arg(written));
+    else if (outcome == CClipColorizer::kCancelled)
+        m_frame.MessagePane()->setText(
+            Tr("Cancelled: %1 holds the %2 frames finished").arg(output).arg(written));
+    else
+    {
+        m_frame.MessagePane()->setText(Tr("The clip was not colorized"));
+        m_platform.Dialogs().ShowError(message);
+    }
+    UpdateActions();
+}
