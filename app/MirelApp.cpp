@@ -214,6 +214,13 @@ void CMirelApp::UpdateAction(unsigned id)
     CommandState state = m_pView->GetCommandState(id);
     switch (id)
     {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        // An open clip's scribbles are those of all its keyframes, not the frame shown.
+        if (m_pClip && m_pClip->Work().IsOpen())
+            state.enabled = id == ID_FILE_SAVE_AS || m_pClip->Work().IsModified() ||
+                            m_pClip->Work().DocumentPath().empty();
+        break;
     case ID_FILE_MRU_FILE1:
         // The greyed "Recent File" placeholder while the list is empty.
         state.enabled = !m_recentFiles.Entries().empty();
