@@ -5,8 +5,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QToolBar>
 
 #include "app/MainFrame.h"
@@ -14,6 +12,7 @@
 #include "platform/TimelineBar.h"
 #include "view/ClipJobs.h"
 #include "view/ClipWork.h"
+#include "view/CommandIds.h"
 #include "view/MirelView.h"
 
 namespace fs = std::filesystem;
@@ -31,13 +30,6 @@ QString Duration(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-QMenu* MenuNamed(QMenuBar* bar, const QString& title)
-{
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->menu()->title() == title)
-            return action->menu();
-    return nullptr;
-}
 } // namespace
 
 CClipControls::CClipControls(CMainFrame& frame, CMirelView& view, CPlatformServices& platform)
@@ -52,47 +44,6 @@ CClipControls::CClipControls(CMainFrame& frame, CMirelView& view, CPlatformServi
     m_pBar->addWidget(m_pTimeline);
     frame.addToolBar(Qt::BottomToolBarArea, m_pBar);
     m_pBar->hide();
-
-    const auto action = [this](const char* text, const QKeySequence& key)
-    {
-        QAction* made = new QAction(Tr(text), &m_frame);
-        if (!key.isEmpty())
-            made->setShortcut(key);
-        m_frame.addAction(made);
-        return made;
-    };
-    m_pOpenClip = action(QT_TRANSLATE_NOOP("CClipControls", "Open &Clip..."),
-                         QKeySequence(QStringLiteral("Ctrl+Shift+O")));
-    m_pExportClip = action(QT_TRANSLATE_NOOP("CClipControls", "E&xport Clip..."), {});
-    m_pColorizeClip = action(QT_TRANSLATE_NOOP("CClipControls", "Colorize C&lip..."), {});
-    m_pPreviousKey = action(QT_TRANSLATE_NOOP("CClipControls", "&Previous Keyframe"),
-                            QKeySequence(QStringLiteral("Ctrl+Left")));
-    m_pNextKey = action(QT_TRANSLATE_NOOP("CClipControls", "&Next Keyframe"),
-                        QKeySequence(QStringLiteral("Ctrl+Right")));
-    QMenuBar* bar = frame.menuBar();
-    if (QMenu* file = frame.FileMenu())
-    {
-        const QList<QAction*> items = file->actions();
-        QAction* before = items.size() > 3 ? items.at(3) : nullptr;
-        file->insertAction(before, m_pOpenClip);
-        file->insertAction(before, m_pExportClip);
-    }
-    if (QMenu* colorize = MenuNamed(bar, QCoreApplication::translate("Menu", "&Colorize")))
-    {
-        colorize->addSeparator();
-        colorize->addAction(m_pColorizeClip);
-    }
-    QMenu* clip = new QMenu(Tr("C&lip"), bar);
-    clip->addAction(m_pPreviousKey);
-    clip->addAction(m_pNextKey);
-    const QList<QAction*> menus = bar->actions();
-    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), clip);
-
-    connect(m_pOpenClip, &QAction::triggered, this, &CClipControls::OnOpenClip);
-    connect(m_pExportClip, &QAction::triggered, this, &CClipControls::OnExportClip);
-    connect(m_pColorizeClip, &QAction::triggered, this, &CClipControls::OnExportClip);
-    connect(m_pPreviousKey, &QAction::triggered, m_pTimeline, &CTimelineBar::PreviousKeyframe);
-    connect(m_pNextKey, &QAction::triggered, m_pTimeline, &CTimelineBar::NextKeyframe);
 
     CClipWork* work = m_pWork.get();
     connect(m_pTimeline, &CTimelineBar::CurrentFrameChanged, this,
@@ -131,18 +82,57 @@ CClipControls::CClipControls(CMainFrame& frame, CMirelView& view, CPlatformServi
     connect(work, &CClipWork::ModifiedChanged, &m_frame, &QWidget::setWindowModified);
     connect(m_frame.SolveProgress(), &CSolveProgress::CancelClicked, this,
             &CClipControls::CancelRun);
-    UpdateActions();
 }
 
 CClipControls::~CClipControls() = default;
 
-void CClipControls::UpdateActions()
+bool CClipControls::OnCommand(unsigned id)
+{
+    switch (id)
+    {
+    case ID_OPEN_CLIP:
+        OnOpenClip();
+        return true;
+    case ID_EXPORT_CLIP:
+    case ID_COLORIZE_CLIP:
+        OnExportClip();
+        return true;
+    case ID_PREVIOUS_KEYFRAME:
+        m_pTimeline->PreviousKeyframe();
+        return true;
+    case ID_NEXT_KEYFRAME:
+        m_pTimeline->NextKeyframe();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<bool> CClipControls::IsEnabled(unsigned id) const
 {
     const bool open = m_pWork->IsOpen();
-    m_pExportClip->setEnabled(open && !IsRunning() && !m_pWork->Keyframes().isEmpty());
-    m_pColorizeClip->setEnabled(m_pExportClip->isEnabled());
-    m_pPreviousKey->setEnabled(open && m_pTimeline->HasPreviousKeyframe());
-    m_pNextKey->setEnabled(open && m_pTimeline->HasNextKeyframe());
+    switch (id)
+    {
+    case ID_OPEN_CLIP:
+        return !IsRunning();
+    case ID_EXPORT_CLIP:
+    case ID_COLORIZE_CLIP:
+        return open && !IsRunning() && !m_pWork->Keyframes().isEmpty();
+    case ID_PREVIOUS_KEYFRAME:
+        return open && m_pTimeline->HasPreviousKeyframe();
+    case ID_NEXT_KEYFRAME:
+        return open && m_pTimeline->HasNextKeyframe();
+    default:
+        return std::nullopt;
+    }
+}
+
+void CClipControls::UpdateActions()
+{
+    for (const unsigned id :
+         {ID_OPEN_CLIP, ID_EXPORT_CLIP, ID_COLORIZE_CLIP, ID_PREVIOUS_KEYFRAME, ID_NEXT_KEYFRAME})
+        if (QAction* action = m_frame.Action(id))
+            action->setEnabled(*IsEnabled(id));
 }
 
 void CClipControls::OnOpenClip()

@@ -1,10 +1,12 @@
 #pragma once
 // A clip in the main window: the timeline under the panes, shown while a clip is open, and the
 // clip's commands (File > Open Clip, Export Clip; Colorize > Colorize Clip; the Clip menu's
-// steps), over the clip work (CClipWork). A clip run shows in the status bar's progress bar,
-// with frames a second and the time left, and its Cancel stops it.
+// keyframe steps), over the clip work (CClipWork); the menus' actions are the main window's. A clip
+// run shows in the status bar's progress bar, with frames a second and the time left, and its
+// Cancel stops it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
@@ -28,11 +30,12 @@ public:
     CClipWork& Work() const { return *m_pWork; }
     CTimelineBar* Timeline() const { return m_pTimeline; }
     QToolBar* TimelineBar() const { return m_pBar; }
-    QAction* OpenClipAction() const { return m_pOpenClip; }
-    QAction* ExportClipAction() const { return m_pExportClip; }
-    QAction* ColorizeClipAction() const { return m_pColorizeClip; }
-    QAction* PreviousKeyframeAction() const { return m_pPreviousKey; }
-    QAction* NextKeyframeAction() const { return m_pNextKey; }
+    // Carries out a clip command (ID_OPEN_CLIP ... ID_NEXT_KEYFRAME); false for another id.
+    bool OnCommand(unsigned id);
+    // Whether a clip command is enabled now; none for another id.
+    std::optional<bool> IsEnabled(unsigned id) const;
+    // The clip commands' actions take their states.
+    void UpdateActions();
     bool IsRunning() const { return m_pRun != nullptr; }
 
     // File > Open Clip: the dialog, then Open.
@@ -44,7 +47,6 @@ public:
     void CancelRun();
 
 private:
-    void UpdateActions();
     void OnRunProgress(int done, int total, double fps, double secondsLeft);
     void OnRunFinished(int outcome, const QString& message, int written);
 
@@ -55,9 +57,4 @@ private:
     std::unique_ptr<CClipRunJob> m_pRun;
     QToolBar* m_pBar = nullptr;
     CTimelineBar* m_pTimeline = nullptr;
-    QAction* m_pOpenClip = nullptr;
-    QAction* m_pExportClip = nullptr;
-    QAction* m_pColorizeClip = nullptr;
-    QAction* m_pPreviousKey = nullptr;
-    QAction* m_pNextKey = nullptr;
 };

@@ -212,6 +212,8 @@ void CMirelApp::UpdateAction(unsigned id)
     const CMainFrame& frame = *m_pMainFrame;
     using Pane = CMirelView::Pane;
     CommandState state = m_pView->GetCommandState(id);
+    if (const std::optional<bool> clip = m_pClip ? m_pClip->IsEnabled(id) : std::nullopt)
+        state.enabled = *clip;
     switch (id)
     {
     case ID_FILE_SAVE:
@@ -268,6 +270,8 @@ void CMirelApp::UpdateAction(unsigned id)
 
 bool CMirelApp::ExecuteClipCommand(unsigned id)
 {
+    if (m_pClip->OnCommand(id))
+        return true;
     CClipWork& clip = m_pClip->Work();
     if (!clip.IsOpen())
         return false;

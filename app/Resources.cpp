@@ -17,11 +17,13 @@ const std::vector<MenuDef>& MainMenu()
          {{QT_TRANSLATE_NOOP("Menu", "Open &Image..."), ID_OPEN_IMAGE},
           {QT_TRANSLATE_NOOP("Menu", "Open &Reference Photo..."), ID_OPEN_REFERENCE},
           {QT_TRANSLATE_NOOP("Menu", "&Open Scribbles..."), ID_FILE_OPEN},
+          {QT_TRANSLATE_NOOP("Menu", "Open C&lip..."), ID_OPEN_CLIP},
           {QT_TRANSLATE_NOOP("Menu", "&Save Scribbles"), ID_FILE_SAVE},
           {QT_TRANSLATE_NOOP("Menu", "Save Scribbles &As..."), ID_FILE_SAVE_AS},
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "Save Co&lorized Image..."), ID_SAVE_RESULT},
           {QT_TRANSLATE_NOOP("Menu", "Save Scri&bbled Image..."), ID_SAVE_SCRIBBLED},
+          {QT_TRANSLATE_NOOP("Menu", "E&xport Clip..."), ID_EXPORT_CLIP},
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "&Close Image"), ID_CLOSE_IMAGE},
           {nullptr, ID_SEPARATOR},
@@ -42,7 +44,9 @@ const std::vector<MenuDef>& MainMenu()
           {QT_TRANSLATE_NOOP("Menu", "Refine &Colours"), ID_REFINE_COLOURS},
           {QT_TRANSLATE_NOOP("Menu", "&Exact Rectangle"), ID_EXACT_RECTANGLE},
           {nullptr, ID_SEPARATOR},
-          {QT_TRANSLATE_NOOP("Menu", "Ca&ncel Colorization"), ID_CANCEL_SOLVE}}},
+          {QT_TRANSLATE_NOOP("Menu", "Ca&ncel Colorization"), ID_CANCEL_SOLVE},
+          {nullptr, ID_SEPARATOR},
+          {QT_TRANSLATE_NOOP("Menu", "Colorize C&lip..."), ID_COLORIZE_CLIP}}},
         {QT_TRANSLATE_NOOP("Menu", "&Tools"),
          {{QT_TRANSLATE_NOOP("Menu", "&Brush"), ID_TOOL_BRUSH},
           {QT_TRANSLATE_NOOP("Menu", "&Eraser"), ID_TOOL_ERASER},
@@ -83,6 +87,9 @@ const std::vector<MenuDef>& MainMenu()
           {nullptr, ID_SEPARATOR},
           {QT_TRANSLATE_NOOP("Menu", "&Toolbar"), ID_VIEW_TOOLBAR},
           {QT_TRANSLATE_NOOP("Menu", "&Status Bar"), ID_VIEW_STATUS_BAR}}},
+        {QT_TRANSLATE_NOOP("Menu", "C&lip"),
+         {{QT_TRANSLATE_NOOP("Menu", "&Previous Keyframe"), ID_PREVIOUS_KEYFRAME},
+          {QT_TRANSLATE_NOOP("Menu", "&Next Keyframe"), ID_NEXT_KEYFRAME}}},
         {QT_TRANSLATE_NOOP("Menu", "&Help"),
          {{QT_TRANSLATE_NOOP("Menu", "&Quick Start"), ID_QUICK_START},
           {QT_TRANSLATE_NOOP("Menu", "&About Mirel..."), ID_APP_ABOUT}}},
@@ -137,6 +144,10 @@ const std::vector<Shortcut>& Shortcuts()
         {ID_FILE_NEW, QKeySequence::New, {}},
         {ID_CANCEL_SOLVE, QKeySequence::Cancel, {"Esc"}},
         {ID_QUICK_START, QKeySequence::HelpContents, {"F1"}},
+        {ID_OPEN_CLIP, QKeySequence::UnknownKey, {"Ctrl+Shift+O"}},
+        // The timeline's own keys step a frame and a second; these go to the keyframes.
+        {ID_PREVIOUS_KEYFRAME, QKeySequence::UnknownKey, {"Ctrl+Left"}},
+        {ID_NEXT_KEYFRAME, QKeySequence::UnknownKey, {"Ctrl+Right"}},
     };
     return keys;
 }
@@ -203,6 +214,15 @@ std::string CommandPrompt(unsigned id)
          QT_TRANSLATE_NOOP("Prompts", "Show the colorized image at the zoom and place of the "
                                       "canvas\nLink Panes")},
         {ID_ZOOM_STEP_OUT, QT_TRANSLATE_NOOP("Prompts", "Zoom out one step about the middle")},
+        {ID_OPEN_CLIP, QT_TRANSLATE_NOOP("Prompts", "Open a clip, or a clip's scribbles, to "
+                                                    "colorize from a few keyframes")},
+        {ID_EXPORT_CLIP, QT_TRANSLATE_NOOP("Prompts", "Write the colorized clip as a video or "
+                                                      "frames")},
+        {ID_COLORIZE_CLIP,
+         QT_TRANSLATE_NOOP("Prompts", "Colorize the whole clip from its keyframes in the "
+                                      "background")},
+        {ID_PREVIOUS_KEYFRAME, QT_TRANSLATE_NOOP("Prompts", "Go to the keyframe before")},
+        {ID_NEXT_KEYFRAME, QT_TRANSLATE_NOOP("Prompts", "Go to the keyframe after")},
         {ID_SOLVE_FAST, QT_TRANSLATE_NOOP("Prompts", "Fast colorization")},
         {ID_ZOOM_FIT, QT_TRANSLATE_NOOP("Prompts", "Fit the whole image into the pane")},
         {ID_OPEN_REFERENCE,

@@ -68,8 +68,7 @@ TEST_F(App_Clip, TheTimelineStepsTheFramesAndMarksTheKeyframes)
     EXPECT_TRUE(Frame().isWindowModified());
     Key(Qt::Key_End);
     EXPECT_EQ(Clip().Work().CurrentFrame(), kFrames - 1);
-    ASSERT_TRUE(Clip().PreviousKeyframeAction()->isEnabled());
-    Clip().PreviousKeyframeAction()->trigger();
+    Trigger(ID_PREVIOUS_KEYFRAME);
     EXPECT_EQ(Clip().Work().CurrentFrame(), 2);
     EXPECT_TRUE(View().CanUndo()) << "the keyframe's stroke came back with it";
 
@@ -114,7 +113,7 @@ TEST_F(App_Clip, SaveScribblesWritesTheClipDocumentThatReopensWhereTheWorkStoppe
     EXPECT_EQ(Clip().Work().CurrentFrame(), 3);
     EXPECT_EQ(Timeline().CurrentFrame(), 3);
     EXPECT_EQ(Timeline().Slider()->Keyframes(), QVector<int>({1}));
-    Clip().PreviousKeyframeAction()->trigger();
+    Trigger(ID_PREVIOUS_KEYFRAME);
     EXPECT_EQ(CountDifferences(View().Session().Scribble(), painted), 0);
     EXPECT_FALSE(Frame().isWindowModified());
 }
