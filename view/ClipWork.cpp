@@ -178,9 +178,15 @@ bool CClipWork::Open(const std::string& path)
     if (!MayDiscardChanges(tr("The scribbles of the clip have changed. Save them before opening "
                               "another clip?")))
         return false;
+    // The answer covers the frame shown too: the view does not ask about it again.
+    if (IsOpen())
+    {
+        Reset();
+        m_view.CloseFrames();
+        emit ClipClosed();
+    }
     if (!m_view.OpenPhoto(first, AbsolutePath(clip)))
         return false;
-    Reset();
     m_frames = std::move(frames);
     m_strClip = AbsolutePath(clip);
     m_strDocument = document;

@@ -161,9 +161,16 @@ TEST_F(View_ClipWork, ChangedScribblesAreAskedAboutBeforeTheyAreLost)
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Cancel);
     EXPECT_FALSE(m_work->Open(MakeClip("other")));
     EXPECT_EQ(m_work->ClipPath(), fs::absolute(m_clip).string());
+    // Discarded, the changes on the frame shown too are not asked about again.
+    Stroke(60);
+    m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
+    EXPECT_TRUE(m_work->Open(MakeClip("third")));
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 3u);
+    EXPECT_TRUE(Keys().isEmpty());
+    Stroke(20);
     m_fake.Dialogs().PushSaveChoice(SaveChoice::Discard);
     EXPECT_TRUE(m_work->Close());
-    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 3u);
+    EXPECT_EQ(m_fake.Dialogs().SaveChangesPrompts().size(), 4u);
 }
 
 TEST_F(View_ClipWork, ADocumentWhoseClipMovedAsksForItAndKeepsTheScribbles)
