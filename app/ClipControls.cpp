@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "app/MainFrame.h"
+#include "imageio/ClipFiles.h"
 #include "platform/SolveProgress.h"
 #include "platform/TimelineBar.h"
 #include "view/ClipJobs.h"
@@ -166,6 +167,16 @@ void CClipControls::OnExportClip()
     request.startFolder = clip.parent_path().string();
     std::string output;
     if (!m_platform.Dialogs().GetSaveFileName(request, &output))
+        return;
+    // The save dialog asks before a video is replaced; frames written into a folder replace
+    // those of the same numbers, so a folder that holds files is asked about here.
+    std::error_code ec;
+    if (!IsVideoName(output) && fs::is_directory(output, ec) && !fs::is_empty(output, ec) &&
+        !m_platform.Dialogs().Confirm(
+            Tr("The folder %1 already holds files; the clip's frames replace those of the same "
+               "numbers.")
+                .arg(QString::fromStdString(output)),
+            Tr("Replace Frames")))
         return;
     ClipRunOrder order;
     order.clip = m_pWork->ClipPath();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,4 +117,31 @@ TEST_F(App_Clip, SaveScribblesWritesTheClipDocumentThatReopensWhereTheWorkStoppe
     Trigger(ID_PREVIOUS_KEYFRAME);
     EXPECT_EQ(CountDifferences(View().Session().Scribble(), painted), 0);
     EXPECT_FALSE(Frame().isWindowModified());
+}
+
+TEST_F(App_Clip, ExportIntoAFolderThatHoldsFilesAsksFirstAndWritesTheFrames)
+{
+    Start({m_clip});
+    DragOnCanvas({{5, 5}, {20, 12}, {40, 20}});
+    const fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    WriteImage(out / "000010.png", MakePhoto(8, 8));
+    m_dialogs.PushSaveFile(out.string());
+    m_dialogs.PushConfirm(false);
+    Trigger(ID_EXPORT_CLIP);
+    EXPECT_FALSE(Clip().IsRunning());
+    EXPECT_EQ(ReadImage(out / "000010.png").cols, 8) << "replaced unasked";
+
+    m_dialogs.PushSaveFile(out.string());
+    m_dialogs.PushConfirm(true);
+    Trigger(ID_EXPORT_CLIP);
+    QElapsedTimer waited;
+    waited.start();
+    while (Clip().IsRunning() && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(Clip().IsRunning());
+    for (int number = 10; number < 10 + kFrames; ++number)
+        EXPECT_TRUE(fs::exists(out / ("0000" + std::to_string(number) + ".png"))) << number;
+    EXPECT_EQ(ReadImage(out / "000010.png").cols, 64);
+    EXPECT_EQ(m_dialogs.ConfirmPrompts().size(), 2u);
 }
