@@ -44,6 +44,17 @@ cv::Mat CClipPreviewJob::Colours() const
 
 void CClipPreviewJob::Run()
 {
+    Announce(RunForms());
+}
+
+void CClipPreviewJob::Announce(std::pair<int, QString> end)
+{
+    m_bFinished.store(true);
+    emit Finished(end.first, end.second);
+}
+
+std::pair<int, QString> CClipPreviewJob::RunForms()
+{
     CClipGreyFrames source(*m_frames);
     const ClipPreviewSettings settings{0, m_bQuality, &m_cancel};
     std::string reason;
@@ -56,22 +67,16 @@ void CClipPreviewJob::Run()
             full ? PreviewFrame(source, m_keyframes, m_nIndex, settings, colours, reason)
                  : PreviewFrameFast(source, m_keyframes, m_nIndex, settings, colours, reason);
         if (outcome == CClipColorizer::kDone && m_cancel.load())
-        {
-            emit Finished(CClipColorizer::kCancelled, QString());
-            return;
-        }
+            return {CClipColorizer::kCancelled, QString()};
         if (outcome != CClipColorizer::kDone)
-        {
-            emit Finished(outcome, QString::fromStdString(reason));
-            return;
-        }
+            return {outcome, QString::fromStdString(reason)};
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_colours = colours;
         }
         emit Ready(m_nIndex, full);
     }
-    emit Finished(CClipColorizer::kDone, QString());
+    return {CClipColorizer::kDone, QString()};
 }
 
 CClipRunJob::CClipRunJob(ClipRunOrder order, QObject* parent)

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -50,6 +51,8 @@ public:
     void Start();
     void Cancel() { m_cancel.store(true); }
     void Wait();
+    // The run has ended (Finished is on its way).
+    bool IsFinished() const { return m_bFinished.load(); }
     int Index() const { return m_nIndex; }
     // After Ready: the frame's colours (BGR) in the form it announced. Read on the job's thread
     // only until the next form is announced, so the receiver takes a copy.
@@ -63,6 +66,9 @@ signals:
 
 private:
     void Run();
+    // The forms in turn; the outcome and its message.
+    std::pair<int, QString> RunForms();
+    void Announce(std::pair<int, QString> end);
 
     std::shared_ptr<CClipFrameSource> m_frames;
     std::vector<ClipKeyframe> m_keyframes;
@@ -72,6 +78,7 @@ private:
     mutable std::mutex m_mutex;
     cv::Mat m_colours;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_bFinished{false};
     std::thread m_thread;
 };
 

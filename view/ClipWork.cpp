@@ -208,6 +208,7 @@ bool CClipWork::Open(const std::string& path)
 void CClipWork::Reset()
 {
     m_preview.reset();
+    m_retired.clear();
     m_frames.reset();
     m_sessions.clear();
     m_unvisited.clear();
@@ -263,7 +264,7 @@ bool CClipWork::StepTo(int index, bool scrubbing)
             m_unvisited.erase(mask);
         }
     }
-    m_preview.reset();
+    RetirePreview();
     m_view.ExchangeSession(*next);
     // next now holds the frame left.
     if (WorthKeeping(*next))
@@ -390,9 +391,20 @@ void CClipWork::Announce()
     }
 }
 
+void CClipWork::RetirePreview()
+{
+    if (!m_preview)
+        return;
+    m_preview->Cancel();
+    // A step never waits for a preview to see its flag: the job ends on its own thread.
+    if (!m_preview->IsFinished())
+        m_retired.push_back(std::move(m_preview));
+    m_preview.reset();
+}
+
 void CClipWork::StartPreview(bool scrubbing)
 {
-    m_preview.reset();
+    RetirePreview();
     // A keyframe has the view's own live preview of its scribbles.
     if (!IsOpen() || m_view.HasScribbles())
         return;
@@ -402,6 +414,15 @@ void CClipWork::StartPreview(bool scrubbing)
     m_preview = std::make_unique<CClipPreviewJob>(m_frames, std::move(keys), m_nCurrent,
                                                   m_view.m_bRefine != 0, scrubbing);
     connect(m_preview.get(), &CClipPreviewJob::Ready, this, &CClipWork::OnPreviewReady);
+    CClipPreviewJob* job = m_preview.get();
+    connect(job, &CClipPreviewJob::Finished, this,
+            [this, job]
+            {
+                m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                               [job](const auto& retired)
+                                               { return retired.get() == job; }),
+                                m_retired.end());
+            });
     m_preview->Start();
 }
 

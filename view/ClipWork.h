@@ -86,6 +86,7 @@ private:
     // keyframe or stopped being one; the preview of a frame without scribbles.
     void OnViewChanged();
     void StartPreview(bool scrubbing);
+    void RetirePreview();
     void OnPreviewReady(int index, bool full);
     void Announce();
     // The clip document of folder read into keyframes (after the clip is open).
@@ -102,6 +103,8 @@ private:
     std::map<int, std::unique_ptr<CImageSession>> m_sessions;
     std::map<int, cv::Mat> m_unvisited;
     std::unique_ptr<CClipPreviewJob> m_preview;
+    // Previews of frames left, cancelled, until their threads end.
+    std::vector<std::unique_ptr<CClipPreviewJob>> m_retired;
     QVector<int> m_announcedKeyframes;
     bool m_bAnnouncedModified = false;
 };
