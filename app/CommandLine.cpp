@@ -59,7 +59,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     parser.addPositionalArgument(
         QStringLiteral("IMAGE"),
-        QCoreApplication::translate("CommandLine", "The photograph to colourise."),
+        QCoreApplication::translate("CommandLine",
+                                    "The photograph to colourise, or a clip: a video, a folder of "
+                                    "numbered frames, a pattern such as frames/f%06d.png, or the "
+                                    "folder of a clip's scribbles."),
         QStringLiteral("[IMAGE"));
     parser.addPositionalArgument(
         QStringLiteral("MASK"),

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "app/AboutBox.h"
+#include "app/ClipControls.h"
 #include "app/Icons.h"
 #include "app/MainFrame.h"
 #include "app/QuickStart.h"
@@ -21,6 +22,7 @@
 #include "platform/SolveProgress.h"
 #include "platform/StatusPanel.h"
 #include "platform/SwatchBar.h"
+#include "view/ClipWork.h"
 #include "view/MirelView.h"
 
 CMirelApp::CMirelApp(CDialogs* dialogs)
@@ -31,6 +33,9 @@ CMirelApp::CMirelApp(CDialogs* dialogs)
 CMirelApp::~CMirelApp()
 {
     m_doc.SetView(nullptr);
+    // The clip's sessions and jobs go before the view they were shown in.
+    delete m_pClip;
+    m_pClip = nullptr;
     m_pView.reset(); // closes an open image, whose pictures leave the panes
     // The window's docks report their hiding while it is destroyed; nobody listens any more.
     if (m_pMainFrame)
@@ -50,6 +55,9 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
     m_services.SetMainWindow(m_pMainFrame.get());
     m_doc.SetView(m_pView.get());
     Connect();
+    m_pClip = new CClipControls(*m_pMainFrame, *m_pView, m_services);
+    QObject::connect(m_pView.get(), &CMirelView::ModifiedChanged, m_pMainFrame.get(),
+                     [this] { UpdateTitle(); });
 
     m_recentFiles.ReadList();
     m_pMainFrame->RestoreLayout();
@@ -59,7 +67,9 @@ bool CMirelApp::InitInstance(const std::vector<std::string>& files)
     UpdateTitle();
     m_pMainFrame->show();
 
-    if (!files.empty() && m_pView->OpenImageFile(files[0]) && files.size() > 1)
+    if (!files.empty() && CClipWork::IsClipPath(files[0]))
+        m_pClip->Open(files[0]);
+    else if (!files.empty() && m_pView->OpenImageFile(files[0]) && files.size() > 1)
         OpenDocumentFile(files[1]);
     if (files.size() > 2)
         qCWarning(lcMirelApp) << "Only an image and its scribbles are opened; ignoring"
@@ -79,7 +89,14 @@ void CMirelApp::Connect()
                      [this](const QStringList& paths) { OpenDroppedFiles(paths); });
     QObject::connect(frame, &CMainFrame::PanesChanged, frame, [this] { UpdateActions(); });
     QObject::connect(frame, &CMainFrame::Closed, qApp, &QCoreApplication::quit);
-    frame->m_fnMayClose = [this] { return m_doc.SaveModified(); };
+    frame->m_fnMayClose = [this]
+    {
+        // A clip's scribbles are its keyframes', never a photo's file.
+        if (m_pClip && m_pClip->Work().IsOpen())
+            return m_pClip->Work().MayDiscardChanges(QCoreApplication::translate(
+                "CMirelApp", "The scribbles of the clip have changed. Save them before quitting?"));
+        return m_doc.SaveModified();
+    };
 
     // The pictures go to their panes, the gestures come back to the view.
     QObject::connect(view, &CMirelView::CanvasChanged, frame->PicturePane(Pane::Canvas),
@@ -177,7 +194,8 @@ void CMirelApp::ShowSwatches()
 void CMirelApp::UpdateTitle()
 {
     m_pMainFrame->SetDocumentTitle(QString::fromStdString(m_doc.GetTitle()));
-    m_pMainFrame->setWindowModified(m_doc.IsModified());
+    const bool clip = m_pClip && m_pClip->Work().IsOpen();
+    m_pMainFrame->setWindowModified(clip ? m_pClip->Work().IsModified() : m_doc.IsModified());
 }
 
 void CMirelApp::UpdateActions()
@@ -194,8 +212,17 @@ void CMirelApp::UpdateAction(unsigned id)
     const CMainFrame& frame = *m_pMainFrame;
     using Pane = CMirelView::Pane;
     CommandState state = m_pView->GetCommandState(id);
+    if (const std::optional<bool> clip = m_pClip ? m_pClip->IsEnabled(id) : std::nullopt)
+        state.enabled = *clip;
     switch (id)
     {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        // An open clip's scribbles are those of all its keyframes, not the frame shown.
+        if (m_pClip && m_pClip->Work().IsOpen())
+            state.enabled = id == ID_FILE_SAVE_AS || m_pClip->Work().IsModified() ||
+                            m_pClip->Work().DocumentPath().empty();
+        break;
     case ID_FILE_MRU_FILE1:
         // The greyed "Recent File" placeholder while the list is empty.
         state.enabled = !m_recentFiles.Entries().empty();
@@ -241,10 +268,44 @@ void CMirelApp::UpdateAction(unsigned id)
         action->setChecked(state.checked);
 }
 
+bool CMirelApp::ExecuteClipCommand(unsigned id)
+{
+    if (m_pClip->OnCommand(id))
+        return true;
+    CClipWork& clip = m_pClip->Work();
+    if (!clip.IsOpen())
+        return false;
+    switch (id)
+    {
+    case ID_FILE_SAVE:
+        clip.Save();
+        return true;
+    case ID_FILE_SAVE_AS:
+        clip.SaveAs();
+        return true;
+    case ID_CLOSE_IMAGE:
+        clip.Close();
+        return true;
+    case ID_OPEN_IMAGE:
+        // A photo in place of the clip: the clip closes first, asking about its scribbles.
+        return !clip.Close();
+    case ID_CANCEL_SOLVE:
+        m_pClip->CancelRun();
+        return false;
+    default:
+        return false;
+    }
+}
+
 void CMirelApp::ExecuteCommand(unsigned id)
 {
     CMainFrame& frame = *m_pMainFrame;
     using Pane = CMirelView::Pane;
+    if (m_pClip && ExecuteClipCommand(id))
+    {
+        UpdateActions();
+        return;
+    }
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount)
         OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
     else
@@ -316,6 +377,11 @@ void CMirelApp::OpenDroppedFiles(const QStringList& paths)
     for (const QString& file : paths)
     {
         const std::string path = QFile::encodeName(file).toStdString();
+        if (CClipWork::IsClipPath(path))
+        {
+            m_pClip->Open(path);
+            continue;
+        }
         cv::Mat image;
         std::string reason;
         if (m_pView->Session().IsOpen() && ReadColourImage(path, &image, &reason) &&
@@ -378,6 +444,11 @@ void CMirelApp::OnOpenRecentFile(int index)
     if (!entry.photo)
     {
         OpenDocumentFile(QFile::encodeName(entry.path).toStdString());
+        return;
+    }
+    if (CClipWork::IsClipPath(QFile::encodeName(entry.path).toStdString()))
+    {
+        m_pClip->Open(QFile::encodeName(entry.path).toStdString());
         return;
     }
     // The photo, then the scribbles last used with it.

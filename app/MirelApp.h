@@ -14,6 +14,7 @@
 #include "app/RecentFileList.h"
 #include "platform/QtPlatformServices.h"
 
+class CClipControls;
 class CMainFrame;
 class CQuickStart;
 class CMirelView;
@@ -29,8 +30,9 @@ public:
 
     // Start-up, once a QApplication exists: the settings' names (and the old settings carried
     // over), the main window with its layout as the user left it, the view and the document,
-    // then the files named on the command line: the first is opened as the image to colourise,
-    // a second one as its colour mask. A file that cannot be opened is reported and the program
+    // then the files named on the command line: the first is opened as the image to colourise
+    // (or as a clip: a video, a folder of frames, a pattern or a clip's scribbles), a second one
+    // as its colour mask. A file that cannot be opened is reported and the program
     // goes on. Returns false when the window could not be created.
     bool InitInstance(const std::vector<std::string>& files = {});
 
@@ -40,7 +42,8 @@ public:
     // Opens a colour-mask file as the document (asking first about a changed mask).
     bool OpenDocumentFile(const std::string& path);
     // Files dropped on the workbench: each opens as the photo to colourise, except one of the
-    // open photo's size that is mostly black, which is loaded as its scribbles.
+    // open photo's size that is mostly black, which is loaded as its scribbles, and a video or a
+    // folder, which opens as a clip.
     void OpenDroppedFiles(const QStringList& paths);
 
     void OnAbout();
@@ -56,9 +59,14 @@ public:
     CMirelView* View() const { return m_pView.get(); }
     CMirelDoc& Document() { return m_doc; }
     CRecentFileList& RecentFiles() { return m_recentFiles; }
+    // The clip's timeline and commands, and the clip work behind them.
+    CClipControls* Clip() const { return m_pClip; }
 
 private:
     void Connect();
+    // The commands that act on an open clip instead of a photo; true when the command was the
+    // clip's.
+    bool ExecuteClipCommand(unsigned id);
     // Every action's enabled and checked state.
     void UpdateActions();
     void UpdateAction(unsigned id);
@@ -73,4 +81,5 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CMirelView> m_pView;
     CQuickStart* m_pQuickStart = nullptr; // a child of the main window
+    CClipControls* m_pClip = nullptr;     // a child of the main window
 };

@@ -3,6 +3,7 @@
 #include "Colorize.h"
 #include "engine/WorkerPool.h"
 #include "engine/clip/ClipColorizer.h"
+#include "imageio/ClipDocument.h"
 #include "imageio/ClipFiles.h"
 #include "imageio/ImageFiles.h"
 
@@ -62,11 +63,6 @@ int Fail(const std::string& message)
     return kExitFileError;
 }
 
-std::string SizeText(cv::Size size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
 std::string RangeText(int first, int last)
 {
     return first == last ? std::to_string(first)
@@ -105,79 +101,30 @@ private:
     CClipReader& m_reader;
 };
 
-// The keyframe masks of a folder: every file named by a frame number (leading zeros optional)
-// with an image extension, each read and checked against the clip.
+// The keyframe masks of a folder (the workbench's clip document), each read and checked against
+// the clip.
 bool ReadKeyframes(const std::string& folder, const CClipReader& clip,
                    std::vector<ClipKeyframe>& keyframes, std::map<int, std::string>& files,
                    std::string& error)
 {
-    const std::string named = Named("KEYFRAMES", folder);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec))
+    std::map<long long, std::string> byNumber;
+    if (!ListKeyframeFiles(folder, "KEYFRAMES", byNumber, error))
+        return false;
+    if (byNumber.empty())
     {
-        error = named + (fs::exists(folder, ec) ? " is not a folder" : ": no such folder");
+        error = Named("KEYFRAMES", folder) +
+                " holds no keyframe mask (masks are named by frame number, as 000120.png)";
         return false;
     }
-    std::map<int, std::string> byIndex;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.')
-            continue;
-        const std::string stem = it->path().stem().string();
-        if (stem.empty() || stem.size() > 9 ||
-            stem.find_first_not_of("0123456789") != std::string::npos)
-        {
-            error = named + ": '" + name +
-                    "' is not named by a frame number (as 000120.png or 120.bmp)";
-            return false;
-        }
-        const long long number = std::stoll(stem);
-        const int index = clip.IndexOf(number);
-        if (index < 0)
-        {
-            error = Named("KEYFRAME", it->path().string()) + " is named for frame " +
-                    std::to_string(number) + ", but the clip has frames " +
-                    RangeText(clip.NumberOf(0), clip.NumberOf(clip.FrameCount() - 1));
-            return false;
-        }
-        const auto [place, added] = byIndex.emplace(index, it->path().string());
-        if (!added)
-        {
-            error = named + " holds two masks for frame " + std::to_string(number) + ": '" +
-                    fs::path(place->second).filename().string() + "' and '" + name + "'";
-            return false;
-        }
-    }
-    if (ec)
-    {
-        error = named + ": cannot be listed: " + ec.message();
+    std::vector<KeyframeMask> masks;
+    if (!ReadKeyframeMasks(byNumber, {clip.NumberOf(0), clip.FrameCount(), clip.FrameSize()},
+                           "KEYFRAME", masks, error))
         return false;
-    }
-    if (byIndex.empty())
+    for (KeyframeMask& mask : masks)
     {
-        error = named + " holds no keyframe mask (masks are named by frame number, as 000120.png)";
-        return false;
+        files.emplace(mask.index, mask.path);
+        keyframes.push_back({mask.index, std::move(mask.mask)});
     }
-    for (const auto& [index, path] : byIndex)
-    {
-        ClipKeyframe key;
-        key.index = index;
-        std::string reason;
-        if (!ReadColourImage(path, &key.mask, &reason))
-        {
-            error = Named("KEYFRAME", path) + ": " + reason;
-            return false;
-        }
-        if (key.mask.size() != clip.FrameSize())
-        {
-            error = Named("KEYFRAME", path) + " is " + SizeText(key.mask.size()) +
-                    " but the clip's frames are " + SizeText(clip.FrameSize());
-            return false;
-        }
-        keyframes.push_back(std::move(key));
-    }
-    files = std::move(byIndex);
     return true;
 }
 

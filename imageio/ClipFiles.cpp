@@ -140,9 +140,10 @@ bool ReadFrameFile(const std::string& path, cv::Mat* frame, std::string* reason)
 CClipReader::CClipReader() = default;
 CClipReader::~CClipReader() = default;
 
-bool CClipReader::Open(const std::string& input, std::string* reason)
+bool CClipReader::Open(const std::string& input, std::string* reason, Counting counting)
 {
     m_path = input;
+    m_bSeeking = counting == Counting::Header;
     std::error_code error;
     if (fs::is_directory(input, error))
         return OpenFiles(input, std::string(), reason);
@@ -241,6 +242,15 @@ bool CClipReader::OpenVideo(const std::string& path, std::string* reason)
     m_dFps = m_capture->get(cv::CAP_PROP_FPS);
     if (!(m_dFps > 0.0) || !std::isfinite(m_dFps))
         m_dFps = 25.0;
+    const double headerCount = m_capture->get(cv::CAP_PROP_FRAME_COUNT);
+    // A header without a count leaves only the decoding to count the frames.
+    m_bSeeking = m_bSeeking && headerCount >= 1.0 && headerCount < INT_MAX;
+    if (m_bSeeking)
+    {
+        m_nCount = static_cast<int>(headerCount);
+        m_nFirstNumber = 1;
+        return true;
+    }
     // Numbers from the time stamps: picture p shows from frame round(time * fps) + 1 on, never
     // before the frame after the previous picture's; a stamp that does not grow (some decoders
     // give none to their last pictures) follows the previous picture directly.
@@ -309,6 +319,12 @@ bool CClipReader::Read(int index, cv::Mat* frame, std::string* reason)
         if (!ReadFrameFile(m_files[static_cast<std::size_t>(index)], &picture, reason))
             return false;
     }
+    else if (m_bSeeking)
+    {
+        if (!ReadBySeeking(index, reason))
+            return false;
+        picture = m_lastPicture;
+    }
     else
     {
         const int number = NumberOf(index);
@@ -341,6 +357,37 @@ bool CClipReader::Read(int index, cv::Mat* frame, std::string* reason)
                                   " is " + SizeText(picture.size()) +
                                   " but the clip's frames are " + SizeText(m_size));
     *frame = picture;
+    return true;
+}
+
+bool CClipReader::ReadBySeeking(int index, std::string* reason)
+{
+    // Decoding on from where the video is beats a seek (which decodes from the key picture
+    // before the frame) for the next second or so.
+    const int ahead = index - m_nDecoded;
+    if (ahead < 0 || ahead > static_cast<int>(m_dFps) + 1)
+    {
+        if (!m_capture->set(cv::CAP_PROP_POS_FRAMES, index))
+            return Refuse(reason, "frame " + std::to_string(NumberOf(index)) +
+                                      " cannot be reached (the video does not seek)");
+        m_nDecoded = index;
+    }
+    while (m_nDecoded <= index)
+    {
+        const bool last = m_nDecoded == index;
+        if (!m_capture->grab() || (last && !m_capture->retrieve(m_lastPicture)))
+        {
+            // The next read starts from a seek again.
+            m_nDecoded = INT_MAX;
+            return Refuse(reason, "frame " + std::to_string(NumberOf(index)) +
+                                      " cannot be decoded (the video ends early or is damaged "
+                                      "there)");
+        }
+        ++m_nDecoded;
+    }
+    if (m_lastPicture.empty() || m_lastPicture.type() != CV_8UC3)
+        return Refuse(reason, "frame " + std::to_string(NumberOf(index)) +
+                                  " is not decoded as an 8-bit colour picture");
     return true;
 }
 

@@ -26,9 +26,18 @@ public:
     CClipReader(const CClipReader&) = delete;
     CClipReader& operator=(const CClipReader&) = delete;
 
+    // How a video's frames are counted: decoded once on opening, by their time stamps (exact,
+    // as the batch tool needs); or taken from the container's header and reached by seeking, so
+    // that a long video opens at once and any frame is a short decode away (a video whose frames
+    // come at uneven times may then number them differently).
+    enum class Counting
+    {
+        Decoded,
+        Header
+    };
+
     // A folder, a name with one %d or %0Nd (and %% for a percent sign), or else a video file.
-    // A video is decoded once here to number its frames.
-    bool Open(const std::string& input, std::string* reason);
+    bool Open(const std::string& input, std::string* reason, Counting counting = Counting::Decoded);
 
     int FrameCount() const { return m_nCount; }
     cv::Size FrameSize() const { return m_size; }
@@ -43,13 +52,15 @@ public:
     std::string FileOf(int index) const;
 
     // Reads frame index as 8-bit BGR (of FrameSize()), into pixels of its own that no later read
-    // changes. Reading in order is cheap; going back in a video decodes it again from its start.
+    // changes. Reading in order is cheap; going back in a video counted by decoding decodes it
+    // again from its start, one counted by its header seeks.
     bool Read(int index, cv::Mat* frame, std::string* reason);
 
 private:
     bool OpenVideo(const std::string& path, std::string* reason);
     bool OpenFiles(const std::string& folder, const std::string& pattern, std::string* reason);
     bool StartDecoding(std::string* reason);
+    bool ReadBySeeking(int index, std::string* reason);
 
     std::string m_path;
     bool m_bVideo = false;
@@ -62,7 +73,8 @@ private:
     // A video: the first frame number of every decoded picture (each shows until the next's).
     std::vector<int> m_pictureStarts;
     std::unique_ptr<cv::VideoCapture> m_capture;
-    int m_nDecoded = 0; // pictures decoded since the video was opened for reading
+    bool m_bSeeking = false; // counted by the header: frame i is picture i, reached by seeking
+    int m_nDecoded = 0;      // pictures decoded since the video was opened or last sought in
     cv::Mat m_lastPicture;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <opencv2/core.hpp>
 
@@ -67,6 +68,15 @@ public:
     // Oldest first, newest last; the redo list has the most recently undone last.
     const OpList& GetUndoList() const { return m_undoList; }
     const OpList& GetRedoList() const { return m_redoList; }
+
+    // Trades steps and clean state with other (the history of another image of the same size,
+    // a clip's other keyframe); each keeps its own recompose callback, which is its owner's.
+    void SwapSteps(COperationHistory& other)
+    {
+        m_undoList.swap(other.m_undoList);
+        m_redoList.swap(other.m_redoList);
+        std::swap(m_cleanDepth, other.m_cleanDepth);
+    }
 
 private:
     OpList m_undoList;

@@ -36,6 +36,12 @@ QString KindKey(FileKind kind)
         return QStringLiteral("Palette");
     case FileKind::Reference:
         return QStringLiteral("Reference");
+    case FileKind::Clip:
+        return QStringLiteral("Clip");
+    case FileKind::ClipScribbles:
+        return QStringLiteral("ClipScribbles");
+    case FileKind::ClipResult:
+        return QStringLiteral("ClipResult");
     }
     return QString();
 }
@@ -56,6 +62,27 @@ std::vector<DialogFilter> FileDialogFilters(FileKind kind, bool save, const QStr
             filters.push_back(
                 {QCoreApplication::translate("FileDialogs", "All Files (*)"), defaultSuffix});
         return filters;
+    }
+    const QString videos = QStringLiteral("*.avi *.mkv *.mov *.mp4 *.nut *.webm");
+    switch (kind)
+    {
+    case FileKind::Clip:
+        return {{QCoreApplication::translate("FileDialogs", "Clips and Clip Scribbles (%1 "
+                                                            "mirel-clip.txt)")
+                     .arg(videos),
+                 defaultSuffix},
+                {QCoreApplication::translate("FileDialogs", "A Frame of a Folder of Frames (*)"),
+                 defaultSuffix}};
+    case FileKind::ClipScribbles:
+        return {{QCoreApplication::translate("FileDialogs", "Folders of Keyframe Masks (*)"),
+                 QString()}};
+    case FileKind::ClipResult:
+        return {{QCoreApplication::translate("FileDialogs", "Lossless Videos (*.mkv *.avi *.mov "
+                                                            "*.nut)"),
+                 QStringLiteral("mkv")},
+                {QCoreApplication::translate("FileDialogs", "Folders of Frames (*)"), QString()}};
+    default:
+        break;
     }
     std::vector<DialogFilter> perFormat;
     std::vector<std::string> all;
@@ -102,6 +129,12 @@ QString FileDialogTitle(FileKind kind, bool save)
                     : QCoreApplication::translate("FileDialogs", "Load Palette");
     case FileKind::Reference:
         return QCoreApplication::translate("FileDialogs", "Open Reference Photo");
+    case FileKind::Clip:
+        return QCoreApplication::translate("FileDialogs", "Open Clip");
+    case FileKind::ClipScribbles:
+        return QCoreApplication::translate("FileDialogs", "Save Clip Scribbles As");
+    case FileKind::ClipResult:
+        return QCoreApplication::translate("FileDialogs", "Export Clip");
     }
     return QString();
 }

@@ -24,12 +24,15 @@ enum class SaveChoice
 // filter holds all of them) and the folder it remembers.
 enum class FileKind
 {
-    Photo,     // an image to colourise (open)
-    Scribbles, // a colour mask (open, save): lossless formats only for a save
-    Result,    // the colourised image (save)
-    Scribbled, // the grey image with the scribbles painted over it (save)
-    Palette,   // the swatches' colours as a palette file (open, save)
-    Reference  // a colour photo to pick colours from (open)
+    Photo,         // an image to colourise (open)
+    Scribbles,     // a colour mask (open, save): lossless formats only for a save
+    Result,        // the colourised image (save)
+    Scribbled,     // the grey image with the scribbles painted over it (save)
+    Palette,       // the swatches' colours as a palette file (open, save)
+    Reference,     // a colour photo to pick colours from (open)
+    Clip,          // a clip (open: a video, a frame of a folder of frames, or a clip's scribbles)
+    ClipScribbles, // the clip's scribbles: a folder of keyframe masks (save)
+    ClipResult     // the colourised clip: a video, or a folder of frames (save)
 };
 
 struct FileRequest

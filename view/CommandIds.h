@@ -40,6 +40,13 @@ constexpr unsigned ID_ZOOM_STEP_OUT = 32942;
 constexpr unsigned ID_LINK_PANES = 32943;  // the result follows the canvas's zoom and place
 constexpr unsigned ID_QUICK_START = 32944; // Help > Quick Start: the five steps and their keys
 
+// A clip's commands (the application's clip controls carry them out).
+constexpr unsigned ID_OPEN_CLIP = 32945;     // a video, a folder of frames or a clip's scribbles
+constexpr unsigned ID_EXPORT_CLIP = 32946;   // the colourised clip as a video or frames
+constexpr unsigned ID_COLORIZE_CLIP = 32947; // the whole clip in the background
+constexpr unsigned ID_PREVIOUS_KEYFRAME = 32948;
+constexpr unsigned ID_NEXT_KEYFRAME = 32949;
+
 // The framework's standard commands that the program acts on or shows.
 constexpr unsigned ID_FILE_NEW = 57600;
 constexpr unsigned ID_FILE_OPEN = 57601;

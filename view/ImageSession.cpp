@@ -1,6 +1,7 @@
 #include "view/ImageSession.h"
 
 #include <cstring>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -70,6 +71,30 @@ void CImageSession::Close()
     m_bHasResult = false;
     m_bPreviewResult = false;
     m_nSolveScale = 0;
+}
+
+void CImageSession::SwapWith(CImageSession& other)
+{
+    std::swap(m_bOpen, other.m_bOpen);
+    m_strPath.swap(other.m_strPath);
+    m_strFolder.swap(other.m_strFolder);
+    for (auto [mine, theirs] : {std::pair{&m_original, &other.m_original},
+                                {&m_grey, &other.m_grey},
+                                {&m_grey3, &other.m_grey3},
+                                {&m_scribble, &other.m_scribble},
+                                {&m_workMask, &other.m_workMask},
+                                {&m_result, &other.m_result},
+                                {&m_resultChroma, &other.m_resultChroma}})
+        std::swap(*mine, *theirs);
+    m_history.SwapSteps(other.m_history);
+    std::swap(m_bCleanMaskBlank, other.m_bCleanMaskBlank);
+    std::swap(m_scribblesCheckedAt, other.m_scribblesCheckedAt);
+    std::swap(m_bHasScribbles, other.m_bHasScribbles);
+    std::swap(m_nEdit, other.m_nEdit);
+    std::swap(m_nResultEdit, other.m_nResultEdit);
+    std::swap(m_bHasResult, other.m_bHasResult);
+    std::swap(m_bPreviewResult, other.m_bPreviewResult);
+    std::swap(m_nSolveScale, other.m_nSolveScale);
 }
 
 void CImageSession::ApplyOperation(std::unique_ptr<CImageOp> op)

@@ -29,6 +29,9 @@ public:
     void Open(const cv::Mat& photo, std::string path, std::string folder);
     // Throws the work away: images, history, the open step, the result and its count.
     void Close();
+    // Trades the whole work with other (a clip's frame shown for another), but the history's
+    // recompose callback, which stays with each. Neither may have a step open.
+    void SwapWith(CImageSession& other);
     bool IsOpen() const { return m_bOpen; }
 
     int Width() const { return m_original.cols; }

@@ -324,6 +324,12 @@ bool CMirelView::OpenImageFile(const std::string& path)
                 .arg(QString::fromStdString(path), QString::fromStdString(reason)));
         return false;
     }
+    return OpenPhoto(loaded, path);
+}
+
+bool CMirelView::OpenPhoto(const cv::Mat& loaded, const std::string& path)
+{
+    const CChangeScope scope(*this);
     const QSize screen = m_platform.AvailableScreenPixels();
     const DisplayFit fit = FitDisplay(loaded.cols, loaded.rows, screen.width(), screen.height());
     // A side of one pixel that has to be reduced leaves no zoom ratio whose window fits the image.

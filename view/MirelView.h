@@ -95,6 +95,23 @@ public:
     // already open is closed once the new one has been read, after asking about changed
     // scribbles (cancelling keeps it open and returns false).
     bool OpenImageFile(const std::string& path);
+    // The same for a picture already read (8-bit BGR; a clip's frame), named by path.
+    bool OpenPhoto(const cv::Mat& photo, const std::string& path);
+
+    // --- A clip's frames (MirelViewClip.cpp; the clip itself is CClipWork's) --------------------
+    // Shows another frame of the open clip: the view's session and other (the frame's session,
+    // of the same size) trade places, any drag and run of the frame left ending first; the
+    // zoom, the place and the tool stay.
+    void ExchangeSession(CImageSession& other);
+    // The clip's colours of the frame shown (BGR, its size) as its result, a live preview:
+    // the fast form (full false) or the clip run's own.
+    void ShowFramePreview(const cv::Mat& colours, bool full);
+    // The frame's keyframe mask as opened from a document: the mask, and its clean state.
+    void TakeFrameMask(const cv::Mat& mask);
+    // The scribbles of the frame shown were saved (in the clip's document).
+    void MarkScribblesSaved();
+    // The clip was closed: the frame shown goes as a closed image does, without asking.
+    void CloseFrames();
     // Asks first when the colour mask changed since it was opened, loaded or saved.
     void OnCloseImage();
     // Throws the work away: history, pictures, images, the kept solver, the runs' status line and
@@ -266,6 +283,8 @@ public:
     void OnToggleLive();
     void OnToggleRefine();
     void OnToggleExactRectangle();
+    // Runs use the quality solver (Refine Colours).
+    bool RefinesColours() const { return m_bRefine != 0; }
     // View > Link Panes (on by default, remembered): the Colorized Image pane shows the result at
     // the canvas's zoom, with the image point in the middle of the canvas in its own middle.
     void OnToggleLinkPanes();

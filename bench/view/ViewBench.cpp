@@ -1,10 +1,13 @@
 // The live preview as the user meets it: the time from the release of a stroke on the canvas to
 // the Colorized Image pane's new picture, at 1 and 12 megapixels, with the exact and the refined
-// fast run. The view runs on a minimal platform (no dialogs, settings in memory, a screen of
-// 1920 x 1080) and the Qt event loop of a QCoreApplication, as the workbench does.
+// fast run; and a step to another frame of a 1080p clip. The view runs on a minimal platform (no
+// dialogs, settings in memory, a screen of 1920 x 1080) and the Qt event loop of a
+// QCoreApplication, as the workbench does.
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -14,7 +17,9 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
+#include "view/ClipWork.h"
 #include "view/CommandIds.h"
 #include "view/MirelView.h"
 
@@ -130,6 +135,82 @@ BENCHMARK(BM_StrokeToPreview)
     ->Args({1, 1})
     ->Args({12, 0})
     ->Args({12, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// A 1080p clip (the sample photo moving across) written once: 40 numbered PNG frames, or an
+// XVID video of them.
+std::string ClipOf1080p(bool video)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "mirel-bench-clip-1920x1080";
+    const std::filesystem::path avi = folder.string() + ".avi";
+    if (!std::filesystem::exists(folder / "done"))
+    {
+        std::filesystem::create_directories(folder);
+        const cv::Mat photo = cv::imread(PhotoOfSize(2400, 1080), cv::IMREAD_COLOR);
+        cv::VideoWriter writer(avi.string(), cv::CAP_FFMPEG,
+                               cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), 25.0, {1920, 1080});
+        for (int i = 0; i < 40; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.png", i + 1);
+            const cv::Mat frame = photo(cv::Rect(8 * i, 0, 1920, 1080));
+            cv::imwrite((folder / name).string(), frame);
+            writer.write(frame);
+        }
+        writer.release();
+        std::ofstream(folder / "done") << "made\n";
+    }
+    return video ? avi.string() : folder.string();
+}
+
+// A step to another frame of a 1080p clip, until the canvas shows it: range(0) 0 a frame not
+// seen yet of PNG files, 1 one of a video (decoded on), 2 back and forth between two keyframes
+// (their sessions kept); each step also starts the clip's preview of the frame, as in the
+// workbench.
+void BM_ClipStep(benchmark::State& state)
+{
+    CBenchPlatform platform;
+    platform.WriteProfileInt("Colorize", "Live", 1);
+    CMirelView view(platform);
+    CClipWork work(view, platform);
+    if (!work.Open(ClipOf1080p(state.range(0) == 1)))
+    {
+        state.SkipWithError("the clip did not open");
+        return;
+    }
+    int shown = 0;
+    QObject::connect(&view, &CMirelView::CanvasChanged, &view, [&shown] { ++shown; });
+    const auto paint = [&view]
+    {
+        view.OnCanvasPressed(QPoint(40, 40), Qt::LeftButton);
+        for (int x = 80; x < 600; x += 40)
+            view.OnCanvasMoved(QPoint(x, 40 + x / 10), Qt::LeftButton);
+        view.OnCanvasReleased(QPoint(600, 100), Qt::LeftButton);
+    };
+    paint();
+    work.StepTo(20);
+    paint();
+    int next = 1;
+    for (auto _ : state)
+    {
+        const int index = state.range(0) < 2 ? next : (work.CurrentFrame() == 0 ? 20 : 0);
+        const int before = shown;
+        const auto start = std::chrono::steady_clock::now();
+        work.StepTo(index);
+        const auto end = std::chrono::steady_clock::now();
+        if (shown == before)
+            state.SkipWithError("the canvas was not shown");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        next = next % 39 + 1;
+        if (next == 20)
+            ++next;
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ClipStep)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 } // namespace

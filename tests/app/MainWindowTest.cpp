@@ -104,15 +104,17 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
     for (const QAction* menu : menus)
         titles.push_back(menu->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Colorize", "&Tools", "&View",
-                                                "&Help"}));
+                                                "C&lip", "&Help"}));
     const std::vector<std::string> file = {"Open &Image...=32774",
                                            "Open &Reference Photo...=32934",
                                            "&Open Scribbles...=57601",
+                                           "Open C&lip...=32945",
                                            "&Save Scribbles=57603",
                                            "Save Scribbles &As...=57604",
                                            "-",
                                            "Save Co&lorized Image...=32792",
                                            "Save Scri&bbled Image...=32795",
+                                           "E&xport Clip...=32946",
                                            "-",
                                            "&Close Image=32783",
                                            "-",
@@ -123,11 +125,12 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
     EXPECT_EQ(
         Describe(menus[1]->menu()->actions()),
         (std::vector<std::string>{"&Undo=32772", "&Redo=32773", "-", "C&lear Scribbles=32786"}));
-    EXPECT_EQ(Describe(menus[2]->menu()->actions()),
-              (std::vector<std::string>{"&Full Colorization=32785", "F&ast Colorization=32802",
-                                        "Colorize a &Rectangle=32803", "-", "&Live=32911",
-                                        "Refine &Colours=32912", "&Exact Rectangle=32913", "-",
-                                        "Ca&ncel Colorization=32910"}));
+    EXPECT_EQ(
+        Describe(menus[2]->menu()->actions()),
+        (std::vector<std::string>{"&Full Colorization=32785", "F&ast Colorization=32802",
+                                  "Colorize a &Rectangle=32803", "-", "&Live=32911",
+                                  "Refine &Colours=32912", "&Exact Rectangle=32913", "-",
+                                  "Ca&ncel Colorization=32910", "-", "Colorize C&lip...=32947"}));
     EXPECT_EQ(Describe(menus[3]->menu()->actions()),
               (std::vector<std::string>{"&Brush=32936",
                                         "&Eraser=32937",
@@ -159,6 +162,8 @@ TEST_F(App_MainWindow, EveryCommandIsInAMenu)
             "&Grey Scale Image=32901", "&Colorized Image=32902", "&Reference Photo=32935",
             "S&eparate Windows=32903", "-", "&Toolbar=59392", "&Status Bar=59393"}));
     EXPECT_EQ(Describe(menus[5]->menu()->actions()),
+              (std::vector<std::string>{"&Previous Keyframe=32948", "&Next Keyframe=32949"}));
+    EXPECT_EQ(Describe(menus[6]->menu()->actions()),
               (std::vector<std::string>{"&Quick Start=32944", "&About Mirel...=57664"}));
     // Every button of the toolbars has its menu item too.
     std::set<unsigned> inMenus;
