@@ -47,7 +47,7 @@ void CClipPreviewJob::Run()
     Announce(RunForms());
 }
 
-void CClipPreviewJob::Announce(std::pair<int, QString> end)
+void CClipPreviewJob::Announce(const std::pair<int, QString>& end)
 {
     m_bFinished.store(true);
     emit Finished(end.first, end.second);

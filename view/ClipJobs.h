@@ -68,7 +68,7 @@ private:
     void Run();
     // The forms in turn; the outcome and its message.
     std::pair<int, QString> RunForms();
-    void Announce(std::pair<int, QString> end);
+    void Announce(const std::pair<int, QString>& end);
 
     std::shared_ptr<CClipFrameSource> m_frames;
     std::vector<ClipKeyframe> m_keyframes;

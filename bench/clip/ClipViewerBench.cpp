@@ -39,7 +39,7 @@ const std::string& LongClip()
 {
     static const std::string path = []
     {
-        const std::string file = std::string(MIREL_BENCH_OUTPUT) + "/long-1080p.avi";
+        std::string file = std::string(MIREL_BENCH_OUTPUT) + "/long-1080p.avi";
         const std::string done = file + ".done";
         if (std::filesystem::exists(done))
             return file;

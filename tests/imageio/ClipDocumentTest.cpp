@@ -65,7 +65,7 @@ protected:
 
     std::string MakeVideo(int frames)
     {
-        const std::string path = PathOf("clip.mkv");
+        std::string path = PathOf("clip.mkv");
         CClipVideoWriter writer;
         std::string reason;
         EXPECT_TRUE(writer.Open(path, kFrameSize, 25.0, false, &reason)) << reason;
