@@ -7,6 +7,7 @@
 #include "imageio/ClipDocument.h"
 #include "imageio/ClipFiles.h"
 #include "imageio/ImageFiles.h"
+#include "view/SolveJob.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,28 @@ CClipPreviewJob::~CClipPreviewJob()
 
 void CClipPreviewJob::Start()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { Run(); });
+    if (m_thread.joinable())
+        return;
+    try
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                try
+                {
+                    Run();
+                }
+                catch (const std::system_error& e)
+                {
+                    // The clip colouriser's threads would not start.
+                    Announce({CClipColorizer::kFailed, NoThreadsText(e)});
+                }
+            });
+    }
+    catch (const std::system_error& e)
+    {
+        Announce({CClipColorizer::kFailed, NoThreadsText(e)});
+    }
 }
 
 void CClipPreviewJob::Wait()
@@ -92,8 +113,29 @@ CClipRunJob::~CClipRunJob()
 
 void CClipRunJob::Start()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { Run(); });
+    if (m_thread.joinable())
+        return;
+    try
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                try
+                {
+                    Run();
+                }
+                catch (const std::system_error& e)
+                {
+                    // The clip colouriser's or the writers' threads would not start; the
+                    // writer's temporary file went as the run unwound.
+                    emit Finished(CClipColorizer::kFailed, NoThreadsText(e), 0);
+                }
+            });
+    }
+    catch (const std::system_error& e)
+    {
+        emit Finished(CClipColorizer::kFailed, NoThreadsText(e), 0);
+    }
 }
 
 void CClipRunJob::Wait()

@@ -1,5 +1,7 @@
 #include "view/SolveJob.h"
 
+#include <new>
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -20,6 +22,12 @@ void LowerThisThreadsPriority()
 }
 } // namespace
 
+QString NoThreadsText(const std::system_error& error)
+{
+    return QStringLiteral("Not enough resources to colorize: the system starts no more threads (") +
+           QString::fromStdString(error.code().message()) + QStringLiteral(")");
+}
+
 CSolveJob::CSolveJob(SolveOrder order, QObject* parent) : QObject(parent), m_order(std::move(order))
 {
 }
@@ -32,8 +40,18 @@ CSolveJob::~CSolveJob()
 
 void CSolveJob::Start()
 {
-    if (!m_thread.joinable())
+    if (m_thread.joinable())
+        return;
+    try
+    {
         m_thread = std::thread([this] { Run(); });
+    }
+    catch (const std::system_error& e)
+    {
+        // The system starts no more threads: the run ends at once, said on the status row.
+        emit Status(NoThreadsText(e));
+        emit Finished(SolveOutcome::Refused);
+    }
 }
 
 void CSolveJob::Wait()
@@ -50,7 +68,20 @@ void CSolveJob::Run()
     solver.SetReports({[this](const std::string& line)
                        { emit Status(QString::fromStdString(line)); },
                        [this](double fraction) { emit Progress(fraction); }});
-    const SolveOutcome outcome = RunOnWorkbench(m_order.solver, m_order.run, &m_cancel);
+    SolveOutcome outcome = SolveOutcome::Refused;
+    try
+    {
+        outcome = RunOnWorkbench(m_order.solver, m_order.run, &m_cancel);
+    }
+    catch (const std::system_error& e)
+    {
+        // The solver's helper threads would not start; the result stays as it was.
+        emit Status(NoThreadsText(e));
+    }
+    catch (const std::bad_alloc&)
+    {
+        emit Status(QStringLiteral("Not enough memory to colorize the image"));
+    }
     solver.SetCancelFlag(nullptr);
     solver.SetReports({});
     emit Finished(outcome);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 
 #include <QMetaType>
@@ -29,6 +30,10 @@ struct SolveOrder
 };
 
 Q_DECLARE_METATYPE(SolveOutcome)
+
+// The status line of a background job whose thread, or whose solver's threads, the system would
+// not start.
+QString NoThreadsText(const std::system_error& error);
 
 class CSolveJob : public QObject
 {
