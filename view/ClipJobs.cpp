@@ -11,6 +11,36 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+// Starts run on a thread of its own. When the system starts no thread for it, or none for the
+// clip colouriser's or the writers' threads inside it, failed gets the reason instead of the
+// process ending (what run wrote goes as its stack unwinds).
+template <typename Run, typename Failed> std::thread StartGuarded(Run run, Failed failed)
+{
+    try
+    {
+        return std::thread(
+            [run, failed]
+            {
+                try
+                {
+                    run();
+                }
+                catch (const std::system_error& e)
+                {
+                    failed(NoThreadsText(e));
+                }
+            });
+    }
+    catch (const std::system_error& e)
+    {
+        failed(NoThreadsText(e));
+        return {};
+    }
+}
+} // namespace
+
 CClipPreviewJob::CClipPreviewJob(std::shared_ptr<CClipFrameSource> frames,
                                  std::vector<ClipKeyframe> keyframes, int index, bool quality,
                                  bool fastOnly, QObject* parent)
@@ -27,28 +57,11 @@ CClipPreviewJob::~CClipPreviewJob()
 
 void CClipPreviewJob::Start()
 {
-    if (m_thread.joinable())
-        return;
-    try
-    {
-        m_thread = std::thread(
-            [this]
-            {
-                try
-                {
-                    Run();
-                }
-                catch (const std::system_error& e)
-                {
-                    // The clip colouriser's threads would not start.
-                    Announce({CClipColorizer::kFailed, NoThreadsText(e)});
-                }
-            });
-    }
-    catch (const std::system_error& e)
-    {
-        Announce({CClipColorizer::kFailed, NoThreadsText(e)});
-    }
+    if (!m_thread.joinable())
+        m_thread = StartGuarded([this] { Run(); },
+                                [this](const QString& why) {
+                                    Announce({CClipColorizer::kFailed, why});
+                                });
 }
 
 void CClipPreviewJob::Wait()
@@ -113,29 +126,9 @@ CClipRunJob::~CClipRunJob()
 
 void CClipRunJob::Start()
 {
-    if (m_thread.joinable())
-        return;
-    try
-    {
-        m_thread = std::thread(
-            [this]
-            {
-                try
-                {
-                    Run();
-                }
-                catch (const std::system_error& e)
-                {
-                    // The clip colouriser's or the writers' threads would not start; the
-                    // writer's temporary file went as the run unwound.
-                    emit Finished(CClipColorizer::kFailed, NoThreadsText(e), 0);
-                }
-            });
-    }
-    catch (const std::system_error& e)
-    {
-        emit Finished(CClipColorizer::kFailed, NoThreadsText(e), 0);
-    }
+    if (!m_thread.joinable())
+        m_thread = StartGuarded([this] { Run(); }, [this](const QString& why)
+                                { emit Finished(CClipColorizer::kFailed, why, 0); });
 }
 
 void CClipRunJob::Wait()
