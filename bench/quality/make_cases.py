@@ -70,8 +70,8 @@ def main():
     args = parser.parse_args()
     strokes = [int(s) for s in args.strokes.split(",")]
     grains = [int(g) for g in args.grain.split(",")]
-    for index, spec in enumerate(args.photos):
-        path, _, name = spec.partition("=")
+    for index, photo in enumerate(args.photos):
+        path, _, name = photo.partition("=")
         name = name or os.path.splitext(os.path.basename(path))[0]
         photo = cv2.imread(path, cv2.IMREAD_COLOR)
         if photo is None:
